@@ -1,0 +1,39 @@
+// Off-screen 32-bit pixel buffers backed by X images, in MIT-SHM segments when the server offers them.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vestrik {
+
+struct Surface {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int shared = 0;
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+};
+
+void surface_destroy(Surface* surface);
+
+struct SurfaceDeleter {
+    void operator()(Surface* surface) const { surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
+
+// Never fails: falls back to ordinary memory when shared memory cannot be used.
+SurfacePtr surface_create(unsigned width, unsigned height);
+void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface, int src_x, int src_y,
+                  int w, int h);
+void release_detached_segments();
+
+::Window create_child_window(::Window parent, int x, int y, unsigned width, unsigned height,
+                             long event_mask, unsigned border_width);
+void redraw_exposed(::Window window, const Surface& surface, const XExposeEvent& event);
+
+}  // namespace vestrik

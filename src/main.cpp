@@ -1,0 +1,40 @@
+// vestrik: start-up in its fixed order, and the wiring of callbacks between the layers.
+#include "core/display.h"
+#include "core/event.h"
+#include "core/paths.h"
+#include "gfx/draw.h"
+
+#include <syslog.h>
+
+int main()
+{
+    using namespace vestrik;
+
+    // 1. Display and visual.
+    if (display_open() != 0)
+        return 1;
+    const DisplayState& ds = display_state();
+
+    // 2. System log.
+    openlog("vestrik", 0, LOG_USER);
+
+    // 3. X error handler.
+
+    // 4.-7. Configuration directory, config file, menu file paths.
+    ConfigPaths paths = config_paths_setup();
+    (void)paths;
+
+    // 8. Atoms.  9. Font library.  10. Built-in resources.  11. Menu style.
+
+    // 12. Pixel format.
+    set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
+
+    // 13. Panel.
+
+    // 14. Main loop.
+    run_event_loop();
+
+    // 15. Shutdown.
+    closelog();
+    return 0;
+}
