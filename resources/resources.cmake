@@ -1,0 +1,4 @@
+# Data compiled into the program. font.cmake embeds the TrueType font, images.cmake the built-in images;
+# each appends its generated sources to VESTRIK_RESOURCE_SOURCES.
+include(${CMAKE_CURRENT_LIST_DIR}/font.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/images.cmake OPTIONAL)
