@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,20 @@ struct ParseCase {
     std::string record;  // dump of what was stored
     std::string error;   // "" for success
 };
+
+// Test names show the input, with bytes outside printable ASCII escaped.
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    for (unsigned char b : c.text) {
+        if (b >= 0x20 && b < 0x7f) {
+            *out << b;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            *out << hex;
+        }
+    }
+}
 
 class ParseTable : public testing::TestWithParam<ParseCase> {};
 
