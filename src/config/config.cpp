@@ -45,7 +45,8 @@ std::int32_t truncate_to_int(double value)
     return static_cast<std::int32_t>(value);
 }
 
-// The record keeps strings as the C library would see them: up to the first NUL byte.
+// Strings in the record end at their first NUL byte, as the C interfaces they reach (file and font
+// names) would read them anyway.
 std::string stored_string(const std::string& value) { return std::string(value.c_str()); }
 
 class Parser {
