@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <X11/Xmd.h>
 #include <X11/extensions/shmproto.h>
 
 #include <string>
