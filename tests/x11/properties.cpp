@@ -1,5 +1,5 @@
 // Atoms, typed property reads and writes, and the window-manager messages, against a real server.
-#include <gtest/gtest.h>
+#include "support/harness.h"
 
 #include "core/atoms.h"
 #include "core/display.h"
@@ -8,7 +8,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <chrono>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +20,13 @@ using namespace vestrik;
 
 class Properties : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { server = std::make_unique<test::XServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
+    // The code under test gets a connection of its own, as the panel has.
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);  // HARNESS
+        display = XOpenDisplay(server->display_name().c_str());
         ASSERT_NE(display, nullptr);
         DisplayState& ds = display_state();
         ds.display = display;
@@ -48,9 +53,11 @@ protected:
                         static_cast<const unsigned char*>(data), count);
     }
 
+    static std::unique_ptr<test::XServer> server;
     ::Display* display = nullptr;
     ::Window window = 0;
 };
+std::unique_ptr<test::XServer> Properties::server;
 
 TEST_F(Properties, EveryAtomIsInternedUnderItsName)
 {
@@ -181,62 +188,34 @@ TEST_F(Properties, WritersStoreWhatTheyAreGiven)
     EXPECT_EQ(get_cardinal_list(window, atoms().net_wm_strut), (std::vector<unsigned long>{0, 0, 0, 24}));
 }
 
-// A second client plays the window manager and the managed window, and receives the messages.
+// A test client owns the managed window; a root watcher plays the window manager.
 class Messages : public Properties {
 protected:
-    void SetUp() override
+    void expect_message(const std::optional<XClientMessageEvent>& m, ::Window on, ::Atom type,
+                        std::vector<long> words)
     {
-        Properties::SetUp();
-        wm = XOpenDisplay(DisplayString(display));
-        ASSERT_NE(wm, nullptr);
-        XSelectInput(wm, DefaultRootWindow(wm), SubstructureRedirectMask | SubstructureNotifyMask);
-        client = XCreateSimpleWindow(wm, DefaultRootWindow(wm), 0, 0, 10, 10, 0, 0, 0);
-        XSync(wm, False);
+        ASSERT_TRUE(m) << "no ClientMessage arrived";
+        EXPECT_EQ(m->window, on);
+        EXPECT_EQ(m->message_type, type);
+        EXPECT_EQ(m->format, 32);
+        EXPECT_EQ(std::vector<long>(m->data.l, m->data.l + 5), words);
     }
-    void TearDown() override
-    {
-        XCloseDisplay(wm);
-        Properties::TearDown();
-    }
-
-    XClientMessageEvent next_message()
-    {
-        XFlush(display);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        XEvent event{};
-        while (std::chrono::steady_clock::now() < deadline) {
-            XSync(wm, False);
-            while (XPending(wm)) {
-                XNextEvent(wm, &event);
-                if (event.type == ClientMessage)
-                    return event.xclient;
-            }
-        }
-        ADD_FAILURE() << "no ClientMessage arrived";
-        return XClientMessageEvent{};
-    }
-
-    void expect_message(const XClientMessageEvent& m, ::Window on, ::Atom type, std::vector<long> words)
-    {
-        EXPECT_EQ(m.window, on);
-        EXPECT_EQ(m.message_type, type);
-        EXPECT_EQ(m.format, 32);
-        EXPECT_EQ(std::vector<long>(m.data.l, m.data.l + 5), words);
-    }
-
-    ::Display* wm = nullptr;
-    ::Window client = 0;
 };
 
 TEST_F(Messages, CarryTheirDataWords)
 {
-    const ::Window root = display_state().root;
-    request_window_desktop(client, 3);
-    expect_message(next_message(), client, atoms().net_wm_desktop, {3, 2, 0, 0, 0});
+    test::TestClient client({.map = false});
+    test::RootMessageWatcher watcher;
+    request_window_desktop(client.window(), 3);
+    XFlush(display);
+    expect_message(watcher.next("_NET_WM_DESKTOP"), client.window(), atoms().net_wm_desktop, {3, 2, 0, 0, 0});
     request_current_desktop(1);
-    expect_message(next_message(), root, atoms().net_current_desktop, {1, 0, 0, 0, 0});
-    request_window_close(client);
-    expect_message(next_message(), client, atoms().wm_protocols,
+    XFlush(display);
+    expect_message(watcher.next("_NET_CURRENT_DESKTOP"), display_state().root, atoms().net_current_desktop,
+                   {1, 0, 0, 0, 0});
+    request_window_close(client.window());
+    XFlush(display);
+    expect_message(client.next_client_message(), client.window(), atoms().wm_protocols,
                    {static_cast<long>(atoms().wm_delete_window), 0, 0, 0, 0});
 }
 

@@ -1,5 +1,5 @@
 // Real protocol errors reach the log as one line each.
-#include <gtest/gtest.h>
+#include "support/harness.h"
 
 #include "core/log.h"
 #include "core/xerror.h"
@@ -9,6 +9,7 @@
 #include <X11/Xmd.h>
 #include <X11/extensions/shmproto.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ using namespace vestrik;
 
 class XError : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { server = std::make_unique<test::XServer>(); }
+    static void TearDownTestSuite() { server.reset(); }
+
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);  // HARNESS
+        display = XOpenDisplay(server->display_name().c_str());
         ASSERT_NE(display, nullptr);
         log_set_sink([this](int priority, std::string_view line) {
             priorities.push_back(priority);
@@ -35,11 +39,13 @@ protected:
         XCloseDisplay(display);
     }
 
+    static std::unique_ptr<test::XServer> server;
     ::Display* display = nullptr;
     XErrorHandler previous = nullptr;
     std::vector<int> priorities;
     std::vector<std::string> lines;
 };
+std::unique_ptr<test::XServer> XError::server;
 
 TEST_F(XError, CoreRequestIsLoggedWithItsName)
 {
