@@ -1,8 +1,11 @@
 // vestrik: start-up in its fixed order, and the wiring of callbacks between the layers.
 #include "config/config.h"
+#include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
+#include "core/launch.h"
 #include "core/paths.h"
+#include "core/xerror.h"
 #include "gfx/draw.h"
 
 #include <syslog.h>
@@ -19,7 +22,9 @@ int main()
     // 2. System log.
     openlog("vestrik", 0, LOG_USER);
 
-    // 3. X error handler.
+    // 3. X error handler. Launched commands never inherit the X connection.
+    XSetErrorHandler(x_error_handler);
+    launch_protect_fd(ConnectionNumber(ds.display));
 
     // 4.-7. Configuration directory, config file, menu file paths.
     ConfigPaths paths = config_paths_setup();
@@ -29,7 +34,13 @@ int main()
     config.left_box_file = {paths.left_box_file.value_or(""), paths.left_box_file.has_value()};
     config.right_box_file = {paths.right_box_file.value_or(""), paths.right_box_file.has_value()};
 
-    // 8. Atoms.  9. Font library.  10. Built-in resources.  11. Menu style.
+    // 8. Atoms.
+    intern_atoms();
+
+    // ":configure" opens the settings window; nothing to open until it exists.
+    launch_set_configure_callback([](void*) {}, nullptr);
+
+    // 9. Font library.  10. Built-in resources.  11. Menu style.
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
