@@ -70,8 +70,15 @@ Decode decode_png(std::FILE* file, DecodeTarget* target)
         return Decode::no_end_info;
     }
     if (setjmp(png_jmpbuf(png))) {
+        // A header over the size limits is stored before libpng refuses it: name that case.
+        const png_uint_32 claimed_w = png_get_image_width(png, info);
+        const png_uint_32 claimed_h = png_get_image_height(png, info);
         png_destroy_read_struct(&png, &info, &end_info);
-        return Decode::jumped;
+        if (claimed_w <= kPngMaxSide && claimed_h <= kPngMaxSide)
+            return Decode::jumped;
+        target->width = claimed_w;
+        target->height = claimed_h;
+        return Decode::too_large;
     }
     // Headers claiming larger images are refused by libpng itself.
     png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
