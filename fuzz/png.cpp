@@ -1,9 +1,9 @@
 // read_png on arbitrary bytes: no crash, no leak, no unbounded allocation, and a consistent image.
 #include "gfx/png.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,12 +11,11 @@ using namespace vestrik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/vestrik-fuzz-png-" + std::to_string(getpid()) + ".png";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    // An in-memory file, reached by path, so nothing is left behind.
+    static const int fd = memfd_create("vestrik-fuzz-png", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     Image image;
     const std::optional<std::string> error = read_png(path, image);
