@@ -7,6 +7,9 @@
 #include "core/paths.h"
 #include "core/xerror.h"
 #include "gfx/draw.h"
+#include "gfx/embedded_font.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
 
 #include <syslog.h>
 
@@ -40,7 +43,14 @@ int main()
     // ":configure" opens the settings window; nothing to open until it exists.
     launch_set_configure_callback([](void*) {}, nullptr);
 
-    // 9. Font library.  10. Built-in resources.  11. Menu style.
+
+    // 9. Font library.
+    font_library_init();
+
+    // 10. Built-in resources: the embedded font is the fallback of every font.
+    register_resource(":default", embedded_font_data());
+
+    // 11. Menu style.
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
