@@ -61,13 +61,7 @@ public:
     // A ClientMessage from another client, delivered to the panel's connection.
     void send_message()
     {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = window;
-        ev.xclient.format = 32;
-        ev.xclient.message_type = atom(server->display(), "VESTRIK_TEST");
-        XSendEvent(server->display(), window, False, NoEventMask, &ev);
-        XSync(server->display(), False);
+        send_client_message(server->display(), window, window, "VESTRIK_TEST");
     }
     // A real click in the window (through XTest), then the loop until a handler stops it.
     void click_and_run()

@@ -34,13 +34,7 @@ TEST_F(SharedSurface, DestroyedSegmentsAreReleasedByThePlainLoop)
     EXPECT_EQ(pending_detach_count_for_testing(), before + 2);
 
     handler_install(window, ClientMessage, nullptr, stop_loop);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = window;
-    ev.xclient.format = 32;
-    ev.xclient.message_type = atom(server->display(), "VESTRIK_TEST");
-    XSendEvent(server->display(), window, False, NoEventMask, &ev);
-    XSync(server->display(), False);
+    send_client_message(server->display(), window, window, "VESTRIK_TEST");
     event_loop_set_timed(false);
     run_event_loop();
     handler_remove(window, ClientMessage);
