@@ -91,37 +91,4 @@ void popup_menu_set_ready(PopupMenu* menu);
 // Frees a menu with its items and submenus; callers free only closed menus. Null does nothing.
 void popup_menu_free(PopupMenu* menu);
 
-// ---- Geometry, free of X calls ----
-
-struct MenuStyle;
-
-// Height of a command or submenu row: the largest of the icon cell height, the font's line height and 10.
-int popup_row_height(const MenuStyle& style, int line_height);
-
-// Fills each item's `y` and returns the picture size (W, H) for the rows as they are.
-struct PopupSize {
-    int width = 0;
-    int height = 0;
-};
-PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyle& style);
-
-// Row of the separator line of a separator whose item `y` is given.
-int popup_separator_line_y(const MenuStyle& style, int item_y);
-
-// Index of the first item whose row holds y (menu picture coordinates), -1 for a gap, a separator or
-// outside.
-int popup_menu_item_at(const PopupMenu& menu, int y);
-
-// Root y of a submenu of height `submenu_h` opened beside a row whose root top is `row_y`: moved up to end
-// at the screen bottom when it would reach it, and never above 0.
-int popup_submenu_y(int row_y, int submenu_h, int screen_h);
-
-// What a button-1 press at root (x, y) does to an open menu chain starting at `top`.
-enum class PopupPress { Keep, Choose, Close };
-struct PopupPressResult {
-    PopupPress action = PopupPress::Close;
-    int value = -1;   // the chosen command's value for Choose, else -1
-};
-PopupPressResult popup_menu_judge_press(const PopupMenu& top, int x, int y);
-
 }  // namespace vestrik
