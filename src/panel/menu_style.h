@@ -1,30 +1,17 @@
-// The look of every popup menu: colours, paddings, icon cell and font, set once at start-up.
+// The look of every popup menu, set once at start-up from the menu_style section.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "config/settings.h"
 
 namespace vestrik {
 
-struct MenuStyle {
-    std::uint32_t bg = 0xFFFFFF;        // background
-    std::uint32_t fg = 0x000000;        // text and submenu arrow
-    std::uint32_t hilight = 0xFFFFFF;   // exclusive-ored over the highlighted row
-    std::uint32_t sepcolor = 0xE0E0E0;  // separator line
-    int sepv = 5;                       // padding above the first row; a separator row is 2 * sepv high
-    int seph = 5;                       // separator line distance from the left and right edges
-    int vspc = 5;                       // gap below each row
-    int left = 2;                       // row pictures from the left edge
-    int right = 4;                      // submenu arrow from the right edge
-    int mid = 2;                        // between icon cell and text
-    int mid2 = 5;                       // between the widest row and the arrow column
-    int icon_w = 16;                    // icon cell
-    int icon_h = 16;
-    std::string font_name = ":default";
-    int font_size = 10;
-};
+struct Font;
 
-// The process-wide style every menu is drawn with.
-const MenuStyle& menu_style();
+// Resolves the menu_style section over the built-in defaults and opens the menu font.
+void menu_style_apply(const PanelConfig& config);
+
+// The style and font every menu is drawn with (the defaults and ":default" until applied).
+const MenuStyleSettings& menu_style();
+const Font& menu_font();
 
 }  // namespace vestrik

@@ -19,12 +19,12 @@ bool inside(const PopupMenu& menu, int x, int y)
 
 }  // namespace
 
-int popup_row_height(const MenuStyle& style, int line_height)
+int popup_row_height(const MenuStyleSettings& style, int line_height)
 {
     return std::max({style.icon_h, line_height, 10});
 }
 
-PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyle& style)
+PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyleSettings& style)
 {
     long long y = style.sepv;
     long long widest = 0;
@@ -43,12 +43,12 @@ PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyle& style)
     return size;
 }
 
-int popup_separator_line_y(const MenuStyle& style, int item_y)
+int popup_separator_line_y(const MenuStyleSettings& style, int item_y)
 {
     return item_y + style.sepv;
 }
 
-int popup_arrow_x(const MenuStyle& style, int menu_width)
+int popup_arrow_x(const MenuStyleSettings& style, int menu_width)
 {
     return menu_width - style.right - 6;
 }

@@ -9,10 +9,10 @@ namespace vestrik {
 
 // Menu pictures and windows are never made larger than this in either direction; rows past it are not
 // shown (the X protocol cannot address them, and a hostile menu file must not allocate without bound).
-inline constexpr int kPopupMaxSize = 32767;
+inline constexpr int kPopupMaxSize = 8192;
 
 // Height of a command or submenu row: the largest of the icon cell height, the font's line height and 10.
-int popup_row_height(const MenuStyle& style, int line_height);
+int popup_row_height(const MenuStyleSettings& style, int line_height);
 
 // Fills each item's `y` and returns the picture size (W, H) for the rows as they are; both at most
 // kPopupMaxSize.
@@ -20,13 +20,13 @@ struct PopupSize {
     int width = 0;
     int height = 0;
 };
-PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyle& style);
+PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyleSettings& style);
 
 // Row of the line of a separator whose item `y` is given.
-int popup_separator_line_y(const MenuStyle& style, int item_y);
+int popup_separator_line_y(const MenuStyleSettings& style, int item_y);
 
 // Left edge of the submenu arrow in a menu of width W.
-int popup_arrow_x(const MenuStyle& style, int menu_width);
+int popup_arrow_x(const MenuStyleSettings& style, int menu_width);
 
 // Index of the first item whose row holds y (menu picture coordinates); -1 for a gap, a separator or
 // outside.
