@@ -1,6 +1,6 @@
 #include "panel/app_menu.h"
 
-#include "gfx/icon.h"
+#include "gfx/png.h"
 #include "panel/menu_file.h"
 
 #include <vector>

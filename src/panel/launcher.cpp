@@ -5,7 +5,7 @@
 #include "core/surface.h"
 #include "gfx/builtin_images.h"
 #include "gfx/draw.h"
-#include "gfx/icon.h"
+#include "gfx/png.h"
 #include "panel/layout.h"
 #include "panel/menu_file.h"
 

@@ -27,7 +27,7 @@ PopupMenuPtr menu_of(std::initializer_list<std::pair<int, int>> kinds_and_widths
 
 TEST(PopupLayout, CommandSeparatorFolderWithDefaultStyle)
 {
-    const MenuStyle style;
+    const MenuStyleSettings style;
     const int line_height = 14 + 5;   // the embedded font at 10 points
     const int h = popup_row_height(style, line_height);
     EXPECT_EQ(h, 19);
@@ -44,7 +44,7 @@ TEST(PopupLayout, CommandSeparatorFolderWithDefaultStyle)
 
 TEST(PopupLayout, RowHeightIsAtLeastTenAndTheIconCell)
 {
-    MenuStyle style;
+    MenuStyleSettings style;
     EXPECT_EQ(popup_row_height(style, 12), 16);
     style.icon_h = 4;
     EXPECT_EQ(popup_row_height(style, 8), 10);
@@ -54,7 +54,7 @@ TEST(PopupLayout, RowHeightIsAtLeastTenAndTheIconCell)
 TEST(PopupLayout, EmptyMenuIsOnlyThePadding)
 {
     PopupMenuPtr menu = menu_of({}, 16);
-    PopupSize size = popup_menu_layout(menu.get(), MenuStyle{});
+    PopupSize size = popup_menu_layout(menu.get(), MenuStyleSettings{});
     EXPECT_EQ(size.height, 5);
     EXPECT_EQ(size.width, 2 + 5 + 4 + 6);
 }
@@ -68,14 +68,14 @@ TEST(PopupLayout, HugeMenusAreCapped)
         item.height = 16;
         menu->items.push_back(std::move(item));
     }
-    PopupSize size = popup_menu_layout(menu.get(), MenuStyle{});
+    PopupSize size = popup_menu_layout(menu.get(), MenuStyleSettings{});
     EXPECT_EQ(size.width, kPopupMaxSize);
     EXPECT_EQ(size.height, kPopupMaxSize);
 }
 
 TEST(PopupLayout, ItemAtFindsRowsButNotGapsOrSeparators)
 {
-    const MenuStyle style;
+    const MenuStyleSettings style;
     PopupMenuPtr menu = menu_of({{kMenuItemCommand, 60}, {kMenuItemSeparator, 0}, {kMenuItemSubmenu, 80}}, 16);
     popup_menu_layout(menu.get(), style);
     // rows: command 5..20, gap 21..25, separator 26..35, folder 36..51, gap 52..56
@@ -96,7 +96,7 @@ TEST(PopupLayout, SubmenuPlacement)
 
 TEST(PopupLayout, PressJudgmentOverTheOpenChain)
 {
-    const MenuStyle style;
+    const MenuStyleSettings style;
     // Top: command(value 0), separator, folder; the folder's submenu holds command 7 and a folder.
     PopupMenuPtr top = menu_of({{kMenuItemCommand, 60}, {kMenuItemSeparator, 0}, {kMenuItemSubmenu, 80}}, 16);
     PopupSize size = popup_menu_layout(top.get(), style);
