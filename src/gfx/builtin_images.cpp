@@ -17,4 +17,4 @@ std::optional<Image> builtin_image(std::string_view name)
     return std::nullopt;
 }
 
-}  // namespace vestrik
+} // namespace vestrik

@@ -18,8 +18,8 @@ struct BuiltinImageEntry {
     const char* name;
     std::uint32_t width;
     std::uint32_t height;
-    const std::uint32_t* pixels;  // width x height words 0xAARRGGBB, straight alpha
+    const std::uint32_t* pixels; // width x height words 0xAARRGGBB, straight alpha
 };
 std::span<const BuiltinImageEntry> builtin_image_table();
 
-}  // namespace vestrik
+} // namespace vestrik

@@ -38,8 +38,16 @@ TEST(BuiltinImage, OnlyExactNamesMatch)
 {
     using namespace std::string_literals;
     const std::string misses[] = {
-        "", ":", ":menubutton", ":menubutton.pn", ":menubutton.png ", ":menubutton.png.png", "menubutton.png",
-        ":MENUBUTTON.PNG", ":menubutton.png\0"s, "/usr/share/icons/:folder.png",
+        "",
+        ":",
+        ":menubutton",
+        ":menubutton.pn",
+        ":menubutton.png ",
+        ":menubutton.png.png",
+        "menubutton.png",
+        ":MENUBUTTON.PNG",
+        ":menubutton.png\0"s,
+        "/usr/share/icons/:folder.png",
     };
     for (const std::string& name : misses)
         EXPECT_FALSE(builtin_image(name)) << '"' << name << '"';
@@ -69,5 +77,5 @@ TEST(BuiltinImage, PixelsHaveStraightAlpha)
     EXPECT_TRUE(any_unpremultiplied);
 }
 
-}  // namespace
-}  // namespace vestrik
+} // namespace
+} // namespace vestrik
