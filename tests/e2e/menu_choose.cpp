@@ -38,10 +38,8 @@ protected:
         panel_top = dock->y;
     }
 
-    // Clicks the menu button and returns the top-level menu's rectangle. The menu shows before it takes
-    // button 1 on the root; with `settle` the pointer hovers row One until it is highlighted, which the
-    // panel does only after the whole opening, so the next press goes to the menu.
-    Rect open_menu(bool settle = true)
+    // Clicks the menu button and returns the top-level menu's rectangle.
+    Rect open_menu()
     {
         pointer_click(dpy(), button_x, button_y);
         std::vector<::Window> menus;
@@ -50,10 +48,16 @@ protected:
             return {};
         top = menus[0];
         const Rect menu = window_rect(dpy(), top).value_or(Rect{});
-        if (settle) {
-            EXPECT_TRUE(hover_one(menu));
-        }
+        EXPECT_TRUE(wait_drawn(menu));
         return menu;
+    }
+
+    // The window shows before the menu takes button 1 on the root, and until its picture is copied in it
+    // shows what was below it. The panel copies the picture only after the whole opening, grab included:
+    // once the white top padding is there, the next press goes to the menu.
+    bool wait_drawn(const Rect& menu)
+    {
+        return wait_until([&] { return read_pixel(dpy(), top, menu.width - 4, 2) == 0xFFFFFF; });
     }
 
     // Moves onto the right end of row One (clear of its text) and waits for the inverted highlight.
@@ -151,9 +155,9 @@ TEST_F(MenuChoose, PressDragReleaseChoosesNothing)
     ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; }));
     top = menus[0];
     const Rect menu = window_rect(dpy(), top).value_or(Rect{});
+    ASSERT_TRUE(wait_drawn(menu));
     pointer_move(dpy(), menu.x + 10, row_y(menu, 0));
     pointer_release(dpy());
-    ASSERT_TRUE(hover_one(menu));
     // Still open; a real click then chooses.
     EXPECT_EQ(popup_menu_windows(dpy()).size(), 1u);
     pointer_click(dpy(), menu.x + 10, row_y(menu, 2));
@@ -163,14 +167,14 @@ TEST_F(MenuChoose, PressDragReleaseChoosesNothing)
 
 TEST_F(MenuChoose, HighlightIsUndoneOnReopening)
 {
-    const Rect menu = open_menu(false);
+    const Rect menu = open_menu();
     ASSERT_TRUE(wait_until([&] { return one_pixel(menu) == 0xFFFFFF; }));
     ASSERT_TRUE(hover_one(menu));
     pointer_click(dpy(), 700, 300);
     ASSERT_TRUE(all_closed());
 
     pointer_move(dpy(), button_x, button_y);
-    const Rect reopened = open_menu(false);   // the pointer is on the button, below the menu
+    const Rect reopened = open_menu();   // the pointer is on the button, below the menu
     ASSERT_EQ(reopened, menu);
     EXPECT_TRUE(wait_until([&] { return one_pixel(menu) == 0xFFFFFF; })) << "stale highlight";
     ASSERT_TRUE(hover_one(menu));
