@@ -10,6 +10,10 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "panel/app_menu.h"
+#include "panel/launcher.h"
+#include "panel/menu_style.h"
+#include "panel/panel.h"
 
 #include <syslog.h>
 
@@ -43,7 +47,6 @@ int main()
     // ":configure" opens the settings window; nothing to open until it exists.
     launch_set_configure_callback([](void*) {}, nullptr);
 
-
     // 9. Font library.
     font_library_init();
 
@@ -51,11 +54,21 @@ int main()
     register_resource(":default", embedded_font_data());
 
     // 11. Menu style.
+    menu_style_apply(config);
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
 
-    // 13. Panel.
+    // 13. Panel. After the settings window saved: the menu, both launcher boxes, then the layout.
+    static ConfigPaths saved_paths = paths;
+    ReloadHooks reload;
+    reload.reload_app_menu = [] { app_menu_load(saved_paths.app_menu_file); };
+    reload.rebuild_launcher_box = [](int box) {
+        launcher_box_build(box, box == 0 ? saved_paths.left_box_file : saved_paths.right_box_file);
+    };
+    reload.relayout_panel = [] { panel_relayout(); };
+    launch_set_reload_hooks(reload);
+    panel_build(paths.app_menu_file, config);
 
     // 14. Main loop.
     run_event_loop();
