@@ -3,6 +3,9 @@
 #include "core/event.h"
 #include "core/paths.h"
 #include "gfx/draw.h"
+#include "gfx/embedded_font.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
 
 #include <syslog.h>
 
@@ -24,7 +27,15 @@ int main()
     ConfigPaths paths = config_paths_setup();
     (void)paths;
 
-    // 8. Atoms.  9. Font library.  10. Built-in resources.  11. Menu style.
+    // 8. Atoms.
+
+    // 9. Font library.
+    font_library_init();
+
+    // 10. Built-in resources: the embedded font is the fallback of every font.
+    register_resource(":default", embedded_font_data());
+
+    // 11. Menu style.
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);

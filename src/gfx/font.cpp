@@ -1,0 +1,307 @@
+#include "gfx/font.h"
+
+#include "gfx/utf8.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+namespace vestrik {
+
+// A glyph as rendered once for its font, kept so that labels drawn on every refresh reuse it.
+struct CachedGlyph {
+    bool loaded = false;  // false when FreeType could not load or copy it: it takes no space
+    bool bitmap = false;  // false for a glyph that takes space but draws nothing
+    int advance = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> bits;  // rows x width bytes, 0..255
+};
+
+struct GlyphCache {
+    std::unordered_map<unsigned, CachedGlyph> glyphs;  // by glyph index
+    std::size_t bytes = 0;
+};
+
+void FaceDeleter::operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
+Font::Font() : glyphs(std::make_unique<GlyphCache>()) {}
+Font::~Font() = default;
+
+namespace {
+
+struct LibraryDeleter {
+    void operator()(FT_LibraryRec_* library) const { FT_Done_FreeType(library); }
+};
+struct GlyphDeleter {
+    void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
+};
+using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+
+constexpr FT_UInt kDpi = 96;
+// Beyond this the rendered glyphs of one font are dropped and rendered again as needed.
+constexpr std::size_t kGlyphCacheBytes = 2 << 20;
+// No X window is wider, so nothing past it can ever be shown.
+constexpr long kMaxLineWidth = 32767;
+// Line metrics past this only come from a broken font; clamping keeps the arithmetic defined.
+constexpr double kMaxMetric = 65535;
+
+// Declared before the font list so the faces are released before the library at exit.
+std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
+std::list<Font> fonts;  // newest first
+
+// Scratch space of the renderer, reused by every call.
+std::vector<std::int32_t> scratch_codepoints;
+std::vector<PlacedGlyph> scratch_placed;
+
+// Maps a whole font file read-only and adds it to the resource list, or returns null.
+Resource* map_font_file(std::string_view name)
+{
+    const std::string path(name);
+    // Non-blocking, so that a FIFO named in the settings cannot hang the panel.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    void* data = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (data == MAP_FAILED)
+        return nullptr;
+    return register_mapped_resource(name, static_cast<const unsigned char*>(data),
+                                    static_cast<std::uint64_t>(st.st_size));
+}
+
+FacePtr open_face(const Resource& resource, int size)
+{
+    FT_Face raw = nullptr;
+    if (!library || FT_New_Memory_Face(library.get(), resource.data, static_cast<FT_Long>(resource.size), 0, &raw))
+        return nullptr;
+    FacePtr face(raw);
+    if (FT_Set_Char_Size(face.get(), 0, static_cast<FT_F26Dot6>(size) * 64, kDpi, kDpi))
+        return nullptr;
+    return face;
+}
+
+int clamp_metric(double value)
+{
+    return static_cast<int>(std::clamp(value, 1.0, kMaxMetric));
+}
+
+// The line covers the font's global bounding box, so no glyph of the font reaches outside it.
+void set_metrics(Font& font)
+{
+    const FT_Face face = font.face.get();
+    double ascent;
+    double descent;
+    if (face->units_per_EM > 0) {
+        const double s = font.size > 0 ? font.size : 1.0;
+        const double u = face->units_per_EM * 72.0 / (kDpi * s);
+        ascent = std::ceil(static_cast<double>(face->bbox.yMax) / u);
+        descent = std::ceil(static_cast<double>(-face->bbox.yMin) / u);
+    } else {
+        // A bitmap-only face has no units or outline box; its strike's metrics are all there is.
+        ascent = std::ceil(static_cast<double>(face->size->metrics.ascender) / 64.0);
+        descent = std::ceil(static_cast<double>(-face->size->metrics.descender) / 64.0);
+    }
+    font.ascent = clamp_metric(ascent);
+    font.descent = clamp_metric(descent);
+    font.line_height = font.ascent + font.descent;
+}
+
+Font* add_font(Resource& resource, int size, FacePtr face)
+{
+    Font& font = fonts.emplace_front();
+    font.size = size;
+    font.face = std::move(face);
+    font.refcount = 1;
+    font.file = &resource;
+    set_metrics(font);
+    ++resource.refcount;
+    return &font;
+}
+
+Font* shared_font(std::string_view name, int size)
+{
+    for (Font& font : fonts) {
+        if (font.size == size && font.file->name == name) {
+            ++font.refcount;
+            return &font;
+        }
+    }
+    return nullptr;
+}
+
+// Copies the rows of a rendered bitmap into bytes 0..255, whatever its pitch and pixel mode.
+bool copy_bitmap(const FT_Bitmap& bitmap, CachedGlyph& glyph)
+{
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+        return false;  // other modes (colour, LCD) are not shown
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.rows = static_cast<int>(bitmap.rows);
+    glyph.bits.resize(static_cast<std::size_t>(bitmap.width) * bitmap.rows);
+    const int pitch = bitmap.pitch;
+    for (int i = 0; i < glyph.rows; ++i) {
+        // A negative pitch means the rows are stored bottom up.
+        const int stored = pitch >= 0 ? i : glyph.rows - 1 - i;
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(stored) * std::abs(pitch);
+        std::uint8_t* dst = glyph.bits.data() + static_cast<std::size_t>(i) * bitmap.width;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+            std::copy(row, row + bitmap.width, dst);
+        else
+            for (int x = 0; x < glyph.width; ++x)
+                dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    }
+    return true;
+}
+
+CachedGlyph render_glyph(FT_Face face, unsigned index)
+{
+    CachedGlyph glyph;
+    FT_Glyph raw = nullptr;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) || FT_Get_Glyph(face->glyph, &raw))
+        return glyph;
+    std::unique_ptr<FT_GlyphRec_, GlyphDeleter> copy(raw);
+    glyph.loaded = true;
+    glyph.advance = static_cast<int>(copy->advance.x >> 16);
+    if (copy->format == FT_GLYPH_FORMAT_BITMAP) {
+        const auto* bitmap = reinterpret_cast<const FT_BitmapGlyphRec*>(copy.get());
+        glyph.left = bitmap->left;
+        glyph.top = bitmap->top;
+        glyph.bitmap = copy_bitmap(bitmap->bitmap, glyph);
+    }
+    return glyph;
+}
+
+const CachedGlyph& cached_glyph(const Font& font, unsigned index)
+{
+    GlyphCache& cache = *font.glyphs;
+    auto it = cache.glyphs.find(index);
+    if (it == cache.glyphs.end()) {
+        it = cache.glyphs.emplace(index, render_glyph(font.face.get(), index)).first;
+        cache.bytes += sizeof(CachedGlyph) + it->second.bits.size();
+    }
+    return it->second;
+}
+
+}  // namespace
+
+int font_library_init()
+{
+    if (library)
+        return 0;
+    FT_Library raw = nullptr;
+    const FT_Error error = FT_Init_FreeType(&raw);
+    library.reset(raw);
+    return error;
+}
+
+Font* font_open(std::string_view name, int size)
+{
+    if (Font* font = shared_font(name, size))
+        return font;
+    Resource* resource = find_resource(name);
+    if (!resource && !name.starts_with(':'))
+        resource = map_font_file(name);
+    if (resource) {
+        if (FacePtr face = open_face(*resource, size))
+            return add_font(*resource, size, std::move(face));
+        // A mapped file FreeType rejects is dropped, so the next open tries it again; one that other
+        // sizes still use stays mapped.
+        if (resource->mapped && resource->refcount == 0)
+            release_resource(resource);
+    }
+    Resource* fallback = default_resource();
+    if (!fallback || fallback == resource)
+        return nullptr;
+    if (Font* font = shared_font(fallback->name, size))
+        return font;
+    FacePtr face = open_face(*fallback, size);
+    return face ? add_font(*fallback, size, std::move(face)) : nullptr;
+}
+
+void font_close(Font* font)
+{
+    if (!font || --font->refcount > 0)
+        return;
+    Resource* resource = font->file;
+    fonts.remove_if([font](const Font& f) { return &f == font; });  // the face goes before its data
+    if (--resource->refcount == 0 && resource->mapped)
+        release_resource(resource);
+}
+
+void text_compose(std::span<const PlacedGlyph> glyphs, unsigned width, int ascent, int line_height,
+                  TextBitmap& out)
+{
+    out.width = width;
+    out.height = line_height;
+    out.coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(line_height), 0);
+    const long line_width = width;
+    for (const PlacedGlyph& g : glyphs) {
+        const long x0 = static_cast<long>(g.pen) + std::max(g.left, 0);
+        const long r0 = std::max(static_cast<long>(ascent) - g.top, 0L);
+        const long first = std::max(0L, -x0);                              // first glyph column inside
+        const long last = std::min(static_cast<long>(g.width), line_width - x0);  // one past the last
+        if (first >= last)
+            continue;
+        for (long i = 0; i < g.rows && r0 + i < line_height; ++i) {
+            const std::uint8_t* src = g.bits + i * g.width;
+            std::uint8_t* dst = out.coverage.data() + (r0 + i) * line_width + x0;
+            std::copy(src + first, src + last, dst + first);
+        }
+    }
+}
+
+void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out)
+{
+    // The cache is only trimmed between lines: placed glyphs point into it.
+    if (font.glyphs->bytes > kGlyphCacheBytes) {
+        font.glyphs->glyphs.clear();
+        font.glyphs->bytes = 0;
+    }
+    scratch_placed.clear();
+    long pen = 0;
+    for (std::int32_t cp : codepoints) {
+        if (pen >= kMaxLineWidth)
+            break;
+        // Undecodable bytes show as the font's missing-glyph shape, glyph 0.
+        const unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
+        const CachedGlyph& glyph = cached_glyph(font, index);
+        if (!glyph.loaded)
+            continue;
+        if (glyph.bitmap)
+            scratch_placed.push_back({static_cast<int>(pen), glyph.left, glyph.top, glyph.width, glyph.rows,
+                                      glyph.bits.data()});
+        pen += glyph.advance;
+    }
+    const unsigned width = pen <= 0 ? 1u : static_cast<unsigned>(std::min(pen, kMaxLineWidth));
+    text_compose(scratch_placed, width, font.ascent, font.line_height, out);
+}
+
+void text_render(const Font& font, std::string_view utf8, TextBitmap& out)
+{
+    utf8_to_codepoints(utf8.substr(0, utf8.find('\0')), scratch_codepoints);
+    text_render_codepoints(font, scratch_codepoints, out);
+}
+
+TextBitmap text_render(const Font& font, std::string_view utf8)
+{
+    TextBitmap out;
+    text_render(font, utf8, out);
+    return out;
+}
+
+}  // namespace vestrik

@@ -1,0 +1,80 @@
+// Fonts opened by name and size and shared, and one-line text rendering into coverage bitmaps.
+#pragma once
+
+#include "gfx/resources.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+struct FT_FaceRec_;
+
+namespace vestrik {
+
+struct GlyphCache;
+
+struct FaceDeleter {
+    void operator()(FT_FaceRec_* face) const;
+};
+
+// One FreeType face at one size, shared by every user of the same (name, size).
+struct Font {
+    int line_height = 0;  // ascent + descent: the height of every bitmap rendered with the font
+    int ascent = 0;       // top of the line to the baseline, at least 1
+    int descent = 0;      // baseline to the bottom of the line, at least 1
+    int size = 0;         // points at 96 dpi
+    int refcount = 0;
+    Resource* file = nullptr;  // the bytes the face reads
+    std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
+    std::unique_ptr<GlyphCache> glyphs;  // rendered glyphs, reused across calls
+
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+};
+
+// A rendered line: width x line_height coverage bytes, row-major, 0 background to 255 foreground.
+struct TextBitmap {
+    unsigned width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+// Initialises FreeType once for the process; returns its error code.
+int font_library_init();
+
+// The shared font for (name, size). A name starting with ':' is an internal resource; any other name is
+// a font file, mapped read-only. Unknown resources, missing files and data FreeType rejects fall back to
+// ":default" at the same size (a failed file is tried again by the next call). Null only when the
+// default font itself cannot be opened.
+Font* font_open(std::string_view name, int size);
+
+// Drops one reference; the last one releases the face and, for a mapped file, the mapping.
+void font_close(Font* font);
+
+// Renders text up to its first NUL, undecodable bytes as the missing-glyph shape. The overloads taking
+// `out` reuse its buffer, so a caller drawing on every refresh allocates nothing once warmed up.
+TextBitmap text_render(const Font& font, std::string_view utf8);
+void text_render(const Font& font, std::string_view utf8, TextBitmap& out);
+void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out);
+
+// One glyph bitmap placed on a line: its pen position, its bearing and its rows (stride = width).
+struct PlacedGlyph {
+    int pen = 0;
+    int left = 0;  // bitmap_left
+    int top = 0;   // bitmap_top, pixels above the baseline
+    int width = 0;
+    int rows = 0;
+    const std::uint8_t* bits = nullptr;
+};
+
+// Copies glyphs into out.coverage (out.width x line_height, zero-filled first): the baseline is row
+// `ascent`; a glyph is drawn from max(left, 0) past its pen and moved down rather than cut at the top;
+// rows below the line and columns outside it are dropped; later glyphs overwrite earlier bytes.
+void text_compose(std::span<const PlacedGlyph> glyphs, unsigned width, int ascent, int line_height,
+                  TextBitmap& out);
+
+}  // namespace vestrik

@@ -1,0 +1,175 @@
+#include "gfx/png.h"
+
+#include "gfx/builtin_images.h"
+#include "gfx/scale.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vestrik {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string message(const char* format, ...)
+{
+    char buffer[2000];  // longer messages are cut
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+enum class Decode { ok, no_struct, no_info, no_end_info, jumped, too_large };
+
+// Where decode_png puts the image. The vectors belong to read_png's frame, which libpng's long jump
+// never crosses.
+struct DecodeTarget {
+    std::vector<std::uint32_t>* pixels;
+    std::vector<png_bytep>* rows;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// Sizes the outputs; kept out of decode_png so that frame holds nothing with a destructor.
+[[gnu::noinline]] void allocate_image(DecodeTarget* target)
+{
+    const std::size_t width = target->width;
+    target->pixels->assign(width * target->height, 0);
+    target->rows->resize(target->height);
+    auto* bytes = reinterpret_cast<png_bytep>(target->pixels->data());
+    for (std::size_t y = 0; y < target->height; ++y)
+        (*target->rows)[y] = bytes + y * width * 4;
+}
+
+// The part of reading that libpng may leave by a long jump: every local is trivially destructible.
+Decode decode_png(std::FILE* file, DecodeTarget* target)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return Decode::no_struct;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return Decode::no_info;
+    }
+    png_infop end_info = png_create_info_struct(png);
+    if (!end_info) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Decode::no_end_info;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, &end_info);
+        return Decode::jumped;
+    }
+    // Headers claiming larger images are refused by libpng itself.
+    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bit_depth = 0;
+    int color_type = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
+
+    png_set_strip_16(png);
+    if (color_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_expand(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8)
+        png_set_expand(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_expand(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    const std::uint64_t bytes = std::uint64_t{width} * height * 4;
+    if (bytes > kPngMaxBytes || png_get_rowbytes(png, info) != std::uint64_t{width} * 4) {
+        png_destroy_read_struct(&png, &info, &end_info);
+        target->width = width;
+        target->height = height;
+        return Decode::too_large;
+    }
+    target->width = width;
+    target->height = height;
+    allocate_image(target);
+    png_read_image(png, target->rows->data());
+    png_read_end(png, info);
+    png_destroy_read_struct(&png, &info, &end_info);
+    return Decode::ok;
+}
+
+}  // namespace
+
+std::optional<std::string> read_png(const std::string& path, Image& out)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return message("can not open file %s: %s", path.c_str(), std::strerror(errno));
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature)
+        return message("can not read signature bytes from file %s", path.c_str());
+    if (png_sig_cmp(signature, 0, sizeof signature))
+        return message("file %s is not a PNG file.", path.c_str());
+
+    std::vector<std::uint32_t> pixels;
+    std::vector<png_bytep> rows;
+    DecodeTarget target{&pixels, &rows, 0, 0};
+    switch (decode_png(file.get(), &target)) {
+    case Decode::ok:
+        break;
+    case Decode::no_struct:
+        return message("internal error. libpng: can not allocate PNG struct.");
+    case Decode::no_info:
+        return message("internal error. libpng: can not allocate first info struct.");
+    case Decode::no_end_info:
+        return message("internal error. libpng: can not allocate second info struct.");
+    case Decode::jumped:
+        return message("internal error. libpng jumped back.");
+    case Decode::too_large:
+        return message("image %s is too large: %u x %u pixels", path.c_str(), target.width, target.height);
+    }
+
+    // R, G, B, A bytes in memory order become 0xAARRGGBB words.
+    for (std::uint32_t& p : pixels) {
+        unsigned char b[4];
+        std::memcpy(b, &p, 4);
+        p = std::uint32_t{b[3]} << 24 | std::uint32_t{b[0]} << 16 | std::uint32_t{b[1]} << 8 | b[2];
+    }
+    out.width = target.width;
+    out.height = target.height;
+    out.owned = std::move(pixels);
+    out.builtin = nullptr;
+    return std::nullopt;
+}
+
+std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h)
+{
+    if (name.starts_with(':'))
+        return builtin_image(name);
+    Image image;
+    if (read_png(std::string(name), image))
+        return std::nullopt;
+    if (image.width > max_w || image.height > max_h) {
+        if (std::optional<Image> shrunk = shrink_image(image, max_w, max_h))
+            return shrunk;
+    }
+    return image;
+}
+
+}  // namespace vestrik

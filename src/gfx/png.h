@@ -1,0 +1,27 @@
+// PNG files read into 8-bit RGBA images, and the icon loader every part uses.
+#pragma once
+
+#include "gfx/draw.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vestrik {
+
+// Largest image read_png accepts: a side of at most kPngMaxSide pixels and at most kPngMaxBytes of
+// pixels. Anything larger is refused before its pixels are allocated.
+constexpr std::uint32_t kPngMaxSide = 16384;
+constexpr std::uint64_t kPngMaxBytes = 64u << 20;
+
+// Reads a PNG file of any colour type and depth into `out` (0xAARRGGBB pixels it owns). Returns
+// nothing on success, else the reason (at most 1999 characters); `out` is then left as it was.
+std::optional<std::string> read_png(const std::string& path, Image& out);
+
+// An icon by name: ':' names give the built-in image at its own size; other names are PNG paths,
+// shrunk to fit max_w x max_h (never enlarged; kept as read when shrinking declines). Nothing on any
+// failure.
+std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h);
+
+}  // namespace vestrik

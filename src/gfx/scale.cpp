@@ -1,0 +1,134 @@
+// Box-filter shrinking in linear light. Output sizes come from a floating-point step recurrence whose
+// exact order of operations decides the result, so the arithmetic below keeps that order.
+#include "gfx/scale.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace vestrik {
+namespace {
+
+constexpr double inverse_gamma = 0.45454545454545453;  // 1 / 2.2
+
+// pow(c / 255.0, 2.2) for every 8-bit value, the same numbers the per-pixel call would give.
+const std::array<double, 256>& linear_table()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[c] = std::pow(c / 255.0, 2.2);
+        return t;
+    }();
+    return table;
+}
+
+// Number of output steps for n source steps of size s.
+std::uint32_t step_count(std::uint32_t n, double s)
+{
+    std::uint32_t count = 0;
+    double a = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (a + s >= 1) {
+            ++count;
+            a = s - (1 - a);
+        } else {
+            a = a + s;
+        }
+    }
+    return count;
+}
+
+std::uint32_t encode(double v)
+{
+    if (v <= 0)
+        return 0;
+    if (v >= 1)
+        return 255;
+    return static_cast<std::uint32_t>(std::pow(v, inverse_gamma) * 255);
+}
+
+}  // namespace
+
+std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max_h)
+{
+    const std::uint32_t width = src.width, height = src.height;
+    if (width == 0 || height == 0 || max_w == 0 || max_h == 0)
+        return std::nullopt;
+    if (max_h >= height && max_w >= width)
+        return std::nullopt;
+    // A loaded image whose pixel store does not cover its size is not read.
+    const std::uint64_t count = std::uint64_t{width} * height;
+    if (!src.is_builtin() && src.owned.size() < count)
+        return std::nullopt;
+    const std::uint32_t* pixels = src.pixels();
+    if (pixels == nullptr)
+        return std::nullopt;
+
+    const double r = double(height) / width;
+    const std::uint32_t target_w =
+        max_h >= max_w * r ? max_w : static_cast<std::uint32_t>(max_h / r);
+    const double s = double(target_w) / width;
+    const std::uint32_t out_w = step_count(width, s);
+    const std::uint32_t out_h = step_count(height, s);
+    if (out_w == 0 || out_h == 0)
+        return std::nullopt;
+
+    Image out;
+    out.width = out_w;
+    out.height = out_h;
+    out.owned.assign(std::size_t{out_w} * out_h, 0);
+    std::vector<double> acc(width), row(width);
+    const auto& linear = linear_table();
+
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        std::fill(acc.begin(), acc.end(), 0.0);
+        double f = 0;
+        std::uint32_t out_y = 0;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint32_t* in = pixels + std::size_t{y} * width;
+            for (std::uint32_t k = 0; k < width; ++k)
+                row[k] = linear[in[k] >> shift & 0xff];
+            const bool completes = f + s >= 1;
+            double w;
+            if (completes) {
+                w = 1 - f;
+            } else {
+                w = s;
+                f = f + s;
+            }
+            for (std::uint32_t k = 0; k < width; ++k)
+                acc[k] = row[k] * w + acc[k];
+            if (!completes)
+                continue;
+
+            if (out_y < out_h) {
+                std::uint32_t* dst = out.owned.data() + std::size_t{out_y} * out_w;
+                double carry = 0, g = 0;
+                std::uint32_t out_x = 0;
+                for (std::uint32_t k = 0; k < width; ++k) {
+                    if (s + g >= 1) {
+                        const double u = 1 - g;
+                        const double v = u * acc[k] + carry;
+                        if (out_x < out_w)
+                            dst[out_x] |= encode(v) << shift;
+                        ++out_x;
+                        g = s - u;
+                        carry = g * acc[k];
+                    } else {
+                        carry = carry + s * acc[k];
+                        g = s + g;
+                    }
+                }
+            }
+            ++out_y;
+            f = s - w;
+            for (std::uint32_t k = 0; k < width; ++k)
+                acc[k] = f * row[k];
+        }
+    }
+    return out;
+}
+
+}  // namespace vestrik

@@ -1,0 +1,113 @@
+// Shrinking images: output sizes from the step recurrence, linear-light averaging, declined calls.
+#include "gfx/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vestrik {
+namespace {
+
+Image make_image(std::uint32_t w, std::uint32_t h, std::uint32_t (*pixel)(std::uint32_t x, std::uint32_t y))
+{
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.owned.resize(std::size_t(w) * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            img.owned[std::size_t(y) * w + x] = pixel(x, y);
+    return img;
+}
+
+std::uint32_t grey(std::uint32_t, std::uint32_t) { return 0xFF808080; }
+
+TEST(ShrinkImage, OutputSizes)
+{
+    struct Case {
+        std::uint32_t w, h, max_w, max_h;
+        std::uint32_t out_w, out_h;  // 0: declined
+    };
+    const Case cases[] = {
+        {32, 32, 16, 16, 16, 16}, {24, 24, 16, 16, 15, 15}, {48, 48, 16, 16, 15, 15},
+        {32, 16, 16, 16, 16, 8},  {64, 32, 16, 16, 16, 8},  {20, 40, 16, 16, 8, 16},
+        {100, 10, 16, 16, 16, 1}, {10, 100, 16, 16, 0, 0},  {16, 16, 16, 16, 0, 0},
+        {12, 12, 16, 16, 0, 0},   {32, 32, 0, 16, 0, 0},    {32, 32, 16, 0, 0, 0},
+        {0, 32, 16, 16, 0, 0},    {32, 0, 16, 16, 0, 0},    {40, 20, 32, 32, 32, 16},
+    };
+    for (const Case& k : cases) {
+        const Image src = make_image(k.w, k.h, grey);
+        const auto out = shrink_image(src, k.max_w, k.max_h);
+        const std::string label = std::to_string(k.w) + "x" + std::to_string(k.h) + " into " +
+                                  std::to_string(k.max_w) + "x" + std::to_string(k.max_h);
+        if (k.out_w == 0) {
+            EXPECT_FALSE(out) << label;
+            continue;
+        }
+        ASSERT_TRUE(out) << label;
+        EXPECT_EQ(out->width, k.out_w) << label;
+        EXPECT_EQ(out->height, k.out_h) << label;
+        EXPECT_EQ(out->owned.size(), std::size_t(k.out_w) * k.out_h) << label;
+        EXPECT_FALSE(out->is_builtin()) << label;
+    }
+}
+
+TEST(ShrinkImage, AveragesInLinearLight)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        std::uint32_t (*pixel)(std::uint32_t, std::uint32_t);
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"black/white checkerboard", 32, 32,
+         [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; }, 0xFFBABABA},
+        {"solid red", 2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFF0000u; }, 0xFFFF0000},
+        {"transparent/opaque checkerboard", 2, 2,
+         [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0x00000000u; }, 0xBABABABA},
+    };
+    for (const Case& k : cases) {
+        const auto out = shrink_image(make_image(k.w, k.h, k.pixel), k.w / 2, k.h / 2);
+        ASSERT_TRUE(out) << k.name;
+        for (std::uint32_t p : out->owned)
+            ASSERT_EQ(p, k.expected) << k.name << std::hex << " got " << p;
+    }
+}
+
+TEST(ShrinkImage, KeepsPixelPositions)
+{
+    // Quadrants of pure colours: each output pixel must be its own quadrant's colour, untouched by the others.
+    const auto quadrants = [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0x000000FF, 0xFFFFFFFF};
+        return colours[(y / 4) * 2 + x / 4];
+    };
+    const auto out = shrink_image(make_image(8, 8, quadrants), 2, 2);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->owned, (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00, 0x000000FF, 0xFFFFFFFF}));
+}
+
+TEST(ShrinkImage, ReadsBuiltinPixels)
+{
+    static const std::uint32_t pixels[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    Image img;
+    img.width = 2;
+    img.height = 2;
+    img.builtin = pixels;
+    const auto out = shrink_image(img, 1, 1);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->owned, std::vector<std::uint32_t>{0xFF0000FF});
+}
+
+TEST(ShrinkImage, DeclinesPixelStoreSmallerThanSize)
+{
+    Image img = make_image(4, 4, grey);
+    img.owned.resize(15);
+    EXPECT_FALSE(shrink_image(img, 2, 2));
+    img.width = 0xFFFFFFFF;
+    img.height = 0xFFFFFFFF;
+    EXPECT_FALSE(shrink_image(img, 2, 2));
+}
+
+}  // namespace
+}  // namespace vestrik
