@@ -1,4 +1,5 @@
 // vestrik: start-up in its fixed order, and the wiring of callbacks between the layers.
+#include "config/config.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/paths.h"
@@ -25,7 +26,11 @@ int main()
 
     // 4.-7. Configuration directory, config file, menu file paths.
     ConfigPaths paths = config_paths_setup();
-    (void)paths;
+    static PanelConfig config;  // process-wide; a bad file keeps what was read before the error
+    if (paths.config_file)
+        (void)config_load(*paths.config_file, config);
+    config.left_box_file = {paths.left_box_file.value_or(""), paths.left_box_file.has_value()};
+    config.right_box_file = {paths.right_box_file.value_or(""), paths.right_box_file.has_value()};
 
     // 8. Atoms.
 

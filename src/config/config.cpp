@@ -1,0 +1,253 @@
+#include "config/config.h"
+
+#include "config/lexer.h"
+#include "config/schema.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace vestrik {
+
+namespace {
+
+// Error texts, and the messages inside them, are cut as they would be in a 2000-byte buffer.
+constexpr std::size_t kMessageMax = 2000 - 1;
+
+std::string cut(std::string text)
+{
+    if (text.size() > kMessageMax)
+        text.resize(kMessageMax);
+    return text;
+}
+
+// The non-local return of the parser to config_parse; it never leaves this file.
+struct ParseError {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw ParseError{cut(std::move(message))}; }
+
+// A float given to an integer key, truncated toward zero and held inside the 32-bit range.
+std::int32_t truncate_to_int(double value)
+{
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(value))
+        return 0;
+    if (value <= kMin)
+        return kMin;
+    if (value >= kMax)
+        return kMax;
+    return static_cast<std::int32_t>(value);
+}
+
+// The record keeps strings as the C library would see them: up to the first NUL byte.
+std::string stored_string(const std::string& value) { return std::string(value.c_str()); }
+
+class Parser {
+public:
+    explicit Parser(CfglLexer& lexer) : lexer_(lexer) {}
+
+    void parse(std::span<const ConfigField> schema, void* record)
+    {
+        next();
+        while (kind_ != CfglKind::End)
+            entry(schema, record);
+    }
+
+private:
+    CfglLexer& lexer_;
+    CfglKind kind_ = CfglKind::End;
+
+    const CfglToken& token() const { return lexer_.token; }
+
+    void next()
+    {
+        kind_ = cfgl_lex(lexer_);
+        if (kind_ == CfglKind::Error)
+            fail(lexer_.token.text);
+    }
+
+    // The value of the constant named by the current identifier token: the field's own table first,
+    // then the process-wide table of the value's type.
+    template <class T>
+    T constant(std::span<const ConfigConstant> own, std::span<const ConfigConstant> global)
+    {
+        for (auto table : {own, global})
+            for (const ConfigConstant& c : table)
+                if (c.name == token().text)
+                    if (const T* value = std::get_if<T>(&c.value))
+                        return *value;
+        fail("unknown constant '" + token().text + "'");
+    }
+
+    std::int32_t int_constant(const ConfigField& row) { return constant<std::int32_t>(row.constants, config_int_constants); }
+    double float_constant(const ConfigField& row) { return constant<double>(row.constants, config_float_constants); }
+    std::string string_constant(const ConfigField& row)
+    {
+        return std::string(constant<std::string_view>(row.constants, config_string_constants));
+    }
+
+    // Number tokens and constants, for integer keys and list elements; false for any other token.
+    bool read_int(const ConfigField& row, std::int32_t& out)
+    {
+        switch (kind_) {
+        case CfglKind::Integer: out = token().int_value; return true;
+        case CfglKind::Float: out = truncate_to_int(token().float_value); return true;
+        case CfglKind::Identifier: out = int_constant(row); return true;
+        default: return false;
+        }
+    }
+
+    bool read_float(const ConfigField& row, double& out)
+    {
+        switch (kind_) {
+        case CfglKind::Integer: out = token().int_value; return true;
+        case CfglKind::Float: out = token().float_value; return true;
+        case CfglKind::Identifier: out = float_constant(row); return true;
+        default: return false;
+        }
+    }
+
+    bool read_string(const ConfigField& row, std::string& out)
+    {
+        switch (kind_) {
+        case CfglKind::String: out = stored_string(token().string_value); return true;
+        case CfglKind::Identifier: out = stored_string(string_constant(row)); return true;
+        default: return false;
+        }
+    }
+
+    // One key and its value against `schema`.
+    void entry(std::span<const ConfigField> schema, void* record)
+    {
+        if (kind_ != CfglKind::Identifier)
+            fail("an identifier was expected");
+        const ConfigField* row = nullptr;
+        for (const ConfigField& candidate : schema)
+            if (candidate.name == token().text) {
+                row = &candidate;
+                break;
+            }
+        if (row == nullptr)
+            fail("unknown field '" + token().text + "'");
+        next();
+        value(*row, row->locate(record));
+    }
+
+    void value(const ConfigField& row, void* at)
+    {
+        switch (row.kind) {
+        case 'i': {
+            auto& slot = *static_cast<ConfigInt*>(at);
+            if (!read_int(row, slot.value))
+                fail("syntax error. expecting an integer");
+            next();
+            slot.given = true;  // only once the following token has been read
+            break;
+        }
+        case 'f': {
+            auto& slot = *static_cast<ConfigFloat*>(at);
+            if (!read_float(row, slot.value))
+                fail("syntax error. expecting an floating point number");
+            slot.given = true;
+            next();
+            break;
+        }
+        case 's': {
+            auto& slot = *static_cast<ConfigString*>(at);
+            if (!read_string(row, slot.value))
+                fail("syntax error. expecting a string value");
+            slot.given = true;
+            next();
+            break;
+        }
+        case 'r': block([&] { entry(row.sub, at); }); break;
+        case 'I': block([&] { element<std::int32_t>(row, at); }); break;
+        case 'F': block([&] { element<double>(row, at); }); break;
+        case 'S': block([&] { element<std::string>(row, at); }); break;
+        case 'R': {
+            void* element = row.append(at);
+            try {
+                block([&] { entry(row.sub, element); });
+            } catch (const ParseError&) {
+                row.drop_last(at);  // an element is counted only once it is complete
+                throw;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // A braced block of items up to '}', or a single item.
+    template <class Item>
+    void block(Item item)
+    {
+        if (kind_ != CfglKind::Open) {
+            item();
+            return;
+        }
+        next();
+        while (kind_ != CfglKind::Close)
+            item();
+        next();
+    }
+
+    template <class T>
+    void element(const ConfigField& row, void* at)
+    {
+        if (kind_ == CfglKind::Close)
+            return;
+        T value{};
+        bool ok;
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            ok = read_int(row, value);
+        else if constexpr (std::is_same_v<T, double>)
+            ok = read_float(row, value);
+        else
+            ok = read_string(row, value);
+        if (!ok)
+            fail(std::is_same_v<T, std::string> ? "a string value or constant was expected"
+                                                : "a number token or constant was expected");
+        static_cast<std::vector<T>*>(at)->push_back(std::move(value));
+        next();
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> config_parse(CfglLexer& lexer, const std::string& name,
+                                        std::span<const ConfigField> schema, void* record)
+{
+    try {
+        Parser(lexer).parse(schema, record);
+    } catch (const ParseError& error) {
+        return cut("error " + name + ":" + std::to_string(lexer.line_number) + ":" + error.message + "\n");
+    } catch (const std::bad_alloc&) {
+        std::fputs("fatal error - scanner input buffer overflow\n", stderr);
+        std::exit(2);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> config_load(const std::string& path, PanelConfig& config)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+    if (!file)
+        return cut("can't open '" + path + "'\n");
+    CfglLexer lexer = cfgl_from_file(file.get());
+    return config_parse(lexer, path, panel_config_schema(), &config);
+}
+
+std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config)
+{
+    CfglLexer lexer = cfgl_from_text(text);
+    return config_parse(lexer, name, panel_config_schema(), &config);
+}
+
+}  // namespace vestrik

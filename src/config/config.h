@@ -1,0 +1,122 @@
+// PanelConfig: what the file "config" said, and the loader that fills it.
+//
+// The record holds no defaults. Every scalar carries a `given` flag that is set once the file gave the
+// key a value; each consumer keeps its own defaults and replaces one only when its flag is set (see
+// config/settings.h). A key may appear any number of times: a scalar keeps the last value, a list
+// collects all values, a section merges all its blocks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestrik {
+
+// One scalar setting and whether the file gave it.
+template <class T>
+struct ConfigValue {
+    T value{};
+    bool given = false;
+};
+
+using ConfigInt = ConfigValue<std::int32_t>;
+using ConfigFloat = ConfigValue<double>;
+using ConfigString = ConfigValue<std::string>;
+
+// Section menu_style: the popup menus.
+struct MenuStyle {
+    ConfigInt hilight;
+    ConfigInt sepcolor;
+    ConfigInt sepv;
+    ConfigInt seph;
+    ConfigInt fg;
+    ConfigInt bg;
+    ConfigString font_name;
+    ConfigInt font_size;
+    ConfigInt icon_h;
+    ConfigInt icon_w;
+    ConfigInt vspc;
+    ConfigInt mid2;
+    ConfigInt mid;
+    ConfigInt right;
+    ConfigInt left;
+};
+
+// Section clock.
+struct ClockStyle {
+    ConfigInt font_size;
+    ConfigString font_name;
+    ConfigInt pad;
+    ConfigInt bg;
+    ConfigInt fg;
+};
+
+// Section taskbar.
+struct TaskbarStyle {
+    ConfigInt mid;
+    ConfigInt right;
+    ConfigInt left;
+    ConfigInt active;
+    ConfigInt max_size;
+    ConfigInt border;
+    ConfigInt icon_size;
+    ConfigInt font_size;
+    ConfigString font_name;
+    ConfigInt bg;
+    ConfigInt fg;
+};
+
+// The colours of one kind of pager cell (sections pager_style.active and pager_style.inactive).
+struct PagerColors {
+    ConfigInt window_border;
+    ConfigInt window;
+    ConfigInt root;
+};
+
+// Section pager_style.
+struct PagerStyle {
+    ConfigInt border;
+    PagerColors inactive;
+    PagerColors active;
+};
+
+// One element of right_button / left_button.
+struct ButtonSpec {
+    ConfigString exe;
+    ConfigString icon;
+};
+
+struct PanelConfig {
+    ConfigInt override_redirect;
+    ConfigString right_box_file;  // start-up always sets these two to the files in the config directory
+    ConfigString left_box_file;
+    ConfigInt button_size;
+    ConfigInt spacing;
+    ConfigInt left;
+    ConfigInt right;
+    ConfigInt fg;
+    ConfigInt bg;
+    ConfigInt height;
+    std::vector<std::string> menu_shortcut_path;  // empty until the file or the scan dialog fills it
+    std::vector<std::string> menu_icon_path;
+    MenuStyle menu_style;
+    ConfigInt clock_on;
+    ClockStyle clock;
+    TaskbarStyle taskbar;
+    PagerStyle pager_style;
+    std::vector<ButtonSpec> right_button;
+    std::vector<ButtonSpec> left_button;
+};
+
+// Reads the file at `path` into `config`. Returns nothing on success, else the error text:
+// "can't open '<path>'\n" when the file cannot be opened, or "error <path>:<line>:<message>\n" for
+// the first error, where parsing stopped. Everything stored before the error stays in `config`. The
+// text is at most 1999 bytes.
+std::optional<std::string> config_load(const std::string& path, PanelConfig& config);
+
+// The same for text in memory; `name` stands for the path in error texts.
+std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config);
+
+}  // namespace vestrik

@@ -1,0 +1,240 @@
+#include "config/lexer.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace vestrik {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 8192;
+
+bool cfgl_is_digit(int c) { return c >= '0' && c <= '9'; }
+bool cfgl_is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool cfgl_is_hex(int c) { return cfgl_is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int cfgl_hex_value(int c) { return cfgl_is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool cfgl_is_space(int c) { return (c >= 0x01 && c <= 0x20) || c == 0x7f; }
+
+// Makes at least `need` unconsumed bytes available, unless the input ends first.
+void cfgl_fill(CfglLexer& lexer, std::size_t need)
+{
+    while (lexer.buffer.size() - lexer.pos < need && !lexer.at_eof) {
+        if (lexer.file == nullptr) {
+            lexer.at_eof = true;
+            break;
+        }
+        lexer.buffer.erase(0, lexer.pos);
+        lexer.pos = 0;
+        char block[kBlockSize];
+        const std::size_t got = std::fread(block, 1, sizeof block, lexer.file);
+        lexer.buffer.append(block, got);
+        if (got < sizeof block) {
+            lexer.at_eof = true;
+            lexer.read_failed = std::ferror(lexer.file) != 0;
+        }
+    }
+}
+
+// The byte `ahead` places after the current one (0 = current), or -1 past the end of input.
+int cfgl_peek(CfglLexer& lexer, std::size_t ahead = 0)
+{
+    cfgl_fill(lexer, ahead + 1);
+    const std::size_t at = lexer.pos + ahead;
+    return at < lexer.buffer.size() ? static_cast<unsigned char>(lexer.buffer[at]) : -1;
+}
+
+int cfgl_take(CfglLexer& lexer)
+{
+    const int c = cfgl_peek(lexer);
+    if (c >= 0)
+        ++lexer.pos;
+    return c;
+}
+
+CfglKind cfgl_deliver(CfglLexer& lexer, CfglKind kind)
+{
+    lexer.token.kind = kind;
+    return kind;
+}
+
+CfglKind cfgl_error(CfglLexer& lexer, std::string message)
+{
+    lexer.token.text = std::move(message);
+    return cfgl_deliver(lexer, CfglKind::Error);
+}
+
+// End of input in any mode; a read error of the file shows up here once, as an error.
+CfglKind cfgl_end_of_input(CfglLexer& lexer)
+{
+    lexer.token.string_value.clear();
+    if (lexer.read_failed) {
+        lexer.read_failed = false;
+        return cfgl_error(lexer, "input in flex scanner failed");
+    }
+    return cfgl_deliver(lexer, CfglKind::End);
+}
+
+// Moves `c` and the following bytes that satisfy `pred` into the token text.
+template <class Pred>
+void cfgl_take_run(CfglLexer& lexer, Pred pred)
+{
+    while (pred(cfgl_peek(lexer)))
+        lexer.token.text.push_back(static_cast<char>(cfgl_take(lexer)));
+}
+
+// 64-bit conversion that saturates at its limits, then the low 32 bits.
+std::int32_t cfgl_low_32_bits(const std::string& text, int base)
+{
+    const long long wide = std::strtoll(text.c_str(), nullptr, base);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
+}
+
+// The decimal conversion of the C locale, whatever locale the process runs in.
+double cfgl_to_double(const std::string& text)
+{
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c_locale ? strtod_l(text.c_str(), nullptr, c_locale) : std::strtod(text.c_str(), nullptr);
+}
+
+// The current byte starts a number (a digit, or '-' before a digit).
+CfglKind cfgl_number(CfglLexer& lexer)
+{
+    std::string& text = lexer.token.text;
+    const bool negative = cfgl_peek(lexer) == '-';
+    if (negative)
+        text.push_back(static_cast<char>(cfgl_take(lexer)));
+
+    if (!negative && cfgl_peek(lexer) == '0' && cfgl_peek(lexer, 1) == 'x' && cfgl_is_hex(cfgl_peek(lexer, 2))) {
+        text.push_back(static_cast<char>(cfgl_take(lexer)));
+        text.push_back(static_cast<char>(cfgl_take(lexer)));
+        cfgl_take_run(lexer, cfgl_is_hex);
+        lexer.token.int_value = cfgl_low_32_bits(text, 16);
+        return cfgl_deliver(lexer, CfglKind::Integer);
+    }
+
+    cfgl_take_run(lexer, cfgl_is_digit);
+    if (negative || cfgl_peek(lexer) != '.' || !cfgl_is_digit(cfgl_peek(lexer, 1))) {
+        lexer.token.int_value = cfgl_low_32_bits(text, 10);
+        return cfgl_deliver(lexer, CfglKind::Integer);
+    }
+
+    text.push_back(static_cast<char>(cfgl_take(lexer)));  // '.'
+    cfgl_take_run(lexer, cfgl_is_digit);
+    const int e = cfgl_peek(lexer);
+    const int sign = cfgl_peek(lexer, 1);
+    if ((e == 'e' || e == 'E') && (sign == '+' || sign == '-') && cfgl_is_digit(cfgl_peek(lexer, 2))) {
+        text.push_back(static_cast<char>(cfgl_take(lexer)));
+        text.push_back(static_cast<char>(cfgl_take(lexer)));
+        cfgl_take_run(lexer, cfgl_is_digit);
+    }
+    lexer.token.float_value = cfgl_to_double(text);
+    return cfgl_deliver(lexer, CfglKind::Float);
+}
+
+char cfgl_escape(int c)
+{
+    switch (c) {
+    case 'a': return '\a';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    default: return static_cast<char>(c);
+    }
+}
+
+// The opening quote is consumed; scans up to the matching closing quote.
+CfglKind cfgl_string(CfglLexer& lexer, int quote)
+{
+    std::string& value = lexer.token.string_value;
+    for (;;) {
+        const int c = cfgl_take(lexer);
+        if (c < 0)
+            return cfgl_end_of_input(lexer);  // an unterminated string is dropped
+        if (c == quote)
+            return cfgl_deliver(lexer, CfglKind::String);
+        if (c == '\n')
+            continue;  // a raw line break is neither kept nor counted
+        if (c != '\\') {
+            value.push_back(static_cast<char>(c));
+            continue;
+        }
+        const int next = cfgl_peek(lexer);
+        if (next < 0)
+            continue;  // the loop ends the input
+        if (next == 'x' && cfgl_is_hex(cfgl_peek(lexer, 1)) && cfgl_is_hex(cfgl_peek(lexer, 2))) {
+            cfgl_take(lexer);
+            const int high = cfgl_hex_value(cfgl_take(lexer));
+            const int low = cfgl_hex_value(cfgl_take(lexer));
+            value.push_back(static_cast<char>(high * 16 + low));
+            continue;
+        }
+        cfgl_take(lexer);
+        if (next == '\n')
+            ++lexer.line_number;  // an escaped line break is kept and counted
+        value.push_back(cfgl_escape(next));
+    }
+}
+
+}  // namespace
+
+CfglLexer cfgl_from_file(std::FILE* file)
+{
+    CfglLexer lexer;
+    lexer.file = file;
+    return lexer;
+}
+
+CfglLexer cfgl_from_text(std::string_view text)
+{
+    CfglLexer lexer;
+    lexer.buffer.assign(text);
+    lexer.at_eof = true;
+    return lexer;
+}
+
+CfglKind cfgl_lex(CfglLexer& lexer)
+{
+    CfglToken& token = lexer.token;
+    token.text.clear();
+    token.string_value.clear();
+    token.int_value = 0;
+    token.float_value = 0;
+
+    int c = cfgl_peek(lexer);
+    for (;; c = cfgl_peek(lexer)) {
+        if (c < 0)
+            return cfgl_end_of_input(lexer);
+        if (cfgl_is_space(c)) {
+            if (c == '\n')
+                ++lexer.line_number;
+            cfgl_take(lexer);
+        } else if (c == '#') {
+            while (cfgl_peek(lexer) >= 0 && cfgl_peek(lexer) != '\n')
+                cfgl_take(lexer);
+        } else {
+            break;
+        }
+    }
+
+    if (cfgl_is_digit(c) || (c == '-' && cfgl_is_digit(cfgl_peek(lexer, 1))))
+        return cfgl_number(lexer);
+    cfgl_take(lexer);
+    if (c == '{' || c == '}') {
+        token.text.push_back(static_cast<char>(c));
+        return cfgl_deliver(lexer, static_cast<CfglKind>(c));
+    }
+    if (cfgl_is_letter(c)) {
+        token.text.push_back(static_cast<char>(c));
+        cfgl_take_run(lexer, [](int b) { return cfgl_is_letter(b) || cfgl_is_digit(b); });
+        return cfgl_deliver(lexer, CfglKind::Identifier);
+    }
+    if (c == '"' || c == '\'')
+        return cfgl_string(lexer, c);
+    return cfgl_error(lexer, "unhandled char (" + std::to_string(static_cast<std::int8_t>(c)) + ")");
+}
+
+}  // namespace vestrik

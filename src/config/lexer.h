@@ -1,0 +1,61 @@
+// The lexer of the configuration file: free-form keys, values and braces, '#' comments.
+//
+// Tokens follow the longest-match rule (the first rule wins a tie): 12abc is the integer 12 then the
+// identifier abc; 0X1F is the integer 0 then the identifier X1F; 1.5e3 is the float 1.5 then the
+// identifier e3. Integers are converted with 64-bit saturation and then cut to their low 32 bits, so
+// 0xffffffff is -1. Strings (double or single quoted) have no length limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vestrik {
+
+// Token kinds, each one character as the parser names them.
+enum class CfglKind : char {
+    Open = '{',
+    Close = '}',
+    Identifier = 'A',
+    Integer = 'I',
+    Float = 'F',
+    String = 'S',
+    End = 'E',
+    Error = '!',  // a lexical error; the message is in the token's text
+};
+
+struct CfglToken {
+    CfglKind kind = CfglKind::End;
+    std::string text;  // the matched text of braces, identifiers and numbers; the message of an error
+    std::int32_t int_value = 0;
+    double float_value = 0;
+    std::string string_value;  // a string's bytes after escape processing
+};
+
+// One lexer over one input. The input is read in blocks, so a file of any size needs only a block of
+// memory plus the token being scanned.
+struct CfglLexer {
+    CfglToken token;
+    int line_number = 1;
+
+    std::FILE* file = nullptr;  // not owned; null when lexing a memory buffer
+    std::string buffer;         // bytes read and not yet consumed start at `pos`
+    std::size_t pos = 0;
+    bool at_eof = false;
+    bool read_failed = false;
+};
+
+// A lexer reading an open file (the caller keeps and closes it).
+CfglLexer cfgl_from_file(std::FILE* file);
+
+// A lexer over a copy of `text`.
+CfglLexer cfgl_from_text(std::string_view text);
+
+// Scans the next token into lexer.token and returns its kind. After the end of input every call
+// returns End. A lexical error ("unhandled char (%d)" with the byte as a signed 8-bit number, or a read
+// error of the file) comes back as an Error token; the parser ends there.
+CfglKind cfgl_lex(CfglLexer& lexer);
+
+}  // namespace vestrik

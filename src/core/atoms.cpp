@@ -1,0 +1,73 @@
+#include "core/atoms.h"
+
+#include "core/display.h"
+
+#include <cstdio>
+
+namespace vestrik {
+
+namespace {
+
+Atoms g_atoms;
+
+constexpr AtomName kAtomNames[] = {
+    {"UTF8_STRING", &Atoms::utf8_string},
+    {"_NET_CURRENT_DESKTOP", &Atoms::net_current_desktop},
+    {"_NET_NUMBER_OF_DESKTOPS", &Atoms::net_number_of_desktops},
+    {"_NET_SUPPORTED", &Atoms::net_supported},
+    {"_NET_CLIENT_LIST", &Atoms::net_client_list},
+    {"_NET_CLIENT_LIST_STACKING", &Atoms::net_client_list_stacking},
+    {"_NET_WM_DESKTOP", &Atoms::net_wm_desktop},
+    {"_NET_ACTIVE_WINDOW", &Atoms::net_active_window},
+    {"_NET_DESKTOP_GEOMETRY", &Atoms::net_desktop_geometry},
+    {"_NET_SUPPORTING_WM_CHECK", &Atoms::net_supporting_wm_check},
+    {"_NET_WM_ICON", &Atoms::net_wm_icon},
+    {"_NET_WM_NAME", &Atoms::net_wm_name},
+    {"_NET_WM_VISIBLE_NAME", &Atoms::net_wm_visible_name},
+    {"_NET_WM_ICON_NAME", &Atoms::net_wm_icon_name},
+    {"_NET_WM_VISIBLE_ICON_NAME", &Atoms::net_wm_visible_icon_name},
+    {"_NET_WM_STRUT", &Atoms::net_wm_strut},
+    {"_NET_WM_STRUT_PARTIAL", &Atoms::net_wm_strut_partial},
+    {"WM_NAME", &Atoms::wm_name},
+    {"WM_ICON_NAME", &Atoms::wm_icon_name},
+    {"WM_PROTOCOLS", &Atoms::wm_protocols},
+    {"WM_DELETE_WINDOW", &Atoms::wm_delete_window},
+    {"WM_WINDOW_ROLE", &Atoms::wm_window_role},
+    {"_NET_WM_WINDOW_TYPE", &Atoms::net_wm_window_type},
+    {"_NET_WM_WINDOW_TYPE_DOCK", &Atoms::net_wm_window_type_dock},
+    {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::net_wm_window_type_normal},
+    {"_NET_WM_WINDOW_TYPE_POPUP_MENU", &Atoms::net_wm_window_type_popup_menu},
+    {"_NET_WM_STATE", &Atoms::net_wm_state},
+    {"_NET_WM_STATE_STICKY", &Atoms::net_wm_state_sticky},
+    {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::net_wm_state_skip_taskbar},
+    {"_NET_WM_STATE_SKIP_PAGER", &Atoms::net_wm_state_skip_pager},
+    {"_NET_WM_STATE_HIDDEN", &Atoms::net_wm_state_hidden},
+    {"_NET_WM_STATE_ABOVE", &Atoms::net_wm_state_above},
+    {"_NET_FRAME_EXTENTS", &Atoms::net_frame_extents},
+    {"STRING", &Atoms::string},
+};
+
+}  // namespace
+
+Atoms& atoms()
+{
+    return g_atoms;
+}
+
+std::span<const AtomName> atom_names()
+{
+    return kAtomNames;
+}
+
+void intern_atoms()
+{
+    ::Display* display = display_state().display;
+    for (const AtomName& row : kAtomNames) {
+        ::Atom atom = XInternAtom(display, row.name, False);
+        if (atom == None)
+            std::fprintf(stderr, "Can't intern atom %s\n", row.name);
+        g_atoms.*row.field = atom;
+    }
+}
+
+}  // namespace vestrik

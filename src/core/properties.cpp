@@ -1,0 +1,209 @@
+#include "core/properties.h"
+
+#include "core/atoms.h"
+#include "core/display.h"
+
+#include <X11/Xatom.h>
+
+#include <cstdio>
+#include <limits>
+
+namespace vestrik {
+
+namespace {
+
+// Asks for the whole property: the server sends no more than it holds.
+constexpr long kWholeProperty = 0x7FFFFFFFL;
+
+// Asks for byte_limit bytes, rounded up to whole 32-bit units; 0 and limits too large to ask for
+// mean the whole property.
+long request_length(std::size_t byte_limit)
+{
+    if (byte_limit == 0 || byte_limit / 4 >= static_cast<std::size_t>(kWholeProperty))
+        return kWholeProperty;
+    return static_cast<long>((byte_limit + 3) / 4);
+}
+
+std::optional<std::vector<unsigned long>> get_list(::Window window, ::Atom property, ::Atom type,
+                                                   std::size_t max_items)
+{
+    std::size_t byte_limit = max_items <= std::numeric_limits<std::size_t>::max() / 4 ? max_items * 4 : 0;
+    std::optional<WindowProperty> prop = get_window_property(window, property, type, byte_limit);
+    if (!prop || prop->type != type || prop->format != 64)
+        return std::nullopt;
+    std::size_t count = prop->data ? prop->size / sizeof(long) : 0;
+    if (max_items != 0 && count > max_items)
+        count = max_items;
+    std::vector<unsigned long> items(count);
+    const long* source = reinterpret_cast<const long*>(prop->data.get());
+    // Xlib may sign-extend the 32-bit wire value into the long; keep the value itself.
+    for (std::size_t i = 0; i < count; ++i)
+        items[i] = static_cast<unsigned long>(source[i]) & 0xFFFFFFFFul;
+    return items;
+}
+
+std::optional<unsigned long> first_item(std::optional<std::vector<unsigned long>> list)
+{
+    if (!list || list->empty())
+        return std::nullopt;
+    return list->front();
+}
+
+std::optional<std::string> get_text(::Window window, ::Atom property, ::Atom type, std::size_t max_bytes)
+{
+    std::optional<WindowProperty> prop = get_window_property(window, property, type, max_bytes);
+    if (!prop || prop->format != 8 || prop->type != type)
+        return std::nullopt;
+    std::size_t length = prop->data ? prop->size : 0;
+    if (max_bytes != 0 && length > max_bytes)
+        length = max_bytes;
+    return std::string(reinterpret_cast<const char*>(prop->data.get()), length);
+}
+
+std::optional<std::uint32_t> root_cardinal(::Atom property)
+{
+    std::optional<unsigned long> value = get_cardinal(0, property);
+    if (!value)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
+}
+
+void change_property(::Window window, ::Atom property, ::Atom type, int format, const void* data, int count)
+{
+    XChangeProperty(display_state().display, window, property, type, format, PropModeReplace,
+                    static_cast<const unsigned char*>(data), count);
+}
+
+void send_message(::Window event_window, ::Atom type, long word0, long word1, ::Window destination,
+                  long event_mask)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = event_window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = word0;
+    event.xclient.data.l[1] = word1;
+    XSendEvent(display_state().display, destination, False, event_mask, &event);
+}
+
+}  // namespace
+
+std::optional<WindowProperty> get_window_property(::Window window, ::Atom property, ::Atom type,
+                                                  std::size_t byte_limit)
+{
+    const DisplayState& ds = display_state();
+    if (!ds.display || property == None) {
+        std::fputs("bad usage in get_window_property\n", stderr);
+        return std::nullopt;
+    }
+    if (window == 0)
+        window = ds.root;
+
+    ::Atom actual_type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long bytes_after = 0;
+    unsigned char* raw = nullptr;
+    int status = XGetWindowProperty(ds.display, window, property, 0, request_length(byte_limit), False, type,
+                                    &actual_type, &format, &items, &bytes_after, &raw);
+    WindowProperty prop;
+    prop.data.reset(raw);
+    if (status != Success)
+        return std::nullopt;
+    prop.type = actual_type;
+    if (format == 32) {
+        prop.format = 64;
+        prop.size = items * sizeof(long);
+    } else {
+        prop.format = format;
+        prop.size = static_cast<std::size_t>(format) * items / 8;
+    }
+    if (!prop.data)
+        prop.size = 0;
+    return prop;
+}
+
+std::optional<std::vector<unsigned long>> get_cardinal_list(::Window window, ::Atom property,
+                                                            std::size_t max_items)
+{
+    return get_list(window, property, XA_CARDINAL, max_items);
+}
+
+std::optional<std::vector<unsigned long>> get_window_list(::Window window, ::Atom property,
+                                                          std::size_t max_items)
+{
+    return get_list(window, property, XA_WINDOW, max_items);
+}
+
+std::optional<std::vector<unsigned long>> get_atom_list(::Window window, ::Atom property, std::size_t max_items)
+{
+    return get_list(window, property, XA_ATOM, max_items);
+}
+
+std::optional<unsigned long> get_cardinal(::Window window, ::Atom property)
+{
+    return first_item(get_cardinal_list(window, property, 1));
+}
+
+std::optional<unsigned long> get_window(::Window window, ::Atom property)
+{
+    return first_item(get_window_list(window, property, 1));
+}
+
+std::optional<std::string> get_utf8_property(::Window window, ::Atom property, std::size_t max_bytes)
+{
+    return get_text(window, property, atoms().utf8_string, max_bytes);
+}
+
+std::optional<std::string> get_string_property(::Window window, ::Atom property, std::size_t max_bytes)
+{
+    return get_text(window, property, atoms().string, max_bytes);
+}
+
+std::optional<std::uint32_t> get_desktop_count()
+{
+    return root_cardinal(atoms().net_number_of_desktops);
+}
+
+std::optional<std::uint32_t> get_current_desktop()
+{
+    return root_cardinal(atoms().net_current_desktop);
+}
+
+void set_atom_property(::Window window, ::Atom property, std::span<const unsigned long> values)
+{
+    change_property(window, property, XA_ATOM, 32, values.data(), static_cast<int>(values.size()));
+}
+
+void set_cardinal_property(::Window window, ::Atom property, std::span<const unsigned long> values)
+{
+    change_property(window, property, XA_CARDINAL, 32, values.data(), static_cast<int>(values.size()));
+}
+
+void set_string_property(::Window window, ::Atom property, const std::string& text)
+{
+    change_property(window, property, atoms().string, 8, text.c_str(), static_cast<int>(text.size() + 1));
+}
+
+void request_current_desktop(std::int32_t desktop)
+{
+    const DisplayState& ds = display_state();
+    send_message(ds.root, atoms().net_current_desktop, desktop, 0, ds.root,
+                 SubstructureNotifyMask | SubstructureRedirectMask);
+}
+
+void request_window_desktop(::Window client, std::int32_t desktop)
+{
+    // Source indication 2: the request comes from a pager.
+    send_message(client, atoms().net_wm_desktop, desktop, 2, display_state().root,
+                 SubstructureNotifyMask | SubstructureRedirectMask);
+}
+
+void request_window_close(::Window client)
+{
+    send_message(client, atoms().wm_protocols, static_cast<long>(atoms().wm_delete_window), CurrentTime, client,
+                 NoEventMask);
+}
+
+}  // namespace vestrik

@@ -1,0 +1,76 @@
+// Typed reads and writes of window properties, and the client messages that ask the window manager
+// to switch desktops, move a window to a desktop or close a window. Every read of another client's
+// property is untrusted: callers bound it with a byte or item limit, and nothing is read past what
+// the server returned.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vestrik {
+
+struct XFreeDeleter {
+    void operator()(void* data) const
+    {
+        if (data)
+            XFree(data);
+    }
+};
+
+// A property as Xlib delivers it. For format 32 the items are C longs, reported as format 64 with
+// 8 bytes per item; format-8 data carry one extra zero byte after `size` bytes.
+struct WindowProperty {
+    ::Atom type = None;  // None for a missing property
+    int format = 0;      // 8, 16, or 64 for format-32 data
+    std::size_t size = 0;  // bytes of data in memory, without the extra zero byte
+    std::unique_ptr<unsigned char, XFreeDeleter> data;
+};
+
+// Window 0 means the root window. byte_limit bounds what is asked for, in bytes of the property
+// (byte_limit / 4 32-bit units); 0 reads the whole property. A missing property is a success with
+// type None and no data. Empty result when the read fails; "bad usage in get_window_property" goes to
+// standard error without a connection or with property 0.
+std::optional<WindowProperty> get_window_property(::Window window, ::Atom property, ::Atom type,
+                                                  std::size_t byte_limit = 0);
+
+// Format-32 lists of the named type, as 32-bit values held in unsigned longs. At most max_items items
+// (0 = all). Empty result for a failed read or a property of another type or format.
+std::optional<std::vector<unsigned long>> get_cardinal_list(::Window window, ::Atom property,
+                                                            std::size_t max_items = 0);
+std::optional<std::vector<unsigned long>> get_window_list(::Window window, ::Atom property,
+                                                          std::size_t max_items = 0);
+std::optional<std::vector<unsigned long>> get_atom_list(::Window window, ::Atom property,
+                                                        std::size_t max_items = 0);
+
+// The first item; empty also when the property is missing or has no item.
+std::optional<unsigned long> get_cardinal(::Window window, ::Atom property);
+std::optional<unsigned long> get_window(::Window window, ::Atom property);
+
+// Format-8 text of type UTF8_STRING or STRING; the length does not count the terminating zero.
+// max_bytes bounds the text read (0 = all).
+std::optional<std::string> get_utf8_property(::Window window, ::Atom property, std::size_t max_bytes = 0);
+std::optional<std::string> get_string_property(::Window window, ::Atom property, std::size_t max_bytes = 0);
+
+// _NET_NUMBER_OF_DESKTOPS and _NET_CURRENT_DESKTOP of the root window.
+std::optional<std::uint32_t> get_desktop_count();
+std::optional<std::uint32_t> get_current_desktop();
+
+// Replace a property with format-32 items of type ATOM or CARDINAL.
+void set_atom_property(::Window window, ::Atom property, std::span<const unsigned long> values);
+void set_cardinal_property(::Window window, ::Atom property, std::span<const unsigned long> values);
+// Replace a property with a STRING text, its terminating zero byte included.
+void set_string_property(::Window window, ::Atom property, const std::string& text);
+
+// Client messages to the window manager; not flushed here (the main loop flushes).
+void request_current_desktop(std::int32_t desktop);
+void request_window_desktop(::Window client, std::int32_t desktop);
+void request_window_close(::Window client);
+
+}  // namespace vestrik

@@ -1,0 +1,161 @@
+// The configuration lexer: token sequences for the longest-match rules, escapes and line counting.
+#include "config/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vestrik {
+namespace {
+
+// Renders every token up to the end of input or the first error, e.g. "A:height I:40 E".
+std::string render(CfglLexer& lexer)
+{
+    std::ostringstream out;
+    for (;;) {
+        const CfglKind kind = cfgl_lex(lexer);
+        out << static_cast<char>(kind);
+        switch (kind) {
+        case CfglKind::Identifier: out << ':' << lexer.token.text; break;
+        case CfglKind::Integer: out << ':' << lexer.token.int_value; break;
+        case CfglKind::Float: out << ':' << lexer.token.float_value; break;
+        case CfglKind::Error: out << ':' << lexer.token.text; break;
+        case CfglKind::String:
+            out << ":\"";
+            for (unsigned char c : lexer.token.string_value) {
+                if (c < 0x20) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                    out << hex;
+                } else {
+                    out << c;
+                }
+            }
+            out << '"';
+            break;
+        default: break;
+        }
+        if (kind == CfglKind::End || kind == CfglKind::Error)
+            return out.str();
+        out << ' ';
+    }
+}
+
+std::string render(std::string_view text)
+{
+    CfglLexer lexer = cfgl_from_text(text);
+    return render(lexer);
+}
+
+struct LexCase {
+    std::string input;
+    std::string tokens;
+};
+
+class LexTable : public testing::TestWithParam<LexCase> {};
+
+TEST_P(LexTable, Tokens) { EXPECT_EQ(render(GetParam().input), GetParam().tokens) << GetParam().input; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Normal, LexTable,
+    testing::Values(
+        LexCase{"", "E"},
+        LexCase{" \t\r\n\x7f\x01 ", "E"},
+        LexCase{"clock_on 0 # hide", "A:clock_on I:0 E"},
+        LexCase{"#only\n# comments", "E"},
+        LexCase{"a{b}{ }", "A:a { A:b } { } E"},
+        LexCase{"_x a_B9 Height", "A:_x A:a_B9 A:Height E"},
+        LexCase{"12abc", "I:12 A:abc E"},
+        LexCase{"007", "I:7 E"},
+        LexCase{"-5 -0", "I:-5 I:0 E"},
+        LexCase{"0x1F 0xededed 0XaB", "I:31 I:15592941 I:0 A:XaB E"},
+        LexCase{"0xffffffff", "I:-1 E"},
+        LexCase{"0X1F", "I:0 A:X1F E"},
+        LexCase{"-0x10", "I:0 A:x10 E"},
+        LexCase{"0x 0xg 00x5", "I:0 A:x I:0 A:xg I:0 A:x5 E"},
+        LexCase{"99999999999", "I:1215752191 E"},            // low 32 bits of the 64-bit value
+        LexCase{"99999999999999999999", "I:-1 E"},           // saturates at INT64_MAX
+        LexCase{"-99999999999999999999", "I:0 E"},           // saturates at INT64_MIN
+        LexCase{"0x123456789abcdef0123", "I:-1 E"},
+        LexCase{"1.5e+3 2.25E-2 0.5", "F:1500 F:0.0225 F:0.5 E"},
+        LexCase{"1.5e3", "F:1.5 A:e3 E"},
+        LexCase{"1.5e+x", "F:1.5 A:e !:unhandled char (43)"},
+        LexCase{"1.", "I:1 !:unhandled char (46)"},
+        LexCase{".5", "!:unhandled char (46)"},
+        LexCase{"-1.5", "I:-1 !:unhandled char (46)"},
+        LexCase{"- 5", "!:unhandled char (45)"},
+        LexCase{"+5", "!:unhandled char (43)"},
+        LexCase{"a;", "A:a !:unhandled char (59)"},
+        LexCase{"=", "!:unhandled char (61)"},
+        LexCase{std::string("\0", 1), "!:unhandled char (0)"},
+        LexCase{"\xc3\xa9", "!:unhandled char (-61)"},
+        LexCase{"\xff", "!:unhandled char (-1)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, LexTable,
+    testing::Values(
+        LexCase{R"("a\x41\q")", R"(S:"aAq" E)"},
+        LexCase{R"('say "hi"' "it's")", R"(S:"say "hi"" S:"it's" E)"},
+        LexCase{R"("\a\b\f\n\r\t\v")", R"(S:"\x07\x08\x0c\x0a\x0d\x09\x0b" E)"},
+        LexCase{R"("\x4g" "\x" "\x7e")", R"(S:"x4g" S:"x" S:"~" E)"},
+        LexCase{R"("\101")", R"(S:"101" E)"},
+        LexCase{R"("\\ \" \'" 'a\'b')", R"(S:"\ " '" S:"a'b" E)"},
+        LexCase{"\"a\nb\"", R"(S:"ab" E)"},
+        LexCase{"\"a\\\nb\"", R"(S:"a\x0ab" E)"},
+        LexCase{"\"\xc3\xa9\tx\"", "S:\"\xc3\xa9\\x09x\" E"},
+        LexCase{"\"\"''", R"(S:"" S:"" E)"},
+        LexCase{std::string("'a\0b'", 5), R"(S:"a\x00b" E)"},
+        LexCase{"\"unterminated", "E"},
+        LexCase{"x \"ends in escape\\", "A:x E"}));
+
+// Line numbers as seen after each token.
+std::vector<int> lines_of(std::string_view text)
+{
+    CfglLexer lexer = cfgl_from_text(text);
+    std::vector<int> lines;
+    while (cfgl_lex(lexer) != CfglKind::End)
+        lines.push_back(lexer.line_number);
+    return lines;
+}
+
+TEST(CfglLines, CountsNewlinesOutsideStringsAndEscapedOnesInside)
+{
+    EXPECT_EQ(lines_of("a\nb\n\n# c\nd"), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(lines_of("'x\ny' z"), (std::vector<int>{1, 1}));     // raw line break: not counted
+    EXPECT_EQ(lines_of("'x\\\ny' z"), (std::vector<int>{2, 2}));   // escaped: counted
+    EXPECT_EQ(lines_of("a\r\nb"), (std::vector<int>{1, 2}));
+}
+
+TEST(CfglLex, KeepsReturningEndAfterTheInput)
+{
+    CfglLexer lexer = cfgl_from_text("x");
+    EXPECT_EQ(cfgl_lex(lexer), CfglKind::Identifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cfgl_lex(lexer), CfglKind::End);
+}
+
+// A file is read in blocks: tokens that straddle block borders and very long strings come out whole.
+TEST(CfglLex, FileInputMatchesMemoryAcrossBlocks)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "key_" + std::to_string(i) + " 0x" + std::to_string(i) + " 1.5e+" + std::to_string(i % 9) + "\n";
+    text += "'" + std::string(100000, 'q') + "\\x41' " + std::string(20000, 'i') + " '\\\n'";
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file.get()), text.size());
+    std::rewind(file.get());
+
+    CfglLexer from_file = cfgl_from_file(file.get());
+    CfglLexer from_text = cfgl_from_text(text);
+    EXPECT_EQ(render(from_file), render(from_text));
+    EXPECT_EQ(from_file.line_number, 3002);
+}
+
+}  // namespace
+}  // namespace vestrik
