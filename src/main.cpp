@@ -7,6 +7,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "panel/clock.h"
 
 #include <syslog.h>
 
@@ -47,7 +48,8 @@ int main()
 
     // 13. Panel.
 
-    // 14. Main loop.
+    // 14. Main loop; its timed wake-ups drive the clock.
+    event_loop_set_hooks({clock_tick});
     run_event_loop();
 
     // 15. Shutdown.
