@@ -9,8 +9,6 @@
 
 namespace vestrik::test {
 
-Atom atom(Display* display, const char* name);
-
 // Format-32 items of the given type (CARDINAL, WINDOW, ATOM ...), replacing the property.
 void set_raw32(Display* display, Window window, const char* property, const char* type,
                const std::vector<std::uint64_t>& items);
