@@ -34,6 +34,16 @@ void event_loop_set_hooks(LoopHooks hooks);
 // true selects the timed mode (clock on); read again on every pass.
 void event_loop_set_timed(bool timed);
 
+// Plain mode blocks in XNextEvent and never returns; timed mode returns only when the wait on the
+// connection fails (other than EINTR) or reports an exceptional condition.
 void run_event_loop();
+
+// For tests only: make run_event_loop return at its next pass (set from a callback or the tick), and
+// shorten the timed mode's wait limit (whole seconds; 60 by default, 0 restores the default).
+void event_loop_request_stop_for_testing();
+void event_loop_set_wait_limit_for_testing(int seconds);
+// For tests only: current number of entries and capacity of the dispatch table.
+int handler_count_for_testing();
+int handler_capacity_for_testing();
 
 }  // namespace vestrik

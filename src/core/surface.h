@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +31,11 @@ using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
 SurfacePtr surface_create(unsigned width, unsigned height);
 void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface, int src_x, int src_y,
                   int w, int h);
+// Detaches the client side of every segment whose surface was destroyed (the server side is
+// detached at once by surface_destroy).
 void release_detached_segments();
+// For tests only: segments waiting for release_detached_segments.
+std::size_t pending_detach_count_for_testing();
 
 ::Window create_child_window(::Window parent, int x, int y, unsigned width, unsigned height,
                              long event_mask, unsigned border_width);

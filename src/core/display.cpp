@@ -1,0 +1,95 @@
+#include "core/display.h"
+
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace vestrik {
+
+namespace {
+
+DisplayState g_state;
+
+struct XFreeDeleter {
+    void operator()(int* p) const
+    {
+        if (p)
+            XFree(p);
+    }
+};
+
+int trailing_zeros(unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int fail(const char* message)
+{
+    std::fputs(message, stderr);
+    if (g_state.display)
+        XCloseDisplay(g_state.display);
+    g_state.display = nullptr;
+    return 1;
+}
+
+}  // namespace
+
+DisplayState& display_state()
+{
+    return g_state;
+}
+
+int display_open()
+{
+    g_state = DisplayState{};
+    g_state.display = XOpenDisplay(nullptr);
+    if (!g_state.display)
+        return fail("can't open display\n");
+    ::Display* dpy = g_state.display;
+    g_state.screen = DefaultScreen(dpy);
+    g_state.root = RootWindow(dpy, g_state.screen);
+
+    int count = 0;
+    std::unique_ptr<int, XFreeDeleter> depths(XListDepths(dpy, g_state.screen, &count));
+    if (!depths)
+        return fail("can't get depth list for display\n");
+    int chosen = 0;
+    for (int i = 0; i < count; ++i) {
+        if (depths.get()[i] == 24 || depths.get()[i] == 32) {
+            chosen = depths.get()[i];
+            break;
+        }
+    }
+    depths.reset();
+    if (chosen == 0)
+        return fail("display doesn't support 24 or 32 bit depth.\n");
+    g_state.depth = chosen;
+
+    XVisualInfo info{};
+    if (!XMatchVisualInfo(dpy, g_state.screen, chosen, TrueColor, &info) &&
+        !XMatchVisualInfo(dpy, g_state.screen, chosen, DirectColor, &info))
+        return fail("can't find a 24 or 32 bit TrueColor/DirectColor visual\n");
+    g_state.visual = info.visual;
+    g_state.red_shift = trailing_zeros(info.red_mask);
+    g_state.green_shift = trailing_zeros(info.green_mask);
+    g_state.blue_shift = trailing_zeros(info.blue_mask);
+
+    // A window of a visual other than its parent's needs a colormap of that visual, or the server
+    // refuses it (BadMatch). One colormap serves every window of the process.
+    if (info.visual != DefaultVisual(dpy, g_state.screen))
+        g_state.colormap = XCreateColormap(dpy, g_state.root, info.visual, AllocNone);
+
+    g_state.screen_width = DisplayWidth(dpy, g_state.screen);
+    g_state.screen_height = DisplayHeight(dpy, g_state.screen);
+    return 0;
+}
+
+}  // namespace vestrik

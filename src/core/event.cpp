@@ -1,0 +1,225 @@
+#include "core/event.h"
+
+#include "core/display.h"
+#include "core/log.h"
+#include "core/surface.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace vestrik {
+
+namespace {
+
+// Priority of the root button lines: LOG_USER | LOG_NOTICE.
+constexpr int kRootButtonPriority = 13;
+constexpr int kDefaultWaitSeconds = 60;
+
+std::vector<EventHandler> g_table;
+LoopHooks g_hooks;
+bool g_timed = false;
+bool g_stop_requested = false;
+int g_wait_seconds = kDefaultWaitSeconds;
+
+EventHandler* find_entry(::Window window, int type)
+{
+    for (EventHandler& entry : g_table) {
+        if (entry.window == window && entry.type == type)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void append_entry(const EventHandler& entry)
+{
+    // 20 entries first, then grow by half: 20, 30, 45, 67, 100...
+    if (g_table.size() == g_table.capacity()) {
+        const std::size_t count = g_table.size();
+        g_table.reserve(count == 0 ? 20 : count + count / 2);
+    }
+    g_table.push_back(entry);
+}
+
+// Blocks for the next event and dispatches it.
+void dispatch_next(::Display* dpy)
+{
+    XEvent event;
+    XNextEvent(dpy, &event);
+    dispatch_event(&event);
+}
+
+// Why a mode's loop returned.
+enum class LoopExit { ended, stopped, mode_changed };
+
+bool take_stop_request()
+{
+    const bool requested = g_stop_requested;
+    g_stop_requested = false;
+    return requested;
+}
+
+LoopExit run_plain(::Display* dpy)
+{
+    while (!g_timed) {
+        if (take_stop_request())
+            return LoopExit::stopped;
+        dispatch_next(dpy);
+        // Without the timed wake-ups, destroyed shared segments are released here, after the
+        // event that destroyed them, so they do not pile up for the life of the process.
+        release_detached_segments();
+    }
+    return LoopExit::mode_changed;
+}
+
+LoopExit run_timed(::Display* dpy)
+{
+    const int fd = ConnectionNumber(dpy);
+    for (;;) {
+        // 1. A fresh limit, and every request processed by the server.
+        timeval limit{g_wait_seconds, 1};
+        XSync(dpy, False);
+        for (;;) {
+            // 2. Drain what is queued.
+            while (XPending(dpy))
+                dispatch_next(dpy);
+            if (take_stop_request())
+                return LoopExit::stopped;
+            if (!g_timed)
+                return LoopExit::mode_changed;
+            // 3. Drawing requests reach the server before we sleep.
+            XFlush(dpy);
+            // 4. The limit is spent: start over with a new one.
+            if (limit.tv_sec == 0)
+                break;
+            // 5. Wait; Linux select leaves the remaining time in limit, which makes the countdown.
+            fd_set readable, exceptional;
+            FD_ZERO(&readable);
+            FD_ZERO(&exceptional);
+            FD_SET(fd, &readable);
+            FD_SET(fd, &exceptional);
+            const int ready = ::select(fd + 1, &readable, nullptr, &exceptional, &limit);
+            // 6. Interrupted: retry shortly with a fresh limit; any other failure ends the loop.
+            if (ready < 0) {
+                if (errno != EINTR)
+                    return LoopExit::ended;
+                ::usleep(1000);
+                break;
+            }
+            // 7. Exceptional condition on the connection.
+            if (FD_ISSET(fd, &exceptional))
+                return LoopExit::ended;
+            // 8. One event, if it is what woke us.
+            if (FD_ISSET(fd, &readable))
+                dispatch_next(dpy);
+            // 9. The clock looks at the time. 10. Segments of destroyed surfaces go.
+            if (g_hooks.tick)
+                g_hooks.tick();
+            release_detached_segments();
+        }
+    }
+}
+
+}  // namespace
+
+void handler_install(::Window window, int type, void* user_data, EventCallback callback,
+                     SavedHandler* previous_out)
+{
+    if (EventHandler* found = find_entry(window, type)) {
+        if (previous_out)
+            *previous_out = std::make_unique<EventHandler>(*found);
+        *found = EventHandler{window, type, user_data, callback};
+        return;
+    }
+    if (previous_out)
+        previous_out->reset();
+    append_entry(EventHandler{window, type, user_data, callback});
+}
+
+void handler_remove(::Window window, int type, SavedHandler previous)
+{
+    EventHandler* found = find_entry(window, type);
+    if (found && previous) {
+        *found = *previous;
+    } else if (found) {
+        *found = g_table.back();
+        g_table.pop_back();
+    } else if (previous) {
+        handler_install(window, type, previous->user_data, previous->callback);
+    }
+    // previous, when given, is released here.
+}
+
+void dispatch_event(XEvent* event)
+{
+    const ::Window window = event->xany.window;
+    const int type = event->type;
+    if (window == display_state().root && display_state().root != 0) {
+        if (type == ButtonPress)
+            log_message(kRootButtonPriority, "root press\n");
+        else if (type == ButtonRelease)
+            log_message(kRootButtonPriority, "root release\n");
+    }
+    const EventHandler* found = find_entry(window, type);
+    if (!found || !found->callback)
+        return;
+    // The callback may change the table; take what we need before calling.
+    const EventCallback callback = found->callback;
+    void* const user_data = found->user_data;
+    callback(user_data, event);
+}
+
+void invoke_saved_handler(const SavedHandler& saved, XEvent* event)
+{
+    if (saved && saved->callback)
+        saved->callback(saved->user_data, event);
+}
+
+void release_saved_handler(SavedHandler saved)
+{
+    saved.reset();
+}
+
+void event_loop_set_hooks(LoopHooks hooks)
+{
+    g_hooks = hooks;
+}
+
+void event_loop_set_timed(bool timed)
+{
+    g_timed = timed;
+}
+
+void run_event_loop()
+{
+    ::Display* dpy = display_state().display;
+    for (;;) {
+        const LoopExit exit = g_timed ? run_timed(dpy) : run_plain(dpy);
+        if (exit != LoopExit::mode_changed)
+            return;
+    }
+}
+
+void event_loop_request_stop_for_testing()
+{
+    g_stop_requested = true;
+}
+
+void event_loop_set_wait_limit_for_testing(int seconds)
+{
+    g_wait_seconds = seconds > 0 ? seconds : kDefaultWaitSeconds;
+}
+
+int handler_count_for_testing()
+{
+    return static_cast<int>(g_table.size());
+}
+
+int handler_capacity_for_testing()
+{
+    return static_cast<int>(g_table.capacity());
+}
+
+}  // namespace vestrik

@@ -1,0 +1,186 @@
+#include "core/surface.h"
+
+#include "core/display.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace vestrik {
+
+namespace {
+
+bool g_shm_queried = false;
+bool g_shm_available = false;
+// Client-side addresses of segments whose surfaces are gone; the server has been told to detach.
+std::vector<void*> g_pending_detach;
+
+bool shm_available(::Display* dpy)
+{
+    if (!g_shm_queried) {
+        g_shm_queried = true;
+        int opcode = 0, event = 0, error = 0;
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        g_shm_available = XQueryExtension(dpy, "MIT-SHM", &opcode, &event, &error) &&
+                          XShmQueryVersion(dpy, &major, &minor, &pixmaps);
+    }
+    return g_shm_available;
+}
+
+struct ImageDeleter {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
+
+// Null when any step fails (after its message); the caller falls back to ordinary memory.
+std::unique_ptr<Surface> create_shared(const DisplayState& ds, unsigned width, unsigned height)
+{
+    auto surface = std::make_unique<Surface>();
+    surface->width = static_cast<int>(width);
+    surface->height = static_cast<int>(height);
+    ImagePtr image(XShmCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, nullptr,
+                                   &surface->segment, width, height));
+    if (!image)
+        return nullptr;
+    surface->stride = image->bytes_per_line;
+    const int id = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                            IPC_CREAT | 0600);
+    if (id < 0) {
+        std::fputs("can't shmget shared memory\n", stderr);
+        return nullptr;
+    }
+    void* address = ::shmat(id, nullptr, 0);
+    // Marked for removal at once: the segment goes away when the last process detaches.
+    ::shmctl(id, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) {
+        std::fputs("can't attach shared memory\n", stderr);
+        return nullptr;
+    }
+    surface->segment.shmid = id;
+    surface->segment.shmaddr = static_cast<char*>(address);
+    surface->segment.readOnly = False;
+    surface->pixels = static_cast<std::uint32_t*>(address);
+    image->data = static_cast<char*>(address);
+    if (!XShmAttach(ds.display, &surface->segment)) {
+        std::fputs("couldn't attach shared memory to the ximage\n", stderr);
+        ::shmdt(address);
+        return nullptr;
+    }
+    surface->shared = 1;
+    surface->image = image.release();
+    return surface;
+}
+
+std::unique_ptr<Surface> create_plain(const DisplayState& ds, unsigned width, unsigned height)
+{
+    auto surface = std::make_unique<Surface>();
+    surface->width = static_cast<int>(width);
+    surface->height = static_cast<int>(height);
+    // The image owns the pixels from here on: XDestroyImage releases them with free().
+    auto* pixels = static_cast<char*>(std::malloc(std::max<std::size_t>(1, std::size_t{width} * 4 * height)));
+    surface->pixels = reinterpret_cast<std::uint32_t*>(pixels);
+    surface->image = XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0, pixels,
+                                  width, height, 32, static_cast<int>(width * 4));
+    surface->shared = 0;
+    surface->stride = surface->image->bytes_per_line;
+    return surface;
+}
+
+}  // namespace
+
+SurfacePtr surface_create(unsigned width, unsigned height)
+{
+    const DisplayState& ds = display_state();
+    std::unique_ptr<Surface> surface;
+    if (shm_available(ds.display))
+        surface = create_shared(ds, width, height);
+    if (!surface)
+        surface = create_plain(ds, width, height);
+    return SurfacePtr(surface.release());
+}
+
+void surface_destroy(Surface* raw)
+{
+    std::unique_ptr<Surface> surface(raw);
+    if (!surface)
+        return;
+    if (surface->shared) {
+        XShmDetach(display_state().display, &surface->segment);
+        g_pending_detach.push_back(surface->segment.shmaddr);
+        // The image must not free the shared pixels.
+        surface->image->data = nullptr;
+    }
+    const ImagePtr image(surface->image);
+}
+
+void release_detached_segments()
+{
+    while (!g_pending_detach.empty()) {
+        ::shmdt(g_pending_detach.back());
+        g_pending_detach.pop_back();
+    }
+}
+
+std::size_t pending_detach_count_for_testing()
+{
+    return g_pending_detach.size();
+}
+
+void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface, int src_x, int src_y, int w,
+                  int h)
+{
+    // Unsigned compare: a negative origin counts as outside too.
+    if (static_cast<unsigned>(src_x) >= static_cast<unsigned>(surface.width) ||
+        static_cast<unsigned>(src_y) >= static_cast<unsigned>(surface.height))
+        return;
+    if (src_x + w > surface.width)
+        w = surface.width - src_x;
+    if (src_y + h > surface.height)
+        h = surface.height - src_y;
+    if (w <= 0 || h <= 0)
+        return;
+    ::Display* dpy = display_state().display;
+    GC gc = DefaultGC(dpy, 0);
+    if (surface.shared)
+        XShmPutImage(dpy, window, gc, surface.image, src_x, src_y, dst_x, dst_y, static_cast<unsigned>(w),
+                     static_cast<unsigned>(h), False);
+    else
+        XPutImage(dpy, window, gc, surface.image, src_x, src_y, dst_x, dst_y, static_cast<unsigned>(w),
+                  static_cast<unsigned>(h));
+}
+
+::Window create_child_window(::Window parent, int x, int y, unsigned width, unsigned height, long event_mask,
+                             unsigned border_width)
+{
+    const DisplayState& ds = display_state();
+    XSetWindowAttributes attrs{};
+    attrs.background_pixmap = None;
+    attrs.override_redirect = True;
+    unsigned long mask = CWBackPixmap | CWOverrideRedirect;
+    if (ds.colormap) {
+        // A foreign visual needs its own colormap and an explicit border pixel (the parent's border
+        // cannot be copied across visuals).
+        attrs.colormap = ds.colormap;
+        attrs.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    const ::Window window = XCreateWindow(ds.display, parent, x, y, width, height, border_width, ds.depth,
+                                          InputOutput, ds.visual, mask, &attrs);
+    XSelectInput(ds.display, window, event_mask);
+    XMapWindow(ds.display, window);
+    return window;
+}
+
+void redraw_exposed(::Window window, const Surface& surface, const XExposeEvent& event)
+{
+    surface_blit(window, event.x, event.y, surface, event.x, event.y, event.width, event.height);
+}
+
+}  // namespace vestrik

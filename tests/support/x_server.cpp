@@ -1,0 +1,184 @@
+#include "support/x_server.h"
+
+#include "support/x_probe.h"
+#include "support/wait.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace vestrik::test {
+
+namespace {
+
+// Xlib's default handler exits the test program on any protocol error; tests look at results instead.
+int ignore_x_errors(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void kill_group(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    const bool gone = wait_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                 std::chrono::milliseconds(3000));
+    ::kill(-pid, SIGKILL);
+    if (!gone)
+        ::waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+XServer::XServer(XServerOptions options) : options_(std::move(options))
+{
+    if (const char* old = std::getenv("DISPLAY")) {
+        had_display_ = true;
+        saved_display_ = old;
+    }
+    XSetErrorHandler(ignore_x_errors);
+    start_xvfb();
+    ::setenv("DISPLAY", name_.c_str(), 1);
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) {
+        kill_group(xvfb_pid_);
+        throw std::runtime_error("cannot connect to the test server " + name_);
+    }
+    if (options_.window_manager)
+        start_window_manager();
+}
+
+XServer::~XServer()
+{
+    wm_.reset();
+    if (display_)
+        XCloseDisplay(display_);
+    kill_group(xvfb_pid_);
+    if (had_display_)
+        ::setenv("DISPLAY", saved_display_.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
+void XServer::start_xvfb()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> args = {
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
+        "-screen", "0",
+        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x" +
+            std::to_string(options_.depth)};
+    if (!options_.mit_shm) {
+        args.push_back("-extension");
+        args.push_back("MIT-SHM");
+    }
+    args.insert(args.end(), options_.extra_args.begin(), options_.extra_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = (scratch_.path() / "xvfb.log").string();
+
+    xvfb_pid_ = ::fork();
+    if (xvfb_pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (xvfb_pid_ == 0) {
+        ::setpgid(0, 0);
+        ::close(fds[0]);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in >= 0)
+            ::dup2(in, 0);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execvp("Xvfb", argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(xvfb_pid_, xvfb_pid_);
+    ::close(fds[1]);
+
+    // The server writes its display number and a newline once it accepts connections.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char c = 0;
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n <= 0 || c == '\n')
+            break;
+        number.push_back(c);
+    }
+    ::close(fds[0]);
+    if (number.empty()) {
+        kill_group(xvfb_pid_);
+        throw std::runtime_error("Xvfb did not start: " + read_file(scratch_.path() / "xvfb.log"));
+    }
+    name_ = ":" + number;
+}
+
+void XServer::start_window_manager()
+{
+    const auto home = scratch_.path() / "wm-home";
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home / ".cache");
+    std::filesystem::create_directories(home / ".local/share");
+    // The system-wide rc.xml (XDG_CONFIG_DIRS) is used; the user's own configuration never is.
+    wm_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox", "--sm-disable"},
+        Environment{{"DISPLAY", name_},
+                    {"HOME", home.string()},
+                    {"XDG_CONFIG_HOME", (home / ".config").string()},
+                    {"XDG_CACHE_HOME", (home / ".cache").string()},
+                    {"XDG_DATA_HOME", (home / ".local/share").string()},
+                    {"XDG_CONFIG_DIRS", "/etc/xdg"}});
+
+    const bool ready = wait_until(
+        [&] {
+            const auto check = get_windows(display_, root(), "_NET_SUPPORTING_WM_CHECK");
+            if (check.size() != 1)
+                return false;
+            // The check window names itself; that tells a stale property from a live manager.
+            const auto self = get_windows(display_, check[0], "_NET_SUPPORTING_WM_CHECK");
+            if (self.size() != 1 || self[0] != check[0])
+                return false;
+            wm_check_ = check[0];
+            return true;
+        },
+        std::chrono::seconds(20));
+    if (!ready)
+        throw std::runtime_error("openbox did not start: " + wm_->stderr_text());
+
+    // The check window appears before the manager finishes starting, and a map request made in
+    // that gap can go unanswered. Map a probe window until the manager maps it for us.
+    XSetWindowAttributes attrs{};
+    const ::Window probe = XCreateWindow(display_, root(), 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
+                                         CopyFromParent, 0, &attrs);
+    bool managed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!managed && std::chrono::steady_clock::now() < deadline) {
+        XMapWindow(display_, probe);
+        XSync(display_, False);
+        managed = wait_until([&] { return window_viewable(display_, probe); }, std::chrono::milliseconds(300));
+    }
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    if (!managed)
+        throw std::runtime_error("openbox does not map windows: " + wm_->stderr_text());
+}
+
+}  // namespace vestrik::test
