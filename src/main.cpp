@@ -2,12 +2,19 @@
 #include "config/config.h"
 #include "core/display.h"
 #include "core/event.h"
+#include "core/atoms.h"
+#include "core/launch.h"
 #include "core/paths.h"
+#include "core/xerror.h"
 #include "gfx/draw.h"
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "panel/app_menu.h"
 #include "panel/clock.h"
+#include "panel/launcher.h"
+#include "panel/menu_style.h"
+#include "panel/panel.h"
 
 #include <syslog.h>
 
@@ -23,7 +30,9 @@ int main()
     // 2. System log.
     openlog("vestrik", 0, LOG_USER);
 
-    // 3. X error handler.
+    // 3. X error handler. Launched commands never inherit the X connection.
+    XSetErrorHandler(x_error_handler);
+    launch_protect_fd(ConnectionNumber(ds.display));
 
     // 4.-7. Configuration directory, config file, menu file paths.
     ConfigPaths paths = config_paths_setup();
@@ -34,6 +43,7 @@ int main()
     config.right_box_file = {paths.right_box_file.value_or(""), paths.right_box_file.has_value()};
 
     // 8. Atoms.
+    intern_atoms();
 
     // 9. Font library.
     font_library_init();
@@ -42,11 +52,21 @@ int main()
     register_resource(":default", embedded_font_data());
 
     // 11. Menu style.
+    menu_style_apply(config);
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
 
-    // 13. Panel.
+    // 13. Panel. After the settings window saved: the menu, both launcher boxes, then the layout.
+    static ConfigPaths saved_paths = paths;
+    ReloadHooks reload;
+    reload.reload_app_menu = [] { app_menu_load(saved_paths.app_menu_file); };
+    reload.rebuild_launcher_box = [](int box) {
+        launcher_box_build(box, box == 0 ? saved_paths.left_box_file : saved_paths.right_box_file);
+    };
+    reload.relayout_panel = [] { panel_relayout(); };
+    launch_set_reload_hooks(reload);
+    panel_build(paths.app_menu_file, config);
 
     // 14. Main loop; its timed wake-ups drive the clock.
     event_loop_set_hooks({clock_tick});

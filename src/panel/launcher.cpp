@@ -1,5 +1,6 @@
 #include "panel/launcher.h"
 
+#include "core/display.h"
 #include "core/event.h"
 #include "core/launch.h"
 #include "core/surface.h"
