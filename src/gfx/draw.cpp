@@ -31,8 +31,10 @@ std::uint32_t channels_to_pixel(std::uint32_t r, std::uint32_t g, std::uint32_t 
 
 void build_glyph_table()
 {
-    const double fg[3] = {double(glyph.fg >> 16 & 0xff), double(glyph.fg >> 8 & 0xff), double(glyph.fg & 0xff)};
-    const double bg[3] = {double(glyph.bg >> 16 & 0xff), double(glyph.bg >> 8 & 0xff), double(glyph.bg & 0xff)};
+    const double fg[3] = {double(glyph.fg >> 16 & 0xff), double(glyph.fg >> 8 & 0xff),
+                          double(glyph.fg & 0xff)};
+    const double bg[3] = {double(glyph.bg >> 16 & 0xff), double(glyph.bg >> 8 & 0xff),
+                          double(glyph.bg & 0xff)};
     for (int i = 0; i < 256; ++i) {
         const double a = i / 255.0;
         std::uint32_t v[3];
@@ -42,7 +44,7 @@ void build_glyph_table()
     }
 }
 
-std::size_t index(i64 x, i64 y, i64 stride)
+std::size_t offset(i64 x, i64 y, i64 stride)
 {
     return static_cast<std::size_t>(y * stride + x);
 }
@@ -65,31 +67,42 @@ bool clip_solid(int dst_w, int dst_h, i64& x, i64& y, i64& w, i64& h)
     return true;
 }
 
+// Clips the rectangle, converts the colour once and hands each row to op(begin, end, pixel).
+template <typename RowOp>
+void solid_rect(std::uint32_t* dst, int dst_w, int dst_h, i64 x, i64 y, i64 w, i64 h, std::uint32_t rgb,
+                RowOp op)
+{
+    if (!clip_solid(dst_w, dst_h, x, y, w, h))
+        return;
+    const std::uint32_t pixel = pixel_from_rgb(rgb);
+    std::uint32_t* row = dst + offset(x, y, dst_w);
+    for (i64 r = 0; r < h; ++r, row += dst_w)
+        op(row, row + w, pixel);
+}
+
+// Orders the ends of a line and clips them to [0, limit); false when nothing is left.
+bool clip_span(i64& a, i64& b, int limit)
+{
+    if (a > b)
+        std::swap(a, b);
+    a = std::max<i64>(a, 0);
+    b = std::min<i64>(b, i64{limit} - 1);
+    return a <= b;
+}
+
 void hline(std::uint32_t* dst, int dst_w, int dst_h, i64 x0, i64 x1, i64 y, std::uint32_t pixel)
 {
-    if (y < 0 || y >= dst_h)
+    if (y < 0 || y >= dst_h || !clip_span(x0, x1, dst_w))
         return;
-    if (x0 > x1)
-        std::swap(x0, x1);
-    x0 = std::max<i64>(x0, 0);
-    x1 = std::min<i64>(x1, i64{dst_w} - 1);
-    if (x1 < x0)
-        return;
-    std::uint32_t* p = dst + index(x0, y, dst_w);
+    std::uint32_t* p = dst + offset(x0, y, dst_w);
     std::fill(p, p + (x1 - x0 + 1), pixel);
 }
 
 void vline(std::uint32_t* dst, int dst_w, int dst_h, i64 x, i64 y0, i64 y1, std::uint32_t pixel)
 {
-    if (x < 0 || x >= dst_w)
+    if (x < 0 || x >= dst_w || !clip_span(y0, y1, dst_h))
         return;
-    if (y0 > y1)
-        std::swap(y0, y1);
-    y0 = std::max<i64>(y0, 0);
-    y1 = std::min<i64>(y1, i64{dst_h} - 1);
-    if (y1 < y0)
-        return;
-    std::uint32_t* p = dst + index(x, y0, dst_w);
+    std::uint32_t* p = dst + offset(x, y0, dst_w);
     for (i64 y = y0; y <= y1; ++y, p += dst_w)
         *p = pixel;
 }
@@ -127,7 +140,7 @@ bool clip_transfer(int dst_w, int dst_h, int src_w, int src_h, Transfer& t)
     return t.w > 0 && t.h > 0;
 }
 
-}  // namespace
+} // namespace
 
 void set_pixel_shifts(int red, int green, int blue)
 {
@@ -145,25 +158,18 @@ std::uint32_t pixel_from_rgb(std::uint32_t rgb)
 
 void fill_rect(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, int w, int h, std::uint32_t rgb)
 {
-    i64 cx = x, cy = y, cw = w, ch = h;
-    if (!clip_solid(dst_w, dst_h, cx, cy, cw, ch))
-        return;
-    const std::uint32_t pixel = pixel_from_rgb(rgb);
-    std::uint32_t* row = dst + index(cx, cy, dst_w);
-    for (i64 r = 0; r < ch; ++r, row += dst_w)
-        std::fill(row, row + cw, pixel);
+    solid_rect(
+        dst, dst_w, dst_h, x, y, w, h, rgb,
+        [](std::uint32_t* begin, std::uint32_t* end, std::uint32_t pixel) { std::fill(begin, end, pixel); });
 }
 
 void xor_rect(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, int w, int h, std::uint32_t rgb)
 {
-    i64 cx = x, cy = y, cw = w, ch = h;
-    if (!clip_solid(dst_w, dst_h, cx, cy, cw, ch))
-        return;
-    const std::uint32_t pixel = pixel_from_rgb(rgb);
-    std::uint32_t* row = dst + index(cx, cy, dst_w);
-    for (i64 r = 0; r < ch; ++r, row += dst_w)
-        for (i64 c = 0; c < cw; ++c)
-            row[c] ^= pixel;
+    solid_rect(dst, dst_w, dst_h, x, y, w, h, rgb,
+               [](std::uint32_t* begin, std::uint32_t* end, std::uint32_t pixel) {
+                   for (std::uint32_t* p = begin; p != end; ++p)
+                       *p ^= pixel;
+               });
 }
 
 void draw_hline(std::uint32_t* dst, int dst_w, int dst_h, int x0, int x1, int y, std::uint32_t rgb)
@@ -188,7 +194,8 @@ void draw_rect(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, int w, in
 }
 
 void draw_coverage(std::uint32_t* dst, int dst_w, int dst_h, int dst_x, int dst_y, const std::uint8_t* src,
-                   int src_w, int src_h, int src_x, int src_y, std::uint32_t fg, std::uint32_t bg, int w, int h)
+                   int src_w, int src_h, int src_x, int src_y, std::uint32_t fg, std::uint32_t bg, int w,
+                   int h)
 {
     Transfer t{dst_x, dst_y, src_x, src_y, w, h};
     if (!clip_transfer(dst_w, dst_h, src_w, src_h, t))
@@ -202,8 +209,8 @@ void draw_coverage(std::uint32_t* dst, int dst_w, int dst_h, int dst_x, int dst_
     }
     const std::uint32_t* table = glyph.pixel.data();
     for (i64 r = 0; r < t.h; ++r) {
-        std::uint32_t* d = dst + index(t.dst_x, t.dst_y + r, dst_w);
-        const std::uint8_t* s = src + index(t.src_x, t.src_y + r, src_w);
+        std::uint32_t* d = dst + offset(t.dst_x, t.dst_y + r, dst_w);
+        const std::uint8_t* s = src + offset(t.src_x, t.src_y + r, src_w);
         for (i64 c = 0; c < t.w; ++c)
             d[c] = table[s[c]];
     }
@@ -218,8 +225,8 @@ void draw_image(std::uint32_t* dst, int dst_w, int dst_h, int dst_x, int dst_y, 
     const double bg_r = bg >> 16 & 0xff, bg_g = bg >> 8 & 0xff, bg_b = bg & 0xff;
     const std::uint32_t bg_pixel = pixel_from_rgb(bg);
     for (i64 r = 0; r < t.h; ++r) {
-        std::uint32_t* d = dst + index(t.dst_x, t.dst_y + r, dst_w);
-        const std::uint32_t* s = src + index(t.src_x, t.src_y + r, src_w);
+        std::uint32_t* d = dst + offset(t.dst_x, t.dst_y + r, dst_w);
+        const std::uint32_t* s = src + offset(t.src_x, t.src_y + r, src_w);
         for (i64 c = 0; c < t.w; ++c) {
             const std::uint32_t p = s[c];
             const std::uint32_t alpha = p >> 24;
@@ -247,8 +254,8 @@ void copy_pixels(std::uint32_t* dst, int dst_w, int dst_h, int dst_x, int dst_y,
         return;
     // memmove keeps a row intact when source and destination are the same buffer.
     for (i64 r = 0; r < t.h; ++r)
-        std::memmove(dst + index(t.dst_x, t.dst_y + r, dst_w), src + index(t.src_x, t.src_y + r, src_w),
+        std::memmove(dst + offset(t.dst_x, t.dst_y + r, dst_w), src + offset(t.src_x, t.src_y + r, src_w),
                      static_cast<std::size_t>(t.w) * sizeof(std::uint32_t));
 }
 
-}  // namespace vestrik
+} // namespace vestrik

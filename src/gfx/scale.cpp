@@ -10,7 +10,7 @@
 namespace vestrik {
 namespace {
 
-constexpr double inverse_gamma = 0.45454545454545453;  // 1 / 2.2
+constexpr double inverse_gamma = 0.45454545454545453; // 1 / 2.2
 
 // pow(c / 255.0, 2.2) for every 8-bit value, the same numbers the per-pixel call would give.
 const std::array<double, 256>& linear_table()
@@ -49,7 +49,7 @@ std::uint32_t encode(double v)
     return static_cast<std::uint32_t>(std::pow(v, inverse_gamma) * 255);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max_h)
 {
@@ -67,8 +67,7 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
         return std::nullopt;
 
     const double r = double(height) / width;
-    const std::uint32_t target_w =
-        max_h >= max_w * r ? max_w : static_cast<std::uint32_t>(max_h / r);
+    const std::uint32_t target_w = max_h >= max_w * r ? max_w : static_cast<std::uint32_t>(max_h / r);
     const double s = double(target_w) / width;
     const std::uint32_t out_w = step_count(width, s);
     const std::uint32_t out_h = step_count(height, s);
@@ -131,4 +130,4 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
     return out;
 }
 
-}  // namespace vestrik
+} // namespace vestrik

@@ -38,7 +38,7 @@ struct Canvas {
 };
 
 class DrawTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { set_pixel_shifts(16, 8, 0); }
 };
 
@@ -62,7 +62,7 @@ void expect_painted(const Canvas& c, Span painted, std::uint32_t pixel, const st
 TEST_F(DrawTest, PixelFromRgbPlacesChannelsAtShifts)
 {
     EXPECT_EQ(pixel_from_rgb(0x123456), 0x00123456u);
-    EXPECT_EQ(pixel_from_rgb(0xFF123456), 0x00123456u);  // bits above 23 are ignored
+    EXPECT_EQ(pixel_from_rgb(0xFF123456), 0x00123456u); // bits above 23 are ignored
     set_pixel_shifts(0, 8, 16);
     EXPECT_EQ(pixel_from_rgb(0x123456), 0x00563412u);
 }
@@ -76,7 +76,7 @@ TEST_F(DrawTest, SolidRectanglesClip)
     const Case cases[] = {
         {1, 1, 3, 2, {1, 1, 3, 2}},
         {-5, 0, 10, 1, {0, 0, 4, 0}},
-        {-5, 0, 5, 1, kNone},  // nothing left after clipping
+        {-5, 0, 5, 1, kNone}, // nothing left after clipping
         {6, 4, 10, 10, {6, 4, 7, 5}},
         {2, 2, 0, 3, kNone},
         {2, 2, 3, -1, kNone},
@@ -116,16 +116,26 @@ TEST_F(DrawTest, LinesClipAlongTheirLength)
     // (a, b) are the ends along the line, `across` its position; painted is [from, to] along it.
     struct Case {
         int a, b, across;
-        int from, to;  // from > to: nothing
+        int from, to; // from > to: nothing
     };
     const Case cases[] = {
-        {2, 5, 1, 2, 5},       {5, 2, 1, 2, 5},       {-3, 4, 0, 0, 4},    {3, 40, 2, 3, 7},
-        {-5, -1, 1, 1, 0},     {8, 20, 1, 1, 0},      {2, 2, 3, 2, 2},     {2, 5, -1, 1, 0},
-        {2, 5, 4, 1, 0},       {INT_MIN, INT_MAX, 0, 0, 7}, {INT_MAX, INT_MIN, 3, 0, 7},
-        {0, 3, INT_MIN, 1, 0}, {0, 3, INT_MAX, 1, 0},
+        {2, 5, 1, 2, 5},
+        {5, 2, 1, 2, 5},
+        {-3, 4, 0, 0, 4},
+        {3, 40, 2, 3, 7},
+        {-5, -1, 1, 1, 0},
+        {8, 20, 1, 1, 0},
+        {2, 2, 3, 2, 2},
+        {2, 5, -1, 1, 0},
+        {2, 5, 4, 1, 0},
+        {INT_MIN, INT_MAX, 0, 0, 7},
+        {INT_MAX, INT_MIN, 3, 0, 7},
+        {0, 3, INT_MIN, 1, 0},
+        {0, 3, INT_MAX, 1, 0},
     };
     for (const Case& k : cases) {
-        const std::string label = std::to_string(k.a) + ".." + std::to_string(k.b) + " @" + std::to_string(k.across);
+        const std::string label =
+            std::to_string(k.a) + ".." + std::to_string(k.b) + " @" + std::to_string(k.across);
         // Horizontal in an 8x4 buffer, vertical in the transposed 4x8 one.
         Canvas hc(8, 4);
         draw_hline(hc.dst(), 8, 4, k.a, k.b, k.across, 0x0000FF);
@@ -142,11 +152,7 @@ TEST_F(DrawTest, RectOutline)
     Canvas c(6, 5);
     draw_rect(c.dst(), 6, 5, 1, 1, 4, 3, 0xFF0000);
     const char* expected[] = {
-        "......",
-        ".####.",
-        ".#..#.",
-        ".####.",
-        "......",
+        "......", ".####.", ".#..#.", ".####.", "......",
     };
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
@@ -180,19 +186,17 @@ TEST_F(DrawTest, CoverageBlendValues)
         std::uint32_t pixel;
     };
     const Case cases[] = {
-        {0x000000, 0xFFFFFF, 43, 0x00D3D3D3},  // 211.99999999999997 truncates to 211
-        {0x000000, 0xFFFFFF, 0, 0x00FFFFFF},
-        {0x000000, 0xFFFFFF, 255, 0x00000000},
-        {0x123456, 0xABCDEF, 0, 0x00ABCDEF},
-        {0x123456, 0xABCDEF, 255, 0x00123456},
-        {0xABCDEF, 0x123456, 0, 0x00123456},  // swapped pair: the table is rebuilt
-        {0xABCDEF, 0x123456, 255, 0x00ABCDEF},
-        {0xFF0000, 0x000000, 128, 0x00800000},
+        {0x000000, 0xFFFFFF, 43, 0x00D3D3D3}, // 211.99999999999997 truncates to 211
+        {0x000000, 0xFFFFFF, 0, 0x00FFFFFF},   {0x000000, 0xFFFFFF, 255, 0x00000000},
+        {0x123456, 0xABCDEF, 0, 0x00ABCDEF},   {0x123456, 0xABCDEF, 255, 0x00123456},
+        {0xABCDEF, 0x123456, 0, 0x00123456}, // swapped pair: the table is rebuilt
+        {0xABCDEF, 0x123456, 255, 0x00ABCDEF}, {0xFF0000, 0x000000, 128, 0x00800000},
     };
     for (const Case& k : cases) {
         Canvas c(1, 1);
         draw_coverage(c.dst(), 1, 1, 0, 0, &k.coverage, 1, 1, 0, 0, k.fg, k.bg, 1, 1);
-        EXPECT_EQ(c.at(0, 0), k.pixel) << std::hex << k.fg << " on " << k.bg << " at " << std::dec << int(k.coverage);
+        EXPECT_EQ(c.at(0, 0), k.pixel)
+            << std::hex << k.fg << " on " << k.bg << " at " << std::dec << int(k.coverage);
     }
 }
 
@@ -213,9 +217,9 @@ TEST_F(DrawTest, ImageBlendValues)
         std::uint32_t src, bg, pixel;
     };
     const Case cases[] = {
-        {0x00FFFFFF, 0x204060, 0x00204060},  // alpha 0 is exactly the background
-        {0xFF123456, 0xFFFFFF, 0x00123456},  // alpha 255 is exactly the source, no alpha written
-        {0x80FF0000, 0x000000, 0x00800000},  // trunc(255 * 128/255) = 128
+        {0x00FFFFFF, 0x204060, 0x00204060}, // alpha 0 is exactly the background
+        {0xFF123456, 0xFFFFFF, 0x00123456}, // alpha 255 is exactly the source, no alpha written
+        {0x80FF0000, 0x000000, 0x00800000}, // trunc(255 * 128/255) = 128
         {0x80000000, 0xFFFFFF, 0x007F7F7F},
     };
     for (const Case& k : cases) {
@@ -231,22 +235,22 @@ TEST_F(DrawTest, TransfersClip)
     constexpr int DW = 6, DH = 5, SW = 4, SH = 3;
     struct Case {
         int dst_x, dst_y, src_x, src_y, w, h;
-        int dx, dy, sx, sy, ew, eh;  // expected origin on both sides and size; ew 0: nothing
+        int dx, dy, sx, sy, ew, eh; // expected origin on both sides and size; ew 0: nothing
     };
     const Case cases[] = {
         {1, 1, 0, 0, 4, 3, 1, 1, 0, 0, 4, 3},
         {1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 2, 2},
-        {-2, 0, 1, 0, 3, 2, 0, 0, 1, 0, 1, 2},     // negative destination: source not advanced
-        {2, 1, -1, -2, 4, 3, 2, 1, 0, 0, 3, 1},    // negative source: destination not moved
+        {-2, 0, 1, 0, 3, 2, 0, 0, 1, 0, 1, 2},  // negative destination: source not advanced
+        {2, 1, -1, -2, 4, 3, 2, 1, 0, 0, 3, 1}, // negative source: destination not moved
         {0, -1, 0, 0, 4, 3, 0, 0, 0, 0, 4, 2},
-        {4, 3, 0, 0, 4, 3, 4, 3, 0, 0, 2, 2},      // destination edge
-        {0, 0, 2, 1, 4, 3, 0, 0, 2, 1, 2, 2},      // source edge
+        {4, 3, 0, 0, 4, 3, 4, 3, 0, 0, 2, 2}, // destination edge
+        {0, 0, 2, 1, 4, 3, 0, 0, 2, 1, 2, 2}, // source edge
         {0, 0, 0, 0, INT_MAX, INT_MAX, 0, 0, 0, 0, 4, 3},
-        {6, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0},      // right of the destination
-        {0, 5, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0},      // below the destination
-        {-4, 0, 0, 0, 4, 2, 0, 0, 0, 0, 0, 0},     // wholly left
-        {0, 0, 4, 0, 2, 2, 0, 0, 0, 0, 0, 0},      // right of the source
-        {0, 0, 0, 3, 2, 2, 0, 0, 0, 0, 0, 0},      // below the source
+        {6, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0},  // right of the destination
+        {0, 5, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0},  // below the destination
+        {-4, 0, 0, 0, 4, 2, 0, 0, 0, 0, 0, 0}, // wholly left
+        {0, 0, 4, 0, 2, 2, 0, 0, 0, 0, 0, 0},  // right of the source
+        {0, 0, 0, 3, 2, 2, 0, 0, 0, 0, 0, 0},  // below the source
         {0, 0, -3, -3, 3, 3, 0, 0, 0, 0, 0, 0},
         {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 0, 0, 0, 0},
         {INT_MAX, INT_MAX, 0, 0, INT_MAX, INT_MAX, 0, 0, 0, 0, 0, 0},
@@ -277,13 +281,14 @@ TEST_F(DrawTest, TransfersClip)
     } transfers[] = {
         {"coverage",
          [&](Canvas& c, const Case& k) {
-             draw_coverage(c.dst(), DW, DH, k.dst_x, k.dst_y, coverage.data(), SW, SH, k.src_x, k.src_y, 0xFFFFFF,
-                           0x000000, k.w, k.h);
+             draw_coverage(c.dst(), DW, DH, k.dst_x, k.dst_y, coverage.data(), SW, SH, k.src_x, k.src_y,
+                           0xFFFFFF, 0x000000, k.w, k.h);
          },
          [&](int i) { return ramp_pixels[coverage[i]]; }},
         {"image",
          [&](Canvas& c, const Case& k) {
-             draw_image(c.dst(), DW, DH, k.dst_x, k.dst_y, image.data(), SW, SH, k.src_x, k.src_y, k.w, k.h, 0);
+             draw_image(c.dst(), DW, DH, k.dst_x, k.dst_y, image.data(), SW, SH, k.src_x, k.src_y, k.w, k.h,
+                        0);
          },
          [&](int i) { return image[i] & 0xFFFFFFu; }},
         {"copy",
@@ -339,5 +344,5 @@ TEST_F(DrawTest, CopyWithinOneBufferKeepsRowsIntact)
     EXPECT_EQ(row, (std::vector<std::uint32_t>{1, 1, 2, 3, 4}));
 }
 
-}  // namespace
-}  // namespace vestrik
+} // namespace
+} // namespace vestrik

@@ -20,19 +20,21 @@ Image make_image(std::uint32_t w, std::uint32_t h, std::uint32_t (*pixel)(std::u
     return img;
 }
 
-std::uint32_t grey(std::uint32_t, std::uint32_t) { return 0xFF808080; }
+std::uint32_t grey(std::uint32_t, std::uint32_t)
+{
+    return 0xFF808080;
+}
 
 TEST(ShrinkImage, OutputSizes)
 {
     struct Case {
         std::uint32_t w, h, max_w, max_h;
-        std::uint32_t out_w, out_h;  // 0: declined
+        std::uint32_t out_w, out_h; // 0: declined
     };
     const Case cases[] = {
-        {32, 32, 16, 16, 16, 16}, {24, 24, 16, 16, 15, 15}, {48, 48, 16, 16, 15, 15},
-        {32, 16, 16, 16, 16, 8},  {64, 32, 16, 16, 16, 8},  {20, 40, 16, 16, 8, 16},
-        {100, 10, 16, 16, 16, 1}, {10, 100, 16, 16, 0, 0},  {16, 16, 16, 16, 0, 0},
-        {12, 12, 16, 16, 0, 0},   {32, 32, 0, 16, 0, 0},    {32, 32, 16, 0, 0, 0},
+        {32, 32, 16, 16, 16, 16}, {24, 24, 16, 16, 15, 15}, {48, 48, 16, 16, 15, 15}, {32, 16, 16, 16, 16, 8},
+        {64, 32, 16, 16, 16, 8},  {20, 40, 16, 16, 8, 16},  {100, 10, 16, 16, 16, 1}, {10, 100, 16, 16, 0, 0},
+        {16, 16, 16, 16, 0, 0},   {12, 12, 16, 16, 0, 0},   {32, 32, 0, 16, 0, 0},    {32, 32, 16, 0, 0, 0},
         {0, 32, 16, 16, 0, 0},    {32, 0, 16, 16, 0, 0},    {40, 20, 32, 32, 32, 16},
     };
     for (const Case& k : cases) {
@@ -62,10 +64,12 @@ TEST(ShrinkImage, AveragesInLinearLight)
     };
     const Case cases[] = {
         {"black/white checkerboard", 32, 32,
-         [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; }, 0xFFBABABA},
+         [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; },
+         0xFFBABABA},
         {"solid red", 2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFF0000u; }, 0xFFFF0000},
         {"transparent/opaque checkerboard", 2, 2,
-         [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0x00000000u; }, 0xBABABABA},
+         [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0x00000000u; },
+         0xBABABABA},
     };
     for (const Case& k : cases) {
         const auto out = shrink_image(make_image(k.w, k.h, k.pixel), k.w / 2, k.h / 2);
@@ -77,7 +81,8 @@ TEST(ShrinkImage, AveragesInLinearLight)
 
 TEST(ShrinkImage, KeepsPixelPositions)
 {
-    // Quadrants of pure colours: each output pixel must be its own quadrant's colour, untouched by the others.
+    // Quadrants of pure colours: each output pixel must be its own quadrant's colour, untouched by the
+    // others.
     const auto quadrants = [](std::uint32_t x, std::uint32_t y) {
         const std::uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0x000000FF, 0xFFFFFFFF};
         return colours[(y / 4) * 2 + x / 4];
@@ -109,5 +114,5 @@ TEST(ShrinkImage, DeclinesPixelStoreSmallerThanSize)
     EXPECT_FALSE(shrink_image(img, 2, 2));
 }
 
-}  // namespace
-}  // namespace vestrik
+} // namespace
+} // namespace vestrik
