@@ -1,6 +1,7 @@
 // The client window table against a real server: the groups' read rules, the icon choice, the watch on
 // a window's events, and ids that name no window.
 #include "support/harness.h"
+#include "support/panel_events.h"
 #include "support/raw_props.h"
 
 #include "core/atoms.h"
@@ -29,24 +30,7 @@ protected:
     static void count_taskbar() { ++taskbar_refreshes; }
     static void count_pager() { ++pager_refreshes; }
 
-    // Hands the events that reached the panel's connection to the dispatch table.
-    static void pump()
-    {
-        ::Display* d = display_state().display;
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent ev;
-            XNextEvent(d, &ev);
-            dispatch_event(&ev);
-        }
-    }
-    static bool pump_until(const std::function<bool()>& done)
-    {
-        return wait_until([&] {
-            pump();
-            return done();
-        });
-    }
+    static bool pump_until(const std::function<bool()>& done) { return pump_panel_events_until(done); }
     // The clients of a test are gone with it; their ids come back with the next connections, so the
     // records must have been dropped by then, as the panel does in its event loop.
     void TearDown() override { EXPECT_TRUE(pump_until([] { return client_tree().empty(); })); }

@@ -1,6 +1,7 @@
 // The clock window: its width, its centred text and redraws on a change of minute, with the time
 // taken from a source the test controls.
 #include "support/harness.h"
+#include "support/panel_events.h"
 
 #include "core/display.h"
 #include "core/event.h"
@@ -36,17 +37,7 @@ protected:
     }
     static void TearDownTestSuite() { server.reset(); }
     static inline std::unique_ptr<XServer> server;
-
-    static void pump()
-    {
-        ::Display* d = display_state().display;
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent ev;
-            XNextEvent(d, &ev);
-            dispatch_event(&ev);
-        }
-    }
+    static void pump() { pump_panel_events(); }
 };
 
 // Columns holding any text pixel (anything but the background).
