@@ -249,8 +249,10 @@ ClientWindow* client_get(::Window window)
     if (ClientWindow* found = g_tree.find(window))
         return found;
     ::Display* display = display_state().display;
+    // The root window is no client, whatever a list claims: watching it here would take over the
+    // handler of the root's property changes.
     XWindowAttributes attributes{};
-    if (window == 0 || !XGetWindowAttributes(display, window, &attributes))
+    if (window == 0 || window == display_state().root || !XGetWindowAttributes(display, window, &attributes))
         return nullptr;
 
     auto record = std::make_unique<ClientWindow>();

@@ -70,6 +70,8 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     std::vector<std::uint64_t> bogus(200000);
     for (auto& id : bogus)
         id = 0x7000000 + rng() % 5000;
+    bogus[3] = root;   // the root window listed as a client
+    bogus[4] = panel.dock();
     set_raw32(dpy(), root, "_NET_CLIENT_LIST", "WINDOW", bogus);
     set_raw32(dpy(), root, "_NET_CLIENT_LIST_STACKING", "WINDOW", bogus);
     set_raw32(dpy(), root, "_NET_ACTIVE_WINDOW", "WINDOW", {0x7000001});

@@ -165,7 +165,7 @@ TEST_F(ClientTable, DestroyDropsTheRecordAndHandsTheEventOn)
     EXPECT_EQ(saved_destroys, 1);
 }
 
-TEST_F(ClientTable, IdsOfNoWindowGetNoRecord)
+TEST_F(ClientTable, IdsOfNoClientGetNoRecord)
 {
     TestClient brief({.map = false});
     const ::Window gone = brief.window();
@@ -173,6 +173,7 @@ TEST_F(ClientTable, IdsOfNoWindowGetNoRecord)
     EXPECT_EQ(client_get(gone), nullptr);
     EXPECT_EQ(client_get(0x7abcdef), nullptr);
     EXPECT_EQ(client_get(0), nullptr);
+    EXPECT_EQ(client_get(display_state().root), nullptr);
     EXPECT_EQ(client_tree().find(gone), nullptr);
 }
 
