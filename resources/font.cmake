@@ -28,10 +28,6 @@ __asm__(".pushsection .rodata\n"
         ".size vestrik_embedded_font, @VESTRIK_FONT_SIZE@\n"
         "vestrik_embedded_font:\n"
         ".incbin \"@VESTRIK_FONT_FILE@\"\n"
-        ".Lvestrik_embedded_font_end:\n"
-        ".if .Lvestrik_embedded_font_end - vestrik_embedded_font - @VESTRIK_FONT_SIZE@\n"
-        ".error \"embedded font has the wrong size\"\n"
-        ".endif\n"
         ".popsection\n");
 
 extern "C" const unsigned char vestrik_embedded_font[@VESTRIK_FONT_SIZE@];

@@ -1,8 +1,8 @@
 // vestrik: start-up in its fixed order, and the wiring of callbacks between the layers.
 #include "config/config.h"
+#include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
-#include "core/atoms.h"
 #include "core/launch.h"
 #include "core/paths.h"
 #include "core/xerror.h"
@@ -44,6 +44,10 @@ int main()
 
     // 8. Atoms.
     intern_atoms();
+
+    // ":configure" opens the settings window; nothing to open until it exists.
+    launch_set_configure_callback([](void*) {}, nullptr);
+
 
     // 9. Font library.
     font_library_init();

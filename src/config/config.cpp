@@ -45,7 +45,8 @@ std::int32_t truncate_to_int(double value)
     return static_cast<std::int32_t>(value);
 }
 
-// The record keeps strings as the C library would see them: up to the first NUL byte.
+// Strings in the record end at their first NUL byte, as the C interfaces they reach (file and font
+// names) would read them anyway.
 std::string stored_string(const std::string& value) { return std::string(value.c_str()); }
 
 class Parser {
@@ -85,41 +86,38 @@ private:
         fail("unknown constant '" + token().text + "'");
     }
 
-    std::int32_t int_constant(const ConfigField& row) { return constant<std::int32_t>(row.constants, config_int_constants); }
-    double float_constant(const ConfigField& row) { return constant<double>(row.constants, config_float_constants); }
-    std::string string_constant(const ConfigField& row)
+    // The value of the current token for a field or list element of type T: number tokens and
+    // constants for numbers, string tokens and constants for strings; false for any other token.
+    template <class T>
+    bool read(const ConfigField& row, T& out)
     {
-        return std::string(constant<std::string_view>(row.constants, config_string_constants));
-    }
-
-    // Number tokens and constants, for integer keys and list elements; false for any other token.
-    bool read_int(const ConfigField& row, std::int32_t& out)
-    {
-        switch (kind_) {
-        case CfglKind::Integer: out = token().int_value; return true;
-        case CfglKind::Float: out = truncate_to_int(token().float_value); return true;
-        case CfglKind::Identifier: out = int_constant(row); return true;
-        default: return false;
+        constexpr bool is_string = std::is_same_v<T, std::string>;
+        constexpr bool is_float = std::is_same_v<T, double>;
+        const auto global = is_string ? config_string_constants
+                            : is_float ? config_float_constants
+                                       : config_int_constants;
+        if (kind_ == CfglKind::Identifier) {
+            if constexpr (is_string)
+                out = stored_string(std::string(constant<std::string_view>(row.constants, global)));
+            else
+                out = constant<T>(row.constants, global);
+            return true;
         }
-    }
-
-    bool read_float(const ConfigField& row, double& out)
-    {
-        switch (kind_) {
-        case CfglKind::Integer: out = token().int_value; return true;
-        case CfglKind::Float: out = token().float_value; return true;
-        case CfglKind::Identifier: out = float_constant(row); return true;
-        default: return false;
+        if constexpr (is_string) {
+            if (kind_ != CfglKind::String)
+                return false;
+            out = stored_string(token().string_value);
+        } else if (kind_ == CfglKind::Integer) {
+            out = token().int_value;
+        } else if (kind_ == CfglKind::Float) {
+            if constexpr (is_float)
+                out = token().float_value;
+            else
+                out = truncate_to_int(token().float_value);
+        } else {
+            return false;
         }
-    }
-
-    bool read_string(const ConfigField& row, std::string& out)
-    {
-        switch (kind_) {
-        case CfglKind::String: out = stored_string(token().string_value); return true;
-        case CfglKind::Identifier: out = stored_string(string_constant(row)); return true;
-        default: return false;
-        }
+        return true;
     }
 
     // One key and its value against `schema`.
@@ -142,30 +140,9 @@ private:
     void value(const ConfigField& row, void* at)
     {
         switch (row.kind) {
-        case 'i': {
-            auto& slot = *static_cast<ConfigInt*>(at);
-            if (!read_int(row, slot.value))
-                fail("syntax error. expecting an integer");
-            next();
-            slot.given = true;  // only once the following token has been read
-            break;
-        }
-        case 'f': {
-            auto& slot = *static_cast<ConfigFloat*>(at);
-            if (!read_float(row, slot.value))
-                fail("syntax error. expecting an floating point number");
-            slot.given = true;
-            next();
-            break;
-        }
-        case 's': {
-            auto& slot = *static_cast<ConfigString*>(at);
-            if (!read_string(row, slot.value))
-                fail("syntax error. expecting a string value");
-            slot.given = true;
-            next();
-            break;
-        }
+        case 'i': scalar<std::int32_t>(row, at, "syntax error. expecting an integer"); break;
+        case 'f': scalar<double>(row, at, "syntax error. expecting an floating point number"); break;
+        case 's': scalar<std::string>(row, at, "syntax error. expecting a string value"); break;
         case 'r': block([&] { entry(row.sub, at); }); break;
         case 'I': block([&] { element<std::int32_t>(row, at); }); break;
         case 'F': block([&] { element<double>(row, at); }); break;
@@ -181,6 +158,21 @@ private:
             break;
         }
         default: break;
+        }
+    }
+
+    template <class T>
+    void scalar(const ConfigField& row, void* at, const char* expecting)
+    {
+        auto& slot = *static_cast<ConfigValue<T>*>(at);
+        if (!read(row, slot.value))
+            fail(expecting);
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+            next();
+            slot.given = true;  // an integer's flag waits until the following token has been read
+        } else {
+            slot.given = true;
+            next();
         }
     }
 
@@ -204,13 +196,7 @@ private:
         if (kind_ == CfglKind::Close)
             return;
         T value{};
-        bool ok;
-        if constexpr (std::is_same_v<T, std::int32_t>)
-            ok = read_int(row, value);
-        else if constexpr (std::is_same_v<T, double>)
-            ok = read_float(row, value);
-        else
-            ok = read_string(row, value);
+        const bool ok = read(row, value);
         if (!ok)
             fail(std::is_same_v<T, std::string> ? "a string value or constant was expected"
                                                 : "a number token or constant was expected");

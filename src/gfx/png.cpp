@@ -31,6 +31,11 @@ std::string message(const char* format, ...)
     return buffer;
 }
 
+// libpng's own handlers would print to stderr; errors only jump back and warnings are dropped, so a
+// failed read is reported by its message alone.
+[[noreturn]] void jump_back(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignore_warning(png_structp, png_const_charp) {}
+
 enum class Decode { ok, no_struct, no_info, no_end_info, jumped, too_large };
 
 // Where decode_png puts the image. The vectors belong to read_png's frame, which libpng's long jump
@@ -56,7 +61,7 @@ struct DecodeTarget {
 // The part of reading that libpng may leave by a long jump: every local is trivially destructible.
 Decode decode_png(std::FILE* file, DecodeTarget* target)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_back, ignore_warning);
     if (!png)
         return Decode::no_struct;
     png_infop info = png_create_info_struct(png);
@@ -70,8 +75,15 @@ Decode decode_png(std::FILE* file, DecodeTarget* target)
         return Decode::no_end_info;
     }
     if (setjmp(png_jmpbuf(png))) {
+        // A header over the size limits is stored before libpng refuses it: name that case.
+        const png_uint_32 claimed_w = png_get_image_width(png, info);
+        const png_uint_32 claimed_h = png_get_image_height(png, info);
         png_destroy_read_struct(&png, &info, &end_info);
-        return Decode::jumped;
+        if (claimed_w <= kPngMaxSide && claimed_h <= kPngMaxSide)
+            return Decode::jumped;
+        target->width = claimed_w;
+        target->height = claimed_h;
+        return Decode::too_large;
     }
     // Headers claiming larger images are refused by libpng itself.
     png_set_user_limits(png, kPngMaxSide, kPngMaxSide);

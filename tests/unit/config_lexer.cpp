@@ -6,11 +6,28 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace vestrik {
 namespace {
+
+// Bytes outside printable ASCII as \xHH.
+std::string escaped(std::string_view bytes)
+{
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (b >= 0x20 && b < 0x7f) {
+            out.push_back(static_cast<char>(b));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 // Renders every token up to the end of input or the first error, e.g. "A:height I:40 E".
 std::string render(CfglLexer& lexer)
@@ -24,19 +41,7 @@ std::string render(CfglLexer& lexer)
         case CfglKind::Integer: out << ':' << lexer.token.int_value; break;
         case CfglKind::Float: out << ':' << lexer.token.float_value; break;
         case CfglKind::Error: out << ':' << lexer.token.text; break;
-        case CfglKind::String:
-            out << ":\"";
-            for (unsigned char c : lexer.token.string_value) {
-                if (c < 0x20) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                    out << hex;
-                } else {
-                    out << c;
-                }
-            }
-            out << '"';
-            break;
+        case CfglKind::String: out << ":\"" << escaped(lexer.token.string_value) << '"'; break;
         default: break;
         }
         if (kind == CfglKind::End || kind == CfglKind::Error)
@@ -55,6 +60,9 @@ struct LexCase {
     std::string input;
     std::string tokens;
 };
+
+// Test names show the input.
+void PrintTo(const LexCase& c, std::ostream* out) { *out << escaped(c.input); }
 
 class LexTable : public testing::TestWithParam<LexCase> {};
 
@@ -106,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{R"("\\ \" \'" 'a\'b')", R"(S:"\ " '" S:"a'b" E)"},
         LexCase{"\"a\nb\"", R"(S:"ab" E)"},
         LexCase{"\"a\\\nb\"", R"(S:"a\x0ab" E)"},
-        LexCase{"\"\xc3\xa9\tx\"", "S:\"\xc3\xa9\\x09x\" E"},
+        LexCase{"\"\xc3\xa9\tx\"", R"(S:"\xc3\xa9\x09x" E)"},
         LexCase{"\"\"''", R"(S:"" S:"" E)"},
         LexCase{std::string("'a\0b'", 5), R"(S:"a\x00b" E)"},
         LexCase{"\"unterminated", "E"},

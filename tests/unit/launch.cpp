@@ -1,8 +1,10 @@
 // Real launches through the shell: what runs, what the launched program inherits, and what the
 // panel is left with afterwards.
-#include "core/launch.h"
-
 #include <gtest/gtest.h>
+
+#include "core/launch.h"
+#include "support/process.h"
+#include "support/wait.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,41 +14,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace vestrik;
+using test::read_file;
+using test::wait_until;
 namespace fs = std::filesystem;
-
-bool wait_until(const std::function<bool()>& condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ProcessState {
     char state = 0;
@@ -83,13 +65,6 @@ std::vector<pid_t> our_zombies()
 
 class Launch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/vestrik-launch-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs body in the shell with its output going to a file that appears whole when the shell is done.
     fs::path run_to_file(const std::string& body, const std::string& name)
@@ -108,7 +83,8 @@ protected:
         return read_file(out);
     }
 
-    fs::path dir;
+    test::TempDir temp{"vestrik-launch"};
+    const fs::path dir = temp.path();
 };
 
 TEST_F(Launch, TextGoesWholeToTheShell)

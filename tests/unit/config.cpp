@@ -1,0 +1,353 @@
+// The configuration parser and loader: records and error texts for whole files, and the settings each
+// panel part resolves from them.
+#include "config/config.h"
+#include "config/schema.h"
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vestrik {
+namespace {
+
+template <class T>
+std::string show(const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return "'" + value + "'";
+    else
+        return std::to_string(value);
+}
+
+template <class T>
+void dump_scalar(std::string& out, const std::string& key, const ConfigValue<T>& slot)
+{
+    // "key=value" when given; "key~value" for a value stored while its flag stayed unset.
+    if (slot.given || slot.value != T{})
+        out += key + (slot.given ? "=" : "~") + show(slot.value) + " ";
+}
+
+template <class T>
+void dump_list(std::string& out, const std::string& key, const std::vector<T>& list)
+{
+    if (list.empty())
+        return;
+    out += key + "=[";
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out += (i ? "," : "") + show(list[i]);
+    out += "] ";
+}
+
+// Everything a parse stored, walking the schema itself, e.g. "height=40 clock.pad=4 ".
+void dump(std::string& out, std::span<const ConfigField> schema, void* record, const std::string& prefix)
+{
+    for (const ConfigField& row : schema) {
+        void* at = row.locate(record);
+        const std::string key = prefix + std::string(row.name);
+        switch (row.kind) {
+        case 'i': dump_scalar(out, key, *static_cast<ConfigInt*>(at)); break;
+        case 'f': dump_scalar(out, key, *static_cast<ConfigFloat*>(at)); break;
+        case 's': dump_scalar(out, key, *static_cast<ConfigString*>(at)); break;
+        case 'r': dump(out, row.sub, at, key + "."); break;
+        case 'I': dump_list(out, key, *static_cast<std::vector<std::int32_t>*>(at)); break;
+        case 'F': dump_list(out, key, *static_cast<std::vector<double>*>(at)); break;
+        case 'S': dump_list(out, key, *static_cast<std::vector<std::string>*>(at)); break;
+        case 'R': {
+            auto& list = *static_cast<std::vector<ButtonSpec>*>(at);  // the only record list element
+            for (std::size_t i = 0; i < list.size(); ++i)
+                dump(out, row.sub, &list[i], key + "[" + std::to_string(i) + "].");
+            break;
+        }
+        }
+    }
+}
+
+std::string dump(PanelConfig& config)
+{
+    std::string out;
+    dump(out, panel_config_schema(), &config, "");
+    return out;
+}
+
+struct ParseCase {
+    std::string text;
+    std::string record;  // dump of what was stored
+    std::string error;   // "" for success
+};
+
+// Test names show the input, with bytes outside printable ASCII escaped.
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    for (unsigned char b : c.text) {
+        if (b >= 0x20 && b < 0x7f) {
+            *out << b;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            *out << hex;
+        }
+    }
+}
+
+class ParseTable : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTable, RecordAndError)
+{
+    PanelConfig config;
+    const auto error = config_load_text(GetParam().text, "cfg", config);
+    EXPECT_EQ(error.value_or(""), GetParam().error) << GetParam().text;
+    EXPECT_EQ(dump(config), GetParam().record) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParseTable,
+    testing::Values(
+        ParseCase{"", "", ""},
+        ParseCase{"# nothing\n", "", ""},
+        ParseCase{"height 40", "height=40 ", ""},
+        ParseCase{"clock_on 0 # hide", "clock_on=0 ", ""},
+        ParseCase{"height 1 height 2", "height=2 ", ""},
+        ParseCase{"height 40.9 left -3 bg 0xededed", "left=-3 bg=15592941 height=40 ", ""},
+        ParseCase{"right 0xffffffff spacing 3000000000.5", "spacing=2147483647 right=-1 ", ""},
+        ParseCase{"clock font_name 'a' clock font_name \"b\"", "clock.font_name='b' ", ""},
+        ParseCase{"clock font_name 'a\\x00b'", "clock.font_name='a' ", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ParseTable,
+    testing::Values(
+        ParseCase{"menu_style { font_size 12 bg 0xf0f0f0 }", "menu_style.bg=15790320 menu_style.font_size=12 ", ""},
+        ParseCase{"menu_style font_size 12\nmenu_style bg 0xf0f0f0",
+                  "menu_style.bg=15790320 menu_style.font_size=12 ", ""},
+        ParseCase{"menu_style { }", "", ""},
+        ParseCase{"pager_style active root 0x10", "pager_style.active.root=16 ", ""},
+        ParseCase{"pager_style { border 1 inactive { window 2 } active window_border 3 }",
+                  "pager_style.border=1 pager_style.inactive.window=2 pager_style.active.window_border=3 ", ""},
+        ParseCase{"taskbar{max_size 90}clock{pad 1}", "clock.pad=1 taskbar.max_size=90 ", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ParseTable,
+    testing::Values(
+        ParseCase{"menu_icon_path { 'a' \"b\" }\nmenu_icon_path 'c'", "menu_icon_path=['a','b','c'] ", ""},
+        ParseCase{"menu_shortcut_path {}", "", ""},
+        ParseCase{"right_button { exe 'xterm' icon ':term.png' }",
+                  "right_button[0].exe='xterm' right_button[0].icon=':term.png' ", ""},
+        ParseCase{"left_button exe 'a' left_button icon 'b' left_button {}",
+                  "left_button[0].exe='a' left_button[1].icon='b' ", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ParseTable,
+    testing::Values(
+        ParseCase{"height abc", "", "error cfg:1:unknown constant 'abc'\n"},
+        ParseCase{"height 'x'", "", "error cfg:1:syntax error. expecting an integer\n"},
+        ParseCase{"height }", "", "error cfg:1:syntax error. expecting an integer\n"},
+        ParseCase{"height", "", "error cfg:1:syntax error. expecting an integer\n"},
+        ParseCase{"clock font_name 5", "", "error cfg:1:syntax error. expecting a string value\n"},
+        ParseCase{"\n\nHeight 1", "", "error cfg:3:unknown field 'Height'\n"},
+        ParseCase{"font_size 1", "", "error cfg:1:unknown field 'font_size'\n"},
+        ParseCase{"menu_style menu_style bg 1", "", "error cfg:1:unknown field 'menu_style'\n"},
+        ParseCase{"}", "", "error cfg:1:an identifier was expected\n"},
+        ParseCase{"42", "", "error cfg:1:an identifier was expected\n"},
+        ParseCase{"height 1 x 2 left 3", "height=1 ", "error cfg:1:unknown field 'x'\n"},
+        // The flag of an integer is set only after the following token has been read; strings'
+        // flags are set before.
+        ParseCase{"height 40 ;", "height~40 ", "error cfg:1:unhandled char (59)\n"},
+        ParseCase{"clock font_name 'x' ;", "clock.font_name='x' ", "error cfg:1:unhandled char (59)\n"},
+        ParseCase{"clock {\n  pad 4\n", "clock.pad=4 ", "error cfg:3:an identifier was expected\n"},
+        ParseCase{"menu_shortcut_path }", "", "error cfg:1:an identifier was expected\n"},
+        ParseCase{"menu_shortcut_path { 'a' 5 }", "menu_shortcut_path=['a'] ",
+                  "error cfg:1:a string value or constant was expected\n"},
+        ParseCase{"menu_icon_path { 'a'", "menu_icon_path=['a'] ",
+                  "error cfg:1:a string value or constant was expected\n"},
+        // An element is counted only when it is complete.
+        ParseCase{"left_button exe 'a' left_button { exe 'b' icon 7 }", "left_button[0].exe='a' ",
+                  "error cfg:1:syntax error. expecting a string value\n"},
+        // A raw line break inside a string is not counted.
+        ParseCase{"clock font_name 'a\nb'\nbad", "clock.font_name='ab' ", "error cfg:2:unknown field 'bad'\n"},
+        ParseCase{"clock_on 0\nheight 5\n\xc3\xa9", "height~5 clock_on=0 ", "error cfg:3:unhandled char (-61)\n"}));
+
+// A record of the kinds the panel's own schema does not use, with constants.
+struct Probe {
+    ConfigFloat ratio;
+    ConfigInt mode;
+    ConfigString place;
+    std::vector<std::int32_t> ints;
+    std::vector<double> floats;
+};
+
+constexpr ConfigConstant kModes[] = {{"fast", 2}, {"slow", 1}, {"half", 0.5}};
+constexpr ConfigConstant kRatios[] = {{"half", 0.5}};
+constexpr ConfigConstant kPlaces[] = {{"home", std::string_view("/home")}};
+constexpr ConfigField kProbe[] = {
+    config_field<&Probe::ratio>("ratio", {}, kRatios), config_field<&Probe::mode>("mode", {}, kModes),
+    config_field<&Probe::place>("place", {}, kPlaces), config_field<&Probe::ints>("ints", {}, kModes),
+    config_field<&Probe::floats>("floats", {}, kRatios),
+};
+
+struct ProbeResult {
+    std::string error;
+    Probe probe;
+};
+
+ProbeResult parse_probe(std::string_view text)
+{
+    ProbeResult result;
+    CfglLexer lexer = cfgl_from_text(text);
+    result.error = config_parse(lexer, "p", kProbe, &result.probe).value_or("");
+    return result;
+}
+
+TEST(ConfigParse, FloatsNumberListsAndConstants)
+{
+    auto r = parse_probe("ratio 3 mode fast place home ints { 1 2.7 slow } floats { 4 half 0.25 }");
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.probe.ratio.given);
+    EXPECT_EQ(r.probe.ratio.value, 3.0);
+    EXPECT_EQ(r.probe.mode.value, 2);
+    EXPECT_EQ(r.probe.place.value, "/home");
+    EXPECT_EQ(r.probe.ints, (std::vector<std::int32_t>{1, 2, 1}));
+    EXPECT_EQ(r.probe.floats, (std::vector<double>{4, 0.5, 0.25}));
+
+    EXPECT_EQ(parse_probe("ratio half").probe.ratio.value, 0.5);
+    EXPECT_EQ(parse_probe("ratio 'x'").error, "error p:1:syntax error. expecting an floating point number\n");
+    EXPECT_EQ(parse_probe("ints 'x'").error, "error p:1:a number token or constant was expected\n");
+    // A constant of another type in the field's table does not count.
+    EXPECT_EQ(parse_probe("mode half").error, "error p:1:unknown constant 'half'\n");
+
+    // Unlike an integer, a float's flag is set before the next token is read.
+    r = parse_probe("ratio 1 ;");
+    EXPECT_EQ(r.error, "error p:1:unhandled char (59)\n");
+    EXPECT_TRUE(r.probe.ratio.given);
+}
+
+TEST(ConfigLoad, ErrorTextsAreCutTo1999Bytes)
+{
+    PanelConfig config;
+    const auto error = config_load_text(std::string(3000, 'k'), "cfg", config);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->size(), 1999u);
+    EXPECT_EQ(error->rfind("error cfg:1:unknown field 'kkk", 0), 0u);
+
+    const std::string long_path = "/nonexistent/" + std::string(3000, 'p');
+    EXPECT_EQ(config_load(long_path, config)->size(), 1999u);
+}
+
+TEST(ConfigLoad, MissingFileLeavesTheRecordEmpty)
+{
+    PanelConfig config;
+    EXPECT_EQ(config_load("/nonexistent/vestrik/config", config).value_or(""),
+              "can't open '/nonexistent/vestrik/config'\n");
+    EXPECT_EQ(dump(config), "");
+    EXPECT_EQ(panel_settings(config), PanelSettings{});
+}
+
+TEST(ConfigLoad, ReadsAFileAndReportsItsPath)
+{
+    char path[] = "/tmp/vestrik-config-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = "height 40\nclock {\n font_size 14\n}\nbogus 1\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+
+    PanelConfig config;
+    EXPECT_EQ(config_load(path, config).value_or(""), std::string("error ") + path + ":5:unknown field 'bogus'\n");
+    EXPECT_EQ(dump(config), "height=40 clock.font_size=14 ");
+    unlink(path);
+}
+
+// A directory opens but cannot be read: that is an error of the load, not the end of the process.
+TEST(ConfigLoad, UnreadableInputIsALoadError)
+{
+    char dir[] = "/tmp/vestrik-config-dir-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    PanelConfig config;
+    EXPECT_EQ(config_load(dir, config).value_or(""), std::string("error ") + dir + ":1:input in flex scanner failed\n");
+    rmdir(dir);
+}
+
+TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)
+{
+    PanelConfig config;
+    ASSERT_TRUE(config_load_text("height 40 ;", "cfg", config));  // stored, flag unset
+    EXPECT_EQ(panel_settings(config).height, 32);
+
+    config = {};
+    ASSERT_FALSE(config_load_text("taskbar font_name 'Sans.ttf' pager_style active root 1 clock_on 0 "
+                                  "override_redirect 5 button_size 48 menu_style hilight 0",
+                                  "cfg", config));
+    TaskbarSettings taskbar;
+    taskbar.font_name = "Sans.ttf";
+    EXPECT_EQ(taskbar_settings(config), taskbar);
+    PagerSettings pager;
+    pager.active.root = 1;
+    EXPECT_EQ(pager_settings(config), pager);
+    PanelSettings panel;
+    panel.clock_on = false;
+    panel.override_redirect = true;
+    panel.button_size = 48;
+    EXPECT_EQ(panel_settings(config), panel);
+    EXPECT_EQ(launcher_settings(config).button_size, 48);
+    MenuStyleSettings menu;
+    menu.hilight = 0;
+    EXPECT_EQ(menu_style_settings(config), menu);
+    EXPECT_EQ(clock_settings(config), ClockSettings{});
+
+    EXPECT_EQ(launcher_box_file(config, 0), std::nullopt);
+    config.right_box_file = {"/x/rightbox", true};
+    EXPECT_EQ(launcher_box_file(config, 1), "/x/rightbox");
+}
+
+TEST(ConfigSettings, DefaultDirsFillOnlyEmptyLists)
+{
+    PanelConfig config;
+    config.menu_icon_path = {"/icons"};
+    config_fill_default_dirs(config);
+    EXPECT_EQ(config.menu_icon_path, std::vector<std::string>{"/icons"});
+    EXPECT_EQ(config.menu_shortcut_path, kDefaultShortcutDirs);
+}
+
+// Scalars whose flag is still unset, by key.
+void unset_keys(std::vector<std::string>& out, std::span<const ConfigField> schema, void* record,
+                const std::string& prefix)
+{
+    for (const ConfigField& row : schema) {
+        void* at = row.locate(record);
+        const std::string key = prefix + std::string(row.name);
+        if (row.kind == 'r')
+            unset_keys(out, row.sub, at, key + ".");
+        else if ((row.kind == 'i' && !static_cast<ConfigInt*>(at)->given) ||
+                 (row.kind == 's' && !static_cast<ConfigString*>(at)->given))
+            out.push_back(key);
+    }
+}
+
+// The example shipped for users sets every key the panel reads, each to the built-in default.
+TEST(ConfigExample, SetsEveryKeyToItsDefault)
+{
+    PanelConfig config;
+    ASSERT_EQ(config_load(VESTRIK_SOURCE_DIR "/docs/config", config), std::nullopt);
+
+    std::vector<std::string> unset;
+    unset_keys(unset, panel_config_schema(), &config, "");
+    EXPECT_EQ(unset, (std::vector<std::string>{"right_box_file", "left_box_file"}));
+
+    EXPECT_EQ(panel_settings(config), PanelSettings{});
+    EXPECT_EQ(launcher_settings(config), LauncherSettings{});
+    EXPECT_EQ(menu_style_settings(config), MenuStyleSettings{});
+    EXPECT_EQ(clock_settings(config), ClockSettings{});
+    EXPECT_EQ(taskbar_settings(config), TaskbarSettings{});
+    EXPECT_EQ(pager_settings(config), PagerSettings{});
+    EXPECT_EQ(config.menu_shortcut_path, kDefaultShortcutDirs);
+    EXPECT_EQ(config.menu_icon_path, kDefaultIconDirs);
+    EXPECT_TRUE(config.right_button.empty() && config.left_button.empty());
+}
+
+}  // namespace
+}  // namespace vestrik

@@ -1,0 +1,213 @@
+#include "gfx/font.h"
+
+#include "gfx/embedded_font.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vestrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FontTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        font_library_init();
+        if (!find_resource(":default"))
+            register_resource(":default", embedded_font_data());
+        dir = fs::temp_directory_path() / ("vestrik-font-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    static void write_file(const fs::path& path, std::span<const unsigned char> bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static Font& open(std::string_view name, int size)
+    {
+        Font* font = font_open(name, size);
+        EXPECT_NE(font, nullptr);
+        return *font;
+    }
+
+    static inline fs::path dir;
+};
+
+TEST_F(FontTest, MetricsCoverTheFontBoundingBox)
+{
+    struct Case { int size, ascent, descent, line_height; };
+    for (const Case c : {Case{12, 16, 6, 22}, Case{10, 14, 5, 19}, Case{0, 2, 1, 3}}) {
+        const Font& font = open(":default", c.size);
+        EXPECT_EQ(font.ascent, c.ascent) << c.size;
+        EXPECT_EQ(font.descent, c.descent) << c.size;
+        EXPECT_EQ(font.line_height, c.line_height) << c.size;
+        EXPECT_EQ(font.size, c.size);
+    }
+}
+
+TEST_F(FontTest, SameNameAndSizeShareOneFont)
+{
+    Font* a = font_open(":default", 14);
+    const int refs = a->refcount;
+    Font* b = font_open(":default", 14);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b->refcount, refs + 1);
+    EXPECT_NE(font_open(":default", 15), a);
+    EXPECT_EQ(a->file, default_resource());
+}
+
+TEST_F(FontTest, UnusableNamesFallBackToDefaultAndFilesAreRetried)
+{
+    const Font& fallback = open(":default", 13);
+    EXPECT_EQ(&open(":no-such-resource", 13), &fallback);
+    EXPECT_EQ(&open((dir / "missing.ttf").string(), 13), &fallback);
+
+    const fs::path path = dir / "later.ttf";
+    const std::string name = path.string();
+    static const unsigned char text[] = "not a font";
+    write_file(path, text);
+    EXPECT_EQ(&open(name, 13), &fallback);
+    EXPECT_EQ(find_resource(name), nullptr) << "a rejected file stays mapped";
+
+    // Once the file holds a font, the next open uses it, mapped, at the same metrics.
+    write_file(path, embedded_font_data());
+    Font& font = open(name, 13);
+    ASSERT_NE(&font, &fallback);
+    EXPECT_EQ(font.file->name, name);
+    EXPECT_TRUE(font.file->mapped);
+    EXPECT_EQ(font.line_height, fallback.line_height);
+    EXPECT_EQ(text_render(font, "Hello").coverage, text_render(fallback, "Hello").coverage);
+
+    // Another size shares the mapping; the last close releases it.
+    Font& other = open(name, 9);
+    EXPECT_EQ(other.file, font.file);
+    EXPECT_EQ(font.file->refcount, 2);
+    font_close(&font);
+    EXPECT_NE(find_resource(name), nullptr);
+    font_close(&other);
+    EXPECT_EQ(find_resource(name), nullptr);
+}
+
+TEST_F(FontTest, RendersOneLineHighBitmaps)
+{
+    const Font& font = open(":default", 12);
+    TextBitmap empty = text_render(font, "");
+    EXPECT_EQ(empty.width, 1u);
+    EXPECT_EQ(empty.height, 22);
+    EXPECT_EQ(empty.coverage, std::vector<std::uint8_t>(22, 0));
+
+    TextBitmap hello = text_render(font, "Hello");
+    EXPECT_GT(hello.width, 20u);
+    EXPECT_EQ(hello.coverage.size(), hello.width * 22u);
+    EXPECT_EQ(text_render(font, std::string_view("Hello\0 world", 12)).coverage, hello.coverage);
+
+    // Undecodable bytes draw the missing-glyph box, like a character the font lacks (U+E000).
+    TextBitmap broken = text_render(font, "\xC3(");
+    TextBitmap missing = text_render(font, "\xEE\x80\x80(");
+    EXPECT_EQ(broken.width, missing.width);
+    EXPECT_EQ(broken.coverage, missing.coverage);
+    EXPECT_GT(broken.width, text_render(font, "(").width);
+
+    // Reusing a bitmap gives the same result as a fresh one.
+    TextBitmap reused = text_render(font, "a much longer line than Hello");
+    text_render(font, "Hello", reused);
+    EXPECT_EQ(reused.width, hello.width);
+    EXPECT_EQ(reused.coverage, hello.coverage);
+}
+
+std::vector<std::uint8_t> column(const TextBitmap& b, unsigned x)
+{
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < b.height; ++y)
+        out.push_back(b.coverage[y * b.width + x]);
+    return out;
+}
+
+// Tuffy's 'j' and '/' have bitmap_left -1 at size 12, and '/' is wider than its advance.
+TEST_F(FontTest, GlyphsStartAtTheirPenAndLaterOnesOverwrite)
+{
+    const Font& font = open(":default", 12);
+    TextBitmap j = text_render(font, "j");
+    EXPECT_NE(column(j, 0), std::vector<std::uint8_t>(22, 0)) << "glyph drawn left of its pen";
+
+    TextBitmap one = text_render(font, "/");
+    TextBitmap two = text_render(font, "//");
+    ASSERT_EQ(two.width, 2 * one.width);
+    for (unsigned x = 0; x < one.width; ++x) {
+        EXPECT_EQ(column(two, x), column(one, x)) << x;
+        EXPECT_EQ(column(two, one.width + x), column(one, x)) << x;  // second '/' replaces the overlap
+    }
+}
+
+TEST_F(FontTest, GlyphCacheOverflowKeepsOutputAndLinesStayBounded)
+{
+    const Font& big = open(":default", 120);
+    const TextBitmap before = text_render(big, "Ag");
+    std::string alphabet;
+    for (char c = '!'; c <= '~'; ++c)
+        alphabet += c;
+    text_render(big, alphabet);  // far more glyph bytes than the cache keeps
+    text_render(big, alphabet);
+    EXPECT_EQ(text_render(big, "Ag").coverage, before.coverage);
+
+    const Font& font = open(":default", 12);
+    EXPECT_EQ(text_render(font, std::string(10000, 'W')).width, 32767u);
+}
+
+// Synthetic glyphs: rows of digits, '.' for 0.
+struct Glyph {
+    int pen, left, top;
+    std::vector<std::string> rows;
+};
+
+std::vector<std::string> compose(const std::vector<Glyph>& glyphs, unsigned width, int ascent, int line_height)
+{
+    std::vector<std::vector<std::uint8_t>> bits;
+    std::vector<PlacedGlyph> placed;
+    for (const Glyph& g : glyphs) {
+        auto& b = bits.emplace_back();
+        for (const std::string& row : g.rows)
+            for (char c : row)
+                b.push_back(c == '.' ? 0 : static_cast<std::uint8_t>(c - '0'));
+    }
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        placed.push_back({glyphs[i].pen, glyphs[i].left, glyphs[i].top, static_cast<int>(glyphs[i].rows[0].size()),
+                          static_cast<int>(glyphs[i].rows.size()), bits[i].data()});
+    TextBitmap out;
+    text_compose(placed, width, ascent, line_height, out);
+    std::vector<std::string> rows(static_cast<std::size_t>(line_height));
+    for (int y = 0; y < line_height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const std::uint8_t v = out.coverage[y * width + x];
+            rows[y] += v ? static_cast<char>('0' + v) : '.';
+        }
+    return rows;
+}
+
+TEST(TextCompose, PlacesGlyphsOnTheLine)
+{
+    using Rows = std::vector<std::string>;
+    // Baseline at row 2: a glyph with top 1 starts on row 1.
+    EXPECT_EQ(compose({{0, 1, 1, {"12", "34"}}}, 4, 2, 4), (Rows{"....", ".12.", ".34.", "...."}));
+    // Negative bitmap_left draws from the pen, not left of it.
+    EXPECT_EQ(compose({{1, -3, 2, {"12"}}}, 4, 2, 3), (Rows{".12.", "....", "...."}));
+    // Taller than the room above the baseline: moved down, not cut; rows below the line dropped.
+    EXPECT_EQ(compose({{0, 0, 5, {"1", "2", "3", "4"}}}, 1, 1, 2), (Rows{"1", "2"}));
+    // Columns past the width or left of 0 are dropped.
+    EXPECT_EQ(compose({{2, 0, 1, {"123"}}, {-2, 0, 1, {"456"}}}, 3, 1, 1), (Rows{"6.1"}));
+    // A later glyph replaces earlier bytes, zeros included.
+    EXPECT_EQ(compose({{0, 0, 1, {"999"}}, {1, 0, 1, {".1"}}}, 3, 1, 1), (Rows{"9.1"}));
+}
+
+}  // namespace
+}  // namespace vestrik
