@@ -11,6 +11,7 @@
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "panel/app_menu.h"
+#include "panel/clock.h"
 #include "panel/launcher.h"
 #include "panel/menu_style.h"
 #include "panel/panel.h"
@@ -70,7 +71,8 @@ int main()
     launch_set_reload_hooks(reload);
     panel_build(paths.app_menu_file, config);
 
-    // 14. Main loop.
+    // 14. Main loop; its timed wake-ups drive the clock.
+    event_loop_set_hooks({clock_tick});
     run_event_loop();
 
     // 15. Shutdown.

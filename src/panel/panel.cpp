@@ -6,8 +6,12 @@
 #include "core/event.h"
 #include "core/properties.h"
 #include "gfx/draw.h"
+#include "panel/client_table.h"
+#include "panel/clock.h"
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
+#include "panel/pager.h"
+#include "panel/taskbar.h"
 
 #include <X11/Xutil.h>
 
@@ -88,13 +92,14 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     launcher_box_setup(g_panel.window, g.height, 1, launcher_box_file(config, 1), settings.button_size,
                        settings.spacing, bg, &g_slots[kSlotRightBox]);
 
-    // ---- The window parts, in this order ----
-    // pager:   pager_build(g_panel.window, &g_slots[kSlotPager], g.height, g.y, pager_settings(config));
-    // clock:   if (settings.clock_on) clock_build(g_panel.window, &g_slots[kSlotClock], g.height, ...);
+    pager_build(g_panel.window, g.height, g.y, pager_settings(config), &g_slots[kSlotPager]);
+    if (settings.clock_on)
+        clock_build(g_panel.window, g.height, clock_settings(config), &g_slots[kSlotClock]);
     panel_compute_taskbar_width();
-    // taskbar: taskbar_build(g_panel.window, &g_slots[kSlotTaskbar], g_slots[kSlotTaskbar].width, g.height,
-    //                        g.y, taskbar_settings(config));  (it sets the resize hook)
-    // ----
+    taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.y, taskbar_settings(config),
+                  &g_slots[kSlotTaskbar]);
+    panel_set_taskbar_resize_hook(taskbar_resize);
+    client_table_set_hooks({taskbar_refresh, pager_refresh});
 
     panel_place_parts();
     XMapWindow(ds.display, g_panel.window);
