@@ -36,7 +36,7 @@ protected:
                    get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP") == std::vector<long>{0};
         }));
         PanelFiles files;
-        // Not managed: the window manager would keep a managed dock on one desktop only.
+        // Not managed, so the pictures depend on the panel alone.
         files.config = "clock_on 0 override_redirect 1\n";
         panel = std::make_unique<PanelRun>(*server, files);
         parts = panel_parts(dpy(), panel->dock());

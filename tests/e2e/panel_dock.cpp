@@ -1,5 +1,6 @@
 // The dock window as the window manager and other clients see it, and the placement of its parts.
 #include "support/harness.h"
+#include "support/panel_parts.h"
 #include "support/panel_run.h"
 
 #include <X11/Xutil.h>
@@ -75,6 +76,14 @@ TEST_F(PanelDock, ManagedDockReservesItsStrut)
     std::optional<Rect> rect;
     EXPECT_TRUE(wait_until([&] { return (rect = window_rect(dpy(), panel.dock())) == Rect{100, 736, 874, 32}; }))
         << "dock at " << rect->x << "," << rect->y << " " << rect->width << "x" << rect->height;
+
+    // The dock stays on screen when the desktop changes.
+    EXPECT_EQ(get_cardinals(dpy(), panel.dock(), "_NET_WM_DESKTOP"), std::vector<long>{0xFFFFFFFFl});
+    request_desktop(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return get_cardinals(dpy(), root, "_NET_CURRENT_DESKTOP") == std::vector<long>{1}; }));
+    XSync(dpy(), False);
+    EXPECT_TRUE(window_viewable(dpy(), panel.dock())) << "dock left behind on desktop 0";
+    request_desktop(dpy(), 0);
 }
 
 // Widths of the children, and every gap between neighbours exactly the spacing.
