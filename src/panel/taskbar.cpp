@@ -9,6 +9,7 @@
 #include "gfx/font.h"
 #include "gfx/utf8.h"
 #include "panel/client_table.h"
+#include "panel/panel.h"
 #include "panel/popup_menu.h"
 #include "panel/taskbar_layout.h"
 
@@ -178,11 +179,12 @@ void open_window_menu(const TaskbarButton& button)
         g_bar.window_menu.reset();
     if (!g_bar.window_menu)
         build_window_menu();
-    // The taskbar's x inside the dock window is the one the layout gave its slot.
+    // The menu's left edge at the button's left edge on the screen: the dock's own x, the taskbar's x
+    // inside the dock (the one the layout gave its slot), then the button's.
     const int taskbar_x = g_bar.slot ? g_bar.slot->x : 0;
     const PopupOpened opened = popup_menu_open(g_bar.window_menu.get(),
                                                display_state().screen_height - g_bar.panel_y,
-                                               taskbar_x + button.x);
+                                               panel_state().geometry.x + taskbar_x + button.x);
     g_bar.window_menu_target = g_bar.pressed_window;
     handler_install(opened.window, opened.event_type, nullptr, on_window_menu_closed);
 }

@@ -22,10 +22,10 @@ protected:
     static inline std::unique_ptr<XServer> server;
     ::Display* dpy() const { return server->display(); }
 
-    void start_panel()
+    void start_panel(std::string config = "clock_on 0\n")
     {
         PanelFiles files;
-        files.config = "clock_on 0\n";
+        files.config = std::move(config);
         panel = std::make_unique<PanelRun>(*server, files);
         bar = panel_parts(dpy(), panel->dock()).taskbar;
         ASSERT_NE(bar, 0u);
@@ -191,6 +191,20 @@ TEST_F(Taskbar, WindowMenuMovesAndCloses)
     ASSERT_TRUE(message);
     EXPECT_EQ(message->message_type, atom(dpy(), "WM_PROTOCOLS"));
     EXPECT_EQ(static_cast<::Atom>(message->data.l[0]), atom(dpy(), "WM_DELETE_WINDOW"));
+}
+
+TEST_F(Taskbar, WindowMenuOpensAtItsButtonWithALeftMargin)
+{
+    start_panel("clock_on 0 left 100\n");
+    add_client({.title = "alpha"});
+    add_client({.title = "beta", .x = 350});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    const std::optional<Rect> r = window_rect(dpy(), bar);
+    ASSERT_TRUE(r);
+    const Rect menu = open_window_menu(151 + 20);
+    EXPECT_NEAR(menu.x, r->x + 151, 1) << "menu not at the left edge of its button";
+    pointer_click(dpy(), 1000, 10);   // outside: closes the menu
+    ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
 }
 
 }  // namespace
