@@ -10,6 +10,11 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "panel/app_menu.h"
+#include "panel/clock.h"
+#include "panel/launcher.h"
+#include "panel/menu_style.h"
+#include "panel/panel.h"
 
 #include <syslog.h>
 
@@ -51,13 +56,24 @@ int main()
     register_resource(":default", embedded_font_data());
 
     // 11. Menu style.
+    menu_style_apply(config);
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
 
-    // 13. Panel.
+    // 13. Panel. After the settings window saved: the menu, both launcher boxes, then the layout.
+    static ConfigPaths saved_paths = paths;
+    ReloadHooks reload;
+    reload.reload_app_menu = [] { app_menu_load(saved_paths.app_menu_file); };
+    reload.rebuild_launcher_box = [](int box) {
+        launcher_box_build(box, box == 0 ? saved_paths.left_box_file : saved_paths.right_box_file);
+    };
+    reload.relayout_panel = [] { panel_relayout(); };
+    launch_set_reload_hooks(reload);
+    panel_build(paths.app_menu_file, config);
 
-    // 14. Main loop.
+    // 14. Main loop; its timed wake-ups drive the clock.
+    event_loop_set_hooks({clock_tick});
     run_event_loop();
 
     // 15. Shutdown.

@@ -1,0 +1,84 @@
+#include "panel/app_menu.h"
+
+#include "gfx/png.h"
+#include "panel/menu_file.h"
+
+#include <vector>
+
+namespace vestrik {
+
+namespace {
+
+PopupMenuPtr g_menu;
+std::vector<std::string> g_commands;   // a command row's value is its index here
+
+constexpr int kCommandCapacity = 100;
+
+// The entry of a fresh installation, so the editor can always be reached.
+void add_default_entry(MenuList& list)
+{
+    MenuEntry& entry = menu_entry_add(list, std::string("Vestrik Settings"), std::string(":self-settings.png"), false);
+    entry.kind = MenuKind::command;
+    entry.command = ":configure";
+    entry.origin = ":internal";
+}
+
+}  // namespace
+
+void app_menu_fill(PopupMenu* menu, const MenuList& list, int depth)
+{
+    for (const auto& entry : list.entries) {
+        if (entry->kind == MenuKind::separator) {
+            popup_menu_add_separator(menu);
+            continue;
+        }
+        if (entry->kind != MenuKind::command && !entry->is_folder())
+            continue;
+        // Menu icons are 16 x 16 whatever the icon cell; a failed load leaves the cell empty.
+        std::optional<Image> icon = load_icon(entry->icon.value_or(""), 16, 16);
+        const int iw = icon ? static_cast<int>(icon->width) : 0;
+        const int ih = icon ? static_cast<int>(icon->height) : 0;
+        const std::uint32_t* pixels = icon ? icon->pixels() : nullptr;
+        const std::string& name = entry->name ? *entry->name : std::string();
+        if (entry->kind == MenuKind::folder) {
+            PopupMenu* sub = popup_menu_add_submenu(menu, iw, ih, pixels, name, popup_menu_new());
+            if (depth + 1 < kAppMenuMaxDepth)
+                app_menu_fill(sub, *entry->children, depth + 1);
+            popup_menu_render(sub);
+        } else {
+            if (g_commands.size() == g_commands.capacity())
+                g_commands.reserve(g_commands.size() + g_commands.size() / 2);
+            g_commands.push_back(entry->command.value_or(""));
+            popup_menu_add_command(menu, iw, ih, pixels, name, static_cast<int>(g_commands.size() - 1));
+        }
+        // A loaded icon goes with `icon`; built-in ones are shared and never released.
+    }
+}
+
+void app_menu_load(const std::optional<std::string>& path)
+{
+    g_menu.reset();
+    // The old rows are gone, so are their commands.
+    g_commands.clear();
+    g_commands.reserve(kCommandCapacity);
+    std::unique_ptr<MenuList> list = menu_file_read(path);
+    if (list->empty())
+        add_default_entry(*list);
+    g_menu = popup_menu_new();
+    app_menu_fill(g_menu.get(), *list);
+    popup_menu_render(g_menu.get());
+}
+
+PopupMenu* app_menu()
+{
+    return g_menu.get();
+}
+
+const std::string* app_menu_command(int value)
+{
+    if (value < 0 || static_cast<std::size_t>(value) >= g_commands.size())
+        return nullptr;
+    return &g_commands[value];
+}
+
+}  // namespace vestrik

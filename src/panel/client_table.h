@@ -1,0 +1,75 @@
+// The cached record of every managed window the taskbar and the pager have seen, found by window id.
+// Properties are read lazily: asked from the server the first time they are needed, then kept until
+// an event on the window says they changed. Everything read here comes from other clients and is
+// bounded before it is kept.
+#pragma once
+
+#include "core/event.h"
+#include "panel/client_tree.h"
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vestrik {
+
+// The property groups, one bit each in `valid` and `tried`.
+enum ClientGroup : std::uint32_t {
+    kClientGeometry = 1,
+    kClientIcon = 2,
+    kClientState = 4,
+    kClientType = 8,
+    kClientDesktop = 16,
+    kClientTitle = 32,
+};
+
+// Most bytes of a window title kept; a title is shown in at most one taskbar button.
+inline constexpr std::size_t kClientTitleByteLimit = 4096;
+// Most window ids read from a client list of the root window.
+inline constexpr std::size_t kClientListLimit = 1024;
+// The desktop value of a window shown on every desktop.
+inline constexpr std::uint64_t kAllDesktops = 0xFFFFFFFF;
+
+struct ClientWindow {
+    ::Window window = 0;
+    std::uint32_t valid = 0;   // groups whose cached value is good
+    std::uint32_t tried = 0;   // groups asked for since they were last invalidated
+    int x = 0, y = 0;          // root position
+    unsigned width = 0, height = 0;
+    int icon_width = 0, icon_height = 0;
+    std::vector<std::uint32_t> icon_pixels;   // 0xAARRGGBB, while the icon bit is valid
+    int hidden = 0;    // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
+    int special = 0;   // has a window type, none of them NORMAL
+    std::uint64_t desktop = 0;
+    std::optional<std::string> title;
+    SavedHandler saved_destroy_handler;
+};
+
+using ClientTree = CritBitTree<ClientWindow>;
+ClientTree& client_tree();
+
+// The record of a window, made and watched on first sight. Null for an id that names no window (a
+// stale or invented entry of a client list): such ids get no record, so they cannot pile up.
+ClientWindow* client_get(::Window window);
+
+// Each makes its group's value available in the record; false when it is not (a failed read is not
+// tried again until an event clears the group).
+bool client_geometry(ClientWindow* client);
+bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height);
+bool client_state(ClientWindow* client);
+bool client_type(ClientWindow* client);
+bool client_desktop(ClientWindow* client);
+bool client_title(ClientWindow* client);
+
+// Who redraws when a window's title, desktop, state or geometry changes. Installed by the panel.
+struct ClientRefreshHooks {
+    void (*taskbar)() = nullptr;
+    void (*pager)() = nullptr;
+};
+void client_table_set_hooks(ClientRefreshHooks hooks);
+
+}  // namespace vestrik

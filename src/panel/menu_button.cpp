@@ -1,0 +1,75 @@
+#include "panel/menu_button.h"
+
+#include "core/display.h"
+#include "core/event.h"
+#include "core/launch.h"
+#include "core/surface.h"
+#include "gfx/builtin_images.h"
+#include "gfx/draw.h"
+#include "panel/app_menu.h"
+#include "panel/layout.h"
+#include "panel/popup_menu.h"
+
+namespace vestrik {
+
+namespace {
+
+SurfacePtr g_surface;
+::Window g_window = 0;
+int g_panel_y = 0;
+
+int on_expose(void*, XEvent* event)
+{
+    if (g_surface)
+        redraw_exposed(g_window, *g_surface, event->xexpose);
+    return 0;
+}
+
+// The menu has closed: run what was chosen, now that no menu window is left.
+int on_menu_destroyed(void*, XEvent* event)
+{
+    handler_remove(event->xdestroywindow.window, DestroyNotify);
+    if (PopupMenu* menu = app_menu())
+        if (const std::string* command = app_menu_command(popup_menu_chosen(menu)))
+            run_command(command->c_str());
+    return 0;
+}
+
+int on_press(void*, XEvent*)
+{
+    PopupMenu* menu = app_menu();
+    if (!menu || menu->window)
+        return 0;
+    const PopupOpened opened = popup_menu_open(menu, display_state().screen_height - g_panel_y, 0);
+    handler_install(opened.window, opened.event_type, nullptr, on_menu_destroyed);
+    return 0;
+}
+
+}  // namespace
+
+void menu_button_build(::Window parent, int panel_y, int panel_height, const std::optional<std::string>& app_menu_file,
+                       PanelSlot* slot, std::uint32_t bg)
+{
+    g_panel_y = panel_y;
+    const std::optional<Image> image = builtin_image(":menubutton.png");
+    const int iw = image ? static_cast<int>(image->width) : 40;
+    const int ih = image ? static_cast<int>(image->height) : 20;
+    const unsigned width = panel_drawable_size(iw);
+    const unsigned height = panel_drawable_size(panel_height);
+    g_surface = surface_create(width, height);
+    Surface& s = *g_surface;
+    fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, bg);
+    if (image)
+        draw_image(s.pixels, s.width, s.height, 0, centred_top(panel_height, ih), image->pixels(), iw, ih, 0, 0, iw,
+                   ih, bg);
+
+    app_menu_load(app_menu_file);
+
+    g_window = create_child_window(parent, 0, 0, width, height, ExposureMask | ButtonPressMask, 0);
+    handler_install(g_window, Expose, nullptr, on_expose);
+    handler_install(g_window, ButtonPress, nullptr, on_press);
+    slot->window = g_window;
+    slot->width = iw;
+}
+
+}  // namespace vestrik

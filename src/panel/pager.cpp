@@ -1,0 +1,177 @@
+#include "panel/pager.h"
+
+#include "core/atoms.h"
+#include "core/display.h"
+#include "core/event.h"
+#include "core/properties.h"
+#include "core/surface.h"
+#include "gfx/draw.h"
+#include "panel/client_table.h"
+#include "panel/pager_layout.h"
+#include "panel/root_events.h"
+
+#include <algorithm>
+
+namespace vestrik {
+namespace {
+
+struct Pager {
+    SurfacePtr surface;
+    ::Window window = 0;
+    PagerGeometry geometry;
+    std::uint32_t current = 1;
+    PagerSettings settings;
+    PanelSlot* slot = nullptr;
+};
+
+Pager g_pager;
+
+std::uint32_t rgb(std::int32_t colour)
+{
+    return static_cast<std::uint32_t>(colour) & 0xFFFFFF;
+}
+
+const PagerColorSettings& colours_of(unsigned desktop)
+{
+    return desktop == g_pager.current ? g_pager.settings.active : g_pager.settings.inactive;
+}
+
+void draw_window(ClientWindow* client)
+{
+    Surface& s = *g_pager.surface;
+    const PagerGeometry& g = g_pager.geometry;
+    client_state(client);
+    client_type(client);
+    if (client->hidden || client->special)
+        return;
+    std::int64_t x = 0, y = 0, w = g.screen_width, h = g.work_height;
+    if (client_geometry(client)) {
+        x = client->x;
+        y = client->y;
+        w = client->width;
+        h = client->height;
+    }
+    const bool every = !client_desktop(client) || client->desktop >= g.desktops;
+    const bool has_icon = client_icon(client, 16, 16);
+    const auto r = pager_scale_window(g, x, y, w, h);
+    if (!r)
+        return;
+    const bool icon_fits = has_icon && client->icon_width <= r->w && client->icon_height <= r->h;
+    const unsigned first = every ? 0 : static_cast<unsigned>(client->desktop);
+    const unsigned last = every ? g.desktops - 1 : first;
+    for (unsigned k = first; k <= last; ++k) {
+        const PagerColorSettings& c = colours_of(k);
+        const int rx = pager_cell_x(g, k) + r->x;
+        const int ry = 1 + r->y;
+        draw_rect(s.pixels, s.width, s.height, rx, ry, r->w, r->h, rgb(c.window_border));
+        fill_rect(s.pixels, s.width, s.height, rx + 1, ry + 1, r->w - 2, r->h - 2, rgb(c.window));
+        if (icon_fits)
+            draw_image(s.pixels, s.width, s.height, rx + (r->w - client->icon_width) / 2,
+                       ry + (r->h - client->icon_height) / 2, client->icon_pixels.data(), client->icon_width,
+                       client->icon_height, 0, 0, client->icon_width, client->icon_height, rgb(c.window));
+    }
+}
+
+int on_expose(void*, XEvent* event)
+{
+    redraw_exposed(g_pager.window, *g_pager.surface, event->xexpose);
+    return 0;
+}
+
+int on_press(void*, XEvent* event)
+{
+    const unsigned d = pager_desktop_at(g_pager.geometry, event->xbutton.x);
+    // The window manager answers with a change of _NET_CURRENT_DESKTOP; the cells follow that.
+    if (d != g_pager.current && d < g_pager.geometry.desktops)
+        request_current_desktop(static_cast<std::int32_t>(d));
+    return 0;
+}
+
+void new_geometry(std::uint64_t desktops)
+{
+    const DisplayState& ds = display_state();
+    g_pager.geometry = pager_geometry(ds.screen_width, g_pager.geometry.work_height, g_pager.geometry.height,
+                                      desktops);
+    g_pager.surface = surface_create(static_cast<unsigned>(g_pager.geometry.width),
+                                     static_cast<unsigned>(g_pager.geometry.height));
+    if (g_pager.slot)
+        g_pager.slot->width = g_pager.geometry.width;
+}
+
+}  // namespace
+
+void pager_build(::Window parent, int height, int work_height, const PagerSettings& settings, PanelSlot* slot)
+{
+    g_pager.settings = settings;
+    g_pager.slot = slot;
+    g_pager.geometry.work_height = work_height;
+    g_pager.geometry.height = height;
+    const std::uint32_t announced = get_desktop_count().value_or(1);
+    g_pager.current = get_current_desktop().value_or(1);
+    new_geometry(std::min(announced, kPagerStartDesktops));
+    g_pager.window = create_child_window(parent, 0, 0, static_cast<unsigned>(g_pager.geometry.width),
+                                         static_cast<unsigned>(g_pager.geometry.height),
+                                         ExposureMask | ButtonPressMask, 0);
+    if (slot)
+        slot->window = g_pager.window;
+    pager_draw();
+    handler_install(g_pager.window, Expose, nullptr, on_expose);
+    handler_install(g_pager.window, ButtonPress, nullptr, on_press);
+    root_events_install();
+}
+
+void pager_draw()
+{
+    if (!g_pager.surface)
+        return;
+    Surface& s = *g_pager.surface;
+    const PagerGeometry& g = g_pager.geometry;
+    const std::uint32_t border = rgb(g_pager.settings.border);
+    draw_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, border);
+    for (unsigned i = 1; i < g.desktops; ++i)
+        draw_vline(s.pixels, s.width, s.height, (g.cell_width + 1) * static_cast<int>(i), 1, s.height - 1,
+                   border);
+    for (unsigned i = 0; i < g.desktops; ++i)
+        fill_rect(s.pixels, s.width, s.height, pager_cell_x(g, i), 1, g.cell_width, g.cell_height,
+                  rgb(colours_of(i).root));
+
+    auto list = get_window_list(0, atoms().net_client_list_stacking, kClientListLimit);
+    if (!list)
+        return;
+    // Bottom of the stack first, so higher windows cover lower ones.
+    for (unsigned long id : *list)
+        if (ClientWindow* client = client_get(id))
+            draw_window(client);
+}
+
+void pager_refresh()
+{
+    pager_draw();
+    if (g_pager.window)
+        XClearArea(display_state().display, g_pager.window, 0, 0, 0, 0, True);
+}
+
+std::uint32_t pager_current()
+{
+    return g_pager.current;
+}
+
+unsigned pager_desktops()
+{
+    return g_pager.geometry.desktops;
+}
+
+void pager_set_current(std::uint32_t desktop)
+{
+    g_pager.current = desktop;
+}
+
+void pager_set_desktops(std::uint64_t desktops)
+{
+    new_geometry(desktops);
+    if (g_pager.window)
+        XResizeWindow(display_state().display, g_pager.window, static_cast<unsigned>(g_pager.geometry.width),
+                      static_cast<unsigned>(g_pager.geometry.height));
+}
+
+}  // namespace vestrik

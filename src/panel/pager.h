@@ -1,0 +1,30 @@
+// The pager: one cell per desktop, each a small picture of the work area with that desktop's windows;
+// the current desktop's cell in its own colours. A press on a cell asks the window manager to switch.
+#pragma once
+
+#include "config/settings.h"
+#include "panel/slot.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+namespace vestrik {
+
+// Creates the pager window in the dock window, draws it and starts watching the root window's
+// properties. work_height is the height of the screen above the panel.
+void pager_build(::Window parent, int height, int work_height, const PagerSettings& settings, PanelSlot* slot);
+
+void pager_draw();
+// Draws and redisplays the whole window.
+void pager_refresh();
+
+std::uint32_t pager_current();
+unsigned pager_desktops();
+// The current desktop changed (already read from the root window).
+void pager_set_current(std::uint32_t desktop);
+// The number of desktops changed: new geometry, surface and window size, slot width. The panel is laid
+// out again by the caller.
+void pager_set_desktops(std::uint64_t desktops);
+
+}  // namespace vestrik

@@ -1,0 +1,148 @@
+#include "panel/panel.h"
+
+#include "config/settings.h"
+#include "core/atoms.h"
+#include "core/display.h"
+#include "core/event.h"
+#include "core/properties.h"
+#include "gfx/draw.h"
+#include "panel/client_table.h"
+#include "panel/clock.h"
+#include "panel/launcher.h"
+#include "panel/menu_button.h"
+#include "panel/pager.h"
+#include "panel/taskbar.h"
+
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace vestrik {
+
+namespace {
+
+PanelState g_panel;
+PanelSlots g_slots;
+TaskbarResizeHook g_taskbar_resize = nullptr;
+
+struct XFreeSizeHints {
+    void operator()(XSizeHints* hints) const { XFree(hints); }
+};
+
+// Type, state, struts, role and fixed size: what a window manager needs to keep a dock in place.
+void announce_dock(::Window window, const PanelGeometry& g)
+{
+    const Atoms& a = atoms();
+    const unsigned long type[] = {a.net_wm_window_type_dock};
+    set_atom_property(window, a.net_wm_window_type, type);
+    const unsigned long state[] = {a.net_wm_state_sticky, a.net_wm_state_skip_taskbar, a.net_wm_state_skip_pager,
+                                   a.net_wm_state_above};
+    set_atom_property(window, a.net_wm_state, state);
+    const std::array<long, 12> strut = panel_strut_partial(g);
+    unsigned long partial[12];
+    for (int i = 0; i < 12; ++i)
+        partial[i] = static_cast<unsigned long>(strut[i]);
+    set_cardinal_property(window, a.net_wm_strut_partial, partial);
+    set_cardinal_property(window, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
+    set_string_property(window, a.wm_window_role, "Panel");
+
+    std::unique_ptr<XSizeHints, XFreeSizeHints> hints(XAllocSizeHints());
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize | PWinGravity;
+        hints->min_width = hints->max_width = g.width;
+        hints->min_height = hints->max_height = g.height;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display_state().display, window, hints.get());
+    }
+    XSync(display_state().display, False);
+}
+
+}  // namespace
+
+void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config)
+{
+    const DisplayState& ds = display_state();
+    const PanelSettings settings = panel_settings(config);
+    event_loop_set_timed(settings.clock_on);
+    g_panel.spacing = settings.spacing;
+    const PanelGeometry g = panel_geometry(ds.screen_width, ds.screen_height, settings.left, settings.right,
+                                           settings.height);
+    g_panel.geometry = g;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixel_from_rgb(static_cast<std::uint32_t>(settings.bg));
+    attributes.override_redirect = True;
+    unsigned long mask = settings.override_redirect ? CWBackPixel | CWOverrideRedirect : CWBackPixel;
+    if (ds.colormap) {   // a visual other than the root's needs its own colormap
+        attributes.colormap = ds.colormap;
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    // The layout's figures stay as computed; only the window is kept at least one pixel in size.
+    g_panel.window = XCreateWindow(ds.display, ds.root, g.x, g.y, panel_drawable_size(g.width),
+                                   panel_drawable_size(g.height), 0, ds.depth, InputOutput, ds.visual, mask,
+                                   &attributes);
+    XSelectInput(ds.display, g_panel.window, ButtonPressMask | ExposureMask);
+    announce_dock(g_panel.window, g);
+
+    const std::uint32_t bg = static_cast<std::uint32_t>(settings.bg);
+    menu_button_build(g_panel.window, g.y, g.height, app_menu_file, &g_slots[kSlotMenuButton], bg);
+    launcher_box_setup(g_panel.window, g.height, 0, launcher_box_file(config, 0), settings.button_size,
+                       settings.spacing, bg, &g_slots[kSlotLeftBox]);
+    launcher_box_setup(g_panel.window, g.height, 1, launcher_box_file(config, 1), settings.button_size,
+                       settings.spacing, bg, &g_slots[kSlotRightBox]);
+
+    pager_build(g_panel.window, g.height, g.y, pager_settings(config), &g_slots[kSlotPager]);
+    if (settings.clock_on)
+        clock_build(g_panel.window, g.height, clock_settings(config), &g_slots[kSlotClock]);
+    panel_compute_taskbar_width();
+    taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.y, taskbar_settings(config),
+                  &g_slots[kSlotTaskbar]);
+    panel_set_taskbar_resize_hook(taskbar_resize);
+    client_table_set_hooks({taskbar_refresh, pager_refresh});
+
+    panel_place_parts();
+    XMapWindow(ds.display, g_panel.window);
+}
+
+void panel_compute_taskbar_width()
+{
+    vestrik::panel_compute_taskbar_width(g_slots, g_panel.geometry.width, g_panel.spacing);
+}
+
+void panel_place_parts()
+{
+    panel_compute_positions(g_slots, g_panel.spacing);
+    ::Display* display = display_state().display;
+    for (const PanelSlot& slot : g_slots) {
+        if (slot.window == 0)
+            continue;
+        XMoveWindow(display, slot.window, slot.x, 0);
+        XSync(display, False);
+    }
+}
+
+void panel_relayout()
+{
+    panel_compute_taskbar_width();
+    if (g_taskbar_resize)
+        g_taskbar_resize(g_slots[kSlotTaskbar].width, g_panel.geometry.height);
+    panel_place_parts();
+}
+
+void panel_set_taskbar_resize_hook(TaskbarResizeHook hook)
+{
+    g_taskbar_resize = hook;
+}
+
+const PanelState& panel_state()
+{
+    return g_panel;
+}
+
+PanelSlots& panel_slots()
+{
+    return g_slots;
+}
+
+}  // namespace vestrik

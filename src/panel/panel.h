@@ -1,0 +1,40 @@
+// The dock window along the bottom of the screen and the six parts it holds, placed left to right: menu
+// button, left launcher box, taskbar, right launcher box, pager, clock. The taskbar takes the width the
+// others leave.
+#pragma once
+
+#include "config/config.h"
+#include "panel/layout.h"
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+namespace vestrik {
+
+struct PanelState {
+    ::Window window = 0;
+    PanelGeometry geometry;   // x = left, y = screen height - height (the work area above the panel)
+    int spacing = 2;
+};
+
+// Creates and announces the dock window, builds the parts, places them and maps the window.
+void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config);
+
+// Lays the parts out again after one of them changed its width.
+void panel_relayout();
+
+// The two steps of the layout, each on the process-wide slots: the taskbar width, then the placement
+// (which also moves the part windows).
+void panel_compute_taskbar_width();
+void panel_place_parts();
+
+// Resizes the taskbar to (width, height) and redraws it; set by the taskbar when it builds.
+using TaskbarResizeHook = void (*)(int width, int height);
+void panel_set_taskbar_resize_hook(TaskbarResizeHook hook);
+
+const PanelState& panel_state();
+PanelSlots& panel_slots();
+
+}  // namespace vestrik

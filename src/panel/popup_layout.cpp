@@ -1,0 +1,94 @@
+#include "panel/popup_layout.h"
+
+#include <algorithm>
+
+namespace vestrik {
+
+namespace {
+
+int clamp_size(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, 0, kPopupMaxSize));
+}
+
+bool inside(const PopupMenu& menu, int x, int y)
+{
+    return x >= menu.x && static_cast<long long>(x) < static_cast<long long>(menu.x) + menu.width &&
+           y >= menu.y && static_cast<long long>(y) < static_cast<long long>(menu.y) + menu.height;
+}
+
+}  // namespace
+
+int popup_row_height(const MenuStyleSettings& style, int line_height)
+{
+    return std::max({style.icon_h, line_height, 10});
+}
+
+PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyleSettings& style)
+{
+    long long y = style.sepv;
+    long long widest = 0;
+    for (MenuItem& item : menu->items) {
+        item.y = clamp_size(y);
+        if (item.kind == kMenuItemSeparator) {
+            y += 2LL * style.sepv;
+        } else {
+            y += static_cast<long long>(item.height) + style.vspc;
+            widest = std::max<long long>(widest, item.width);
+        }
+    }
+    PopupSize size;
+    size.width = clamp_size(widest + style.left + style.mid2 + style.right + 6);
+    size.height = clamp_size(y);
+    return size;
+}
+
+int popup_separator_line_y(const MenuStyleSettings& style, int item_y)
+{
+    return item_y + style.sepv;
+}
+
+int popup_arrow_x(const MenuStyleSettings& style, int menu_width)
+{
+    return menu_width - style.right - 6;
+}
+
+int popup_menu_item_at(const PopupMenu& menu, int y)
+{
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        const MenuItem& item = menu.items[i];
+        if (item.y <= y && static_cast<long long>(y) < static_cast<long long>(item.y) + item.height)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int popup_submenu_y(int row_y, int submenu_h, int screen_h)
+{
+    long long y = row_y;
+    if (y + submenu_h >= screen_h)
+        y = static_cast<long long>(screen_h) - submenu_h;
+    // Never below row_y, so the result fits an int.
+    return static_cast<int>(std::max<long long>(y, 0));
+}
+
+PopupPressResult popup_menu_judge_press(const PopupMenu& top, int x, int y)
+{
+    const PopupMenu* menu = &top;
+    while (menu) {
+        if (inside(*menu, x, y)) {
+            int index = popup_menu_item_at(*menu, y - menu->y);
+            if (index < 0 || menu->items[index].kind != kMenuItemCommand)
+                return {PopupPress::Keep, -1};
+            return {PopupPress::Choose, menu->items[index].value};
+        }
+        // Not in this menu: it may be in the submenu opened from its highlighted row.
+        const MenuItem* open = nullptr;
+        if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size()))
+            open = &menu->items[menu->highlighted];
+        menu = open && open->kind == kMenuItemSubmenu ? open->submenu.get() : nullptr;
+    }
+    return {PopupPress::Close, -1};
+}
+
+}  // namespace vestrik

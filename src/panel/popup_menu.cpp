@@ -1,0 +1,365 @@
+#include "panel/popup_menu.h"
+
+#include "core/atoms.h"
+#include "core/display.h"
+#include "core/log.h"
+#include "core/properties.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "panel/menu_style.h"
+#include "panel/popup_layout.h"
+
+#include <X11/Xutil.h>
+#include <syslog.h>
+
+#include <algorithm>
+
+namespace vestrik {
+
+namespace {
+
+// The submenu arrow, drawn at about half strength.
+constexpr int kArrowW = 6;
+constexpr int kArrowH = 10;
+constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
+    97, 60, 0,   0,   0,   0,  75, 128, 72,  0,   0,   0,  0, 65, 128, 81,  2,   0,  0,  0,
+    54, 127, 89, 4,   0,   0,  0, 44,  125, 86, 0,   0,  0, 44, 125, 92, 0,   0,  54, 127,
+    96, 7,   0,  65, 128, 86, 3, 0,   72,  128, 75, 1,   0, 0,  96,  62, 0,   0,  0,  0,
+};
+
+constexpr int kItemCapacity = 20;
+
+int clamp_size(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, 0, kPopupMaxSize));
+}
+
+// The picture of one command or submenu row: icon cell, gap, text, all over the menu background.
+void make_row_picture(MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon, std::string_view text)
+{
+    const MenuStyleSettings& style = menu_style();
+    const Font& font = menu_font();
+    TextBitmap label = text_render(font, text);
+    const int tw = static_cast<int>(std::min<unsigned>(label.width, kPopupMaxSize));
+    const int h = clamp_size(popup_row_height(style, font.line_height));
+    const int w = clamp_size(static_cast<long long>(style.icon_w) + style.mid + tw);
+    item.width = w;
+    item.height = h;
+    item.picture.assign(static_cast<std::size_t>(w) * h, 0);
+    fill_rect(item.picture.data(), w, h, 0, 0, w, h, style.bg);
+
+    if (icon && icon_w > 0 && icon_h > 0) {
+        // Centred in the icon cell; an icon larger than the cell shows its middle part.
+        int dx = 0, sx = 0, cw = icon_w;
+        if (icon_w <= style.icon_w)
+            dx = (style.icon_w - icon_w) / 2;
+        else
+            sx = (icon_w - style.icon_w) / 2, cw = style.icon_w;
+        int dy = 0, sy = 0, ch = icon_h;
+        if (icon_h <= style.icon_h)
+            dy = (h - icon_h) / 2;
+        else
+            dy = (h - style.icon_h) / 2, sy = (icon_h - style.icon_h) / 2, ch = style.icon_h;
+        draw_image(item.picture.data(), w, h, dx, dy, icon, icon_w, icon_h, sx, sy, cw, ch, style.bg);
+    }
+    draw_coverage(item.picture.data(), w, h, style.icon_w + style.mid, (h - font.line_height) / 2,
+                  label.coverage.data(), static_cast<int>(label.width), label.height, 0, 0, style.fg, style.bg,
+                  tw, label.height);
+}
+
+MenuItem& add_item(PopupMenu* menu)
+{
+    if (menu->items.size() == menu->items.capacity())
+        menu->items.reserve(menu->items.size() + menu->items.size() / 2);
+    return menu->items.emplace_back();
+}
+
+bool is_open_submenu_row(const PopupMenu* menu, int index)
+{
+    return index >= 0 && index < static_cast<int>(menu->items.size()) &&
+           menu->items[index].kind == kMenuItemSubmenu && menu->items[index].submenu;
+}
+
+void redraw_band(const PopupMenu* menu, const MenuItem& item)
+{
+    if (menu->window)
+        XClearArea(display_state().display, menu->window, 0, item.y, static_cast<unsigned>(menu->width),
+                   static_cast<unsigned>(std::max(item.height, 1)), True);
+}
+
+void xor_band(PopupMenu* menu, const MenuItem& item)
+{
+    xor_rect(menu->pixels.data(), menu->width, menu->height, 0, item.y, menu->width, item.height,
+             menu_style().hilight);
+}
+
+void popup_menu_close(PopupMenu* menu);
+void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level);
+
+void popup_menu_highlight(PopupMenu* menu, int y)
+{
+    const int index = popup_menu_item_at(*menu, y);
+    if (index < 0 || index == menu->highlighted)
+        return;
+    if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
+        MenuItem& old = menu->items[menu->highlighted];
+        xor_band(menu, old);
+        redraw_band(menu, old);
+        if (is_open_submenu_row(menu, menu->highlighted) && old.submenu->window)
+            popup_menu_close(old.submenu.get());
+    }
+    MenuItem& item = menu->items[index];
+    xor_band(menu, item);
+    redraw_band(menu, item);
+    menu->highlighted = index;
+    if (is_open_submenu_row(menu, index)) {
+        PopupMenu* sub = item.submenu.get();
+        const long long x = static_cast<long long>(menu->x) + menu->width;
+        const int row_y = static_cast<int>(std::clamp<long long>(static_cast<long long>(menu->y) + item.y,
+                                                                 -kPopupMaxSize, 1 << 20));
+        popup_menu_show(sub, static_cast<int>(std::min<long long>(x, 1 << 20)),
+                        popup_submenu_y(row_y, sub->height, display_state().screen_height), false);
+    }
+}
+
+int on_expose(void* user_data, XEvent* event)
+{
+    auto* menu = static_cast<PopupMenu*>(user_data);
+    if (!menu->ximage)
+        return 0;
+    const XExposeEvent& e = event->xexpose;
+    // Clip to the picture: the window and the image have the same size, but stay safe.
+    const int x0 = std::clamp(e.x, 0, menu->width), y0 = std::clamp(e.y, 0, menu->height);
+    const int x1 = std::clamp(e.x + e.width, 0, menu->width), y1 = std::clamp(e.y + e.height, 0, menu->height);
+    if (x1 > x0 && y1 > y0) {
+        const DisplayState& ds = display_state();
+        XPutImage(ds.display, menu->window, DefaultGC(ds.display, ds.screen), menu->ximage.get(), x0, y0, x0, y0,
+                  static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+    }
+    return 0;
+}
+
+int on_motion(void* user_data, XEvent* event)
+{
+    popup_menu_highlight(static_cast<PopupMenu*>(user_data), event->xmotion.y);
+    return 0;
+}
+
+void release_grab()
+{
+    const DisplayState& ds = display_state();
+    XUngrabButton(ds.display, Button1, AnyModifier, ds.root);
+    XAllowEvents(ds.display, AsyncBoth, CurrentTime);
+    log_message(LOG_USER | LOG_NOTICE, "UnGrabbing button1\n");
+    XSync(ds.display, False);
+}
+
+// Every button-1 press on the screen while a top-level menu is open comes here (root coordinates).
+int on_root_press(void* user_data, XEvent* event)
+{
+    auto* menu = static_cast<PopupMenu*>(user_data);
+    if (event->xbutton.button != Button1) {
+        // Only button 1 is the menu's; others belong to whoever had the root before.
+        invoke_saved_handler(menu->saved_root_handler, event);
+        return 0;
+    }
+    const PopupPressResult result = popup_menu_judge_press(*menu, event->xbutton.x_root, event->xbutton.y_root);
+    menu->chosen = result.value;
+    if (result.action == PopupPress::Keep)
+        return 0;
+    release_grab();
+    popup_menu_close(menu);
+    return 0;
+}
+
+void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
+{
+    const DisplayState& ds = display_state();
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    attributes.override_redirect = True;
+    unsigned long mask = CWBackPixmap | CWOverrideRedirect;
+    if (ds.colormap) {
+        attributes.colormap = ds.colormap;
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    menu->window = XCreateWindow(ds.display, ds.root, x, y, static_cast<unsigned>(std::max(menu->width, 1)),
+                                 static_cast<unsigned>(std::max(menu->height, 1)), 1, ds.depth, InputOutput,
+                                 ds.visual, mask, &attributes);
+    XSelectInput(ds.display, menu->window,
+                 ExposureMask | PointerMotionMask | (top_level ? StructureNotifyMask : NoEventMask));
+    if (!menu->ximage && menu->width > 0 && menu->height > 0) {
+        menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
+                                        reinterpret_cast<char*>(menu->pixels.data()),
+                                        static_cast<unsigned>(menu->width), static_cast<unsigned>(menu->height),
+                                        32, menu->width * 4));
+    }
+    menu->x = x;
+    menu->y = y;
+    const unsigned long type[] = {atoms().net_wm_window_type_popup_menu};
+    set_atom_property(menu->window, atoms().net_wm_window_type, type);
+    XMapWindow(ds.display, menu->window);
+
+    ::Window root_return = 0, child_return = 0;
+    int root_x = 0, root_y = 0, px = -1, py = -1;
+    unsigned int buttons = 0;
+    if (XQueryPointer(ds.display, menu->window, &root_return, &child_return, &root_x, &root_y, &px, &py,
+                      &buttons) &&
+        px >= 0 && px < menu->width && py >= 0 && py < menu->height)
+        popup_menu_highlight(menu, py);
+
+    handler_install(menu->window, Expose, menu, on_expose);
+    handler_install(menu->window, MotionNotify, menu, on_motion);
+}
+
+void popup_menu_close(PopupMenu* menu)
+{
+    if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
+        MenuItem& item = menu->items[menu->highlighted];
+        if (is_open_submenu_row(menu, menu->highlighted) && item.submenu->window)
+            popup_menu_close(item.submenu.get());
+        // Undo the highlight without redrawing: the picture is clean for the next opening.
+        xor_band(menu, item);
+    }
+    if (menu->window) {
+        XDestroyWindow(display_state().display, menu->window);
+        handler_remove(menu->window, Expose);
+        handler_remove(menu->window, MotionNotify);
+    }
+    menu->window = 0;
+    menu->highlighted = -1;
+    if (!menu->parent && menu->root_handler_installed) {
+        handler_remove(display_state().root, ButtonPress, std::move(menu->saved_root_handler));
+        menu->root_handler_installed = false;
+    }
+}
+
+}  // namespace
+
+void XImageDeleter::operator()(XImage* image) const
+{
+    // The pixels belong to the menu, not to the image.
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
+void PopupMenuDeleter::operator()(PopupMenu* menu) const
+{
+    popup_menu_free(menu);
+}
+
+PopupMenuPtr popup_menu_new()
+{
+    PopupMenuPtr menu(new PopupMenu);
+    menu->items.reserve(kItemCapacity);
+    return menu;
+}
+
+void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,
+                            std::string_view text, int value)
+{
+    MenuItem& item = add_item(menu);
+    item.kind = kMenuItemCommand;
+    item.value = value;
+    make_row_picture(item, icon_w, icon_h, icon_pixels, text);
+}
+
+PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,
+                                  std::string_view text, PopupMenuPtr submenu)
+{
+    MenuItem& item = add_item(menu);
+    item.kind = kMenuItemSubmenu;
+    item.submenu = std::move(submenu);
+    if (!item.submenu)
+        item.submenu = popup_menu_new();
+    item.submenu->parent = menu;
+    make_row_picture(item, icon_w, icon_h, icon_pixels, text);
+    return item.submenu.get();
+}
+
+void popup_menu_add_separator(PopupMenu* menu)
+{
+    add_item(menu).kind = kMenuItemSeparator;
+}
+
+void popup_menu_render(PopupMenu* menu)
+{
+    const MenuStyleSettings& style = menu_style();
+    const PopupSize size = popup_menu_layout(menu, style);
+    const int w = std::max(size.width, 1);
+    const int h = std::max(size.height, 1);
+    // The X image points into the old pixels: drop it with them.
+    menu->ximage.reset();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    fill_rect(pixels.data(), w, h, 0, 0, w, h, style.bg);
+    for (MenuItem& item : menu->items) {
+        if (item.kind == kMenuItemSeparator) {
+            if (w > 2 * style.seph)
+                draw_hline(pixels.data(), w, h, style.seph, w - style.seph - 1,
+                           popup_separator_line_y(style, item.y), style.sepcolor);
+            continue;
+        }
+        copy_pixels(pixels.data(), w, h, style.left, item.y, item.picture.data(), item.width, item.height, 0, 0,
+                    item.width, item.height);
+        item.picture = {};
+        if (item.kind == kMenuItemSubmenu)
+            draw_coverage(pixels.data(), w, h, popup_arrow_x(style, w), item.y + (item.height - kArrowH) / 2,
+                          kArrow, kArrowW, kArrowH, 0, 0, style.fg, style.bg, kArrowW, kArrowH);
+    }
+    menu->pixels = std::move(pixels);
+    menu->width = w;
+    menu->height = h;
+    menu->ready = 1;
+}
+
+PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
+{
+    const DisplayState& ds = display_state();
+    if (menu->window)   // already open: the running opening keeps its grab and its outcome
+        return {menu->window, DestroyNotify};
+    const long long y = static_cast<long long>(ds.screen_height) - distance_from_bottom - menu->height;
+    popup_menu_show(menu, x, static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20)), true);
+    XGrabButton(ds.display, Button1, AnyModifier, ds.root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                None, None);
+    log_message(LOG_USER | LOG_NOTICE, "Grabbing button1\n");
+    XSync(ds.display, False);
+    handler_install(ds.root, ButtonPress, menu, on_root_press, &menu->saved_root_handler);
+    menu->root_handler_installed = true;
+    menu->chosen = -1;
+    menu->ready = 0;
+    return {menu->window, DestroyNotify};
+}
+
+int popup_menu_chosen(const PopupMenu* menu)
+{
+    return menu->chosen;
+}
+
+int popup_menu_is_ready(const PopupMenu* menu)
+{
+    return menu->ready;
+}
+
+void popup_menu_set_ready(PopupMenu* menu)
+{
+    menu->ready = 1;
+}
+
+void popup_menu_free(PopupMenu* menu)
+{
+    if (!menu)
+        return;
+    // Freeing an open menu would leave its handlers pointing at freed memory: close it first.
+    if (menu->window) {
+        if (!menu->parent && menu->root_handler_installed)
+            release_grab();
+        popup_menu_close(menu);
+    }
+    if (menu->root_handler_installed)
+        handler_remove(display_state().root, ButtonPress, std::move(menu->saved_root_handler));
+    // Items, submenus, the image and the pixels go with the record.
+    delete menu;
+}
+
+}  // namespace vestrik

@@ -1,0 +1,94 @@
+// Popup menus: a vertical list of command, submenu and separator rows, rendered once into a picture and
+// shown in an override-redirect window as often as needed. While a top-level menu is open it grabs
+// pointer button 1 on the root window: a press on a command row chooses it, a press outside all open
+// menus closes them. The opener learns the outcome from the DestroyNotify of the menu window.
+#pragma once
+
+#include "core/event.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vestrik {
+
+struct PopupMenu;
+
+// Frees a closed menu with all its items and submenus (popup_menu_free).
+struct PopupMenuDeleter {
+    void operator()(PopupMenu* menu) const;
+};
+using PopupMenuPtr = std::unique_ptr<PopupMenu, PopupMenuDeleter>;
+
+enum MenuItemKind { kMenuItemCommand = 0, kMenuItemSubmenu = 1, kMenuItemSeparator = 2 };
+
+struct MenuItem {
+    int kind = kMenuItemCommand;
+    PopupMenuPtr submenu;                 // kMenuItemSubmenu only
+    int value = 0;                        // reported as `chosen` for a command row
+    int width = 0;                        // row picture size; 0 x 0 for a separator
+    int height = 0;
+    std::vector<std::uint32_t> picture;   // row picture until the menu is rendered
+    int y = 0;                            // top of the row inside the menu picture
+};
+
+struct XImageDeleter {
+    void operator()(XImage* image) const;
+};
+using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
+
+struct PopupMenu {
+    std::vector<MenuItem> items;          // top to bottom
+    int width = 0;                        // rendered picture and window size
+    int height = 0;
+    std::vector<std::uint32_t> pixels;    // the rendered picture in the screen's pixel format
+    ::Window window = 0;                  // 0 while closed
+    XImagePtr ximage;                     // client-side image over `pixels`, made at the first showing
+    int highlighted = -1;
+    int x = 0;                            // root position of the open window
+    int y = 0;
+    PopupMenu* parent = nullptr;          // the menu holding this one as a submenu
+    SavedHandler saved_root_handler;      // root ButtonPress handler replaced while open
+    bool root_handler_installed = false;
+    int chosen = -1;                      // value of the command pressed during the last opening
+    int ready = 0;                        // 1 once rendered; 0 while open until the user sets it again
+};
+
+// An empty menu: nothing highlighted, nothing chosen, not ready, not shown.
+PopupMenuPtr popup_menu_new();
+
+// Appends a command row. The icon (icon_w x icon_h 0xAARRGGBB pixels, or none) is only read during the call.
+void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,
+                            std::string_view text, int value);
+
+// Appends a submenu row that takes ownership of `submenu` and becomes its parent; returns the submenu so the
+// caller can go on filling and then render it.
+PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,
+                                  std::string_view text, PopupMenuPtr submenu);
+
+void popup_menu_add_separator(PopupMenu* menu);
+
+// Lays the rows out and draws the menu picture; sets `ready` to 1. Call once after the last row is added
+// (a submenu is rendered by whoever builds it).
+void popup_menu_render(PopupMenu* menu);
+
+struct PopupOpened {
+    ::Window window = 0;   // the menu window
+    int event_type = 0;    // DestroyNotify: install a handler for it on `window` to learn when it closed
+};
+
+// Opens a rendered top-level menu with its bottom edge `distance_from_bottom` pixels above the screen's
+// bottom edge and its left edge at root x. Sets `chosen` to -1 and `ready` to 0.
+PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x);
+
+int popup_menu_chosen(const PopupMenu* menu);
+int popup_menu_is_ready(const PopupMenu* menu);
+void popup_menu_set_ready(PopupMenu* menu);
+
+// Frees a menu with its items and submenus; callers free only closed menus. Null does nothing.
+void popup_menu_free(PopupMenu* menu);
+
+}  // namespace vestrik

@@ -1,0 +1,352 @@
+#include "panel/taskbar.h"
+
+#include "core/atoms.h"
+#include "core/display.h"
+#include "core/event.h"
+#include "core/properties.h"
+#include "core/surface.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/utf8.h"
+#include "panel/client_table.h"
+#include "panel/popup_menu.h"
+#include "panel/taskbar_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace vestrik {
+namespace {
+
+struct TaskbarButton {
+    ClientWindow* client = nullptr;
+    ::Window window = 0;
+    int x = 0;
+    int width = 0;
+};
+
+struct Taskbar {
+    SurfacePtr surface;
+    ::Window window = 0;
+    int width = 0;
+    int height = 0;
+    int panel_y = 0;
+    TaskbarSettings settings;
+    TaskbarMetrics metrics;
+    Font* font = nullptr;
+    PanelSlot* slot = nullptr;
+    std::vector<TaskbarButton> buttons;   // at most kTaskbarMaxButtons
+    std::uint32_t current_desktop = 0;
+    ::Window active_window = 0;
+    int pressed_index = -1;
+    int pressed_button = -1;
+    ::Window pressed_window = 0;
+    PopupMenuPtr window_menu;
+    long window_menu_desktop = -1;
+    ::Window window_menu_target = 0;
+    // Reused on every drawing, so a refresh allocates nothing once warmed up.
+    std::vector<std::int32_t> codepoints;
+    TextBitmap text;
+};
+
+Taskbar g_bar;
+
+std::uint32_t rgb(std::int32_t colour)
+{
+    return static_cast<std::uint32_t>(colour) & 0xFFFFFF;
+}
+
+void redisplay(int x, int y, int w, int h)
+{
+    if (w > 0 && h > 0)
+        XClearArea(display_state().display, g_bar.window, x, y, static_cast<unsigned>(w),
+                   static_cast<unsigned>(h), True);
+}
+
+// Renders only as much of the title as can show: no glyph is narrower than a pixel in practice, so
+// clip_width + 1 characters always fill the clip, however long the title is.
+void render_title(std::string_view title, int clip_width)
+{
+    const std::size_t max_chars = static_cast<std::size_t>(clip_width) + 1;
+    const std::string_view head = title.substr(0, std::min(title.size(), max_chars * 4));
+    utf8_to_codepoints(head, g_bar.codepoints);
+    const std::size_t keep = std::min(g_bar.codepoints.size(), max_chars);
+    text_render_codepoints(*g_bar.font, std::span<const std::int32_t>(g_bar.codepoints.data(), keep), g_bar.text);
+}
+
+void draw_button(const TaskbarButton& button)
+{
+    Surface& s = *g_bar.surface;
+    const TaskbarSettings& st = g_bar.settings;
+    ClientWindow* client = button.client;
+    const int line_height = g_bar.font ? g_bar.font->line_height : 0;
+
+    int icon_w = 0, icon_h = 0;
+    const bool has_icon = client_icon(client, static_cast<unsigned>(std::max(1, st.icon_size)),
+                                      static_cast<unsigned>(std::max(1, st.icon_size)));
+    if (has_icon) {
+        icon_w = client->icon_width;
+        icon_h = client->icon_height;
+    }
+    const ButtonPlacement p = taskbar_place_button(g_bar.metrics, button.x, button.width, g_bar.height,
+                                                   line_height, icon_w, icon_h);
+    if (has_icon && p.icon_w > 0 && p.icon_h > 0)
+        draw_image(s.pixels, s.width, s.height, p.icon_x, p.icon_y, client->icon_pixels.data(), icon_w, icon_h,
+                   p.icon_src_x, p.icon_src_y, p.icon_w, p.icon_h, rgb(st.bg));
+
+    if (g_bar.font && p.text_w > 0) {
+        const std::string_view title =
+            client_title(client) && client->title ? std::string_view(*client->title) : "Window";
+        render_title(title, p.text_w);
+        const int w = std::min(static_cast<int>(g_bar.text.width), p.text_w);
+        const int h = std::min(g_bar.text.height, g_bar.height - p.text_y);
+        if (w > 0 && h > 0)
+            draw_coverage(s.pixels, s.width, s.height, p.text_x, p.text_y, g_bar.text.coverage.data(),
+                          static_cast<int>(g_bar.text.width), g_bar.text.height, 0, 0, rgb(st.fg), rgb(st.bg),
+                          w, h);
+    }
+    draw_rect(s.pixels, s.width, s.height, button.x, 0, button.width, g_bar.height, rgb(st.border));
+}
+
+const TaskbarButton* button_of(::Window window)
+{
+    for (const TaskbarButton& b : g_bar.buttons)
+        if (b.window == window)
+            return &b;
+    return nullptr;
+}
+
+void draw_frame(const TaskbarButton& b, std::uint32_t colour)
+{
+    Surface& s = *g_bar.surface;
+    draw_rect(s.pixels, s.width, s.height, b.x + 1, 1, b.width - 2, g_bar.height - 2, colour);
+    draw_rect(s.pixels, s.width, s.height, b.x + 2, 2, b.width - 4, g_bar.height - 4, colour);
+    redisplay(b.x + 1, 1, b.width - 2, g_bar.height - 2);
+}
+
+void invert_button(int index)
+{
+    const TaskbarButton& b = g_bar.buttons[static_cast<std::size_t>(index)];
+    Surface& s = *g_bar.surface;
+    xor_rect(s.pixels, s.width, s.height, b.x, 0, b.width, g_bar.height, 0xFFFFFF);
+    redisplay(b.x, 0, b.width, g_bar.height);
+}
+
+int on_expose(void*, XEvent* event)
+{
+    redraw_exposed(g_bar.window, *g_bar.surface, event->xexpose);
+    return 0;
+}
+
+int on_window_menu_closed(void*, XEvent* event)
+{
+    handler_remove(event->xany.window, DestroyNotify);
+    if (!g_bar.window_menu)
+        return 0;
+    popup_menu_set_ready(g_bar.window_menu.get());
+    const int chosen = popup_menu_chosen(g_bar.window_menu.get());
+    if (chosen == 1)
+        request_window_close(g_bar.window_menu_target);
+    else if (chosen >= 1000 && chosen <= 1999)
+        request_window_desktop(g_bar.window_menu_target, chosen - 1000);
+    return 0;
+}
+
+void build_window_menu()
+{
+    g_bar.window_menu = popup_menu_new();
+    const unsigned count = std::min(get_desktop_count().value_or(1), kWindowMenuMaxDesktops);
+    for (unsigned k = 1; k <= count; ++k) {
+        if (k - 1 == g_bar.current_desktop)
+            continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "Move to [%u]", k);
+        popup_menu_add_command(g_bar.window_menu.get(), 0, 0, nullptr, text, 999 + static_cast<int>(k));
+    }
+    popup_menu_add_command(g_bar.window_menu.get(), 0, 0, nullptr, "Close", 1);
+    popup_menu_render(g_bar.window_menu.get());
+    g_bar.window_menu_desktop = g_bar.current_desktop;
+}
+
+void open_window_menu(const TaskbarButton& button)
+{
+    if (g_bar.window_menu && popup_menu_is_ready(g_bar.window_menu.get()) == 0)
+        return;   // already open
+    if (g_bar.window_menu && g_bar.window_menu_desktop != static_cast<long>(g_bar.current_desktop))
+        g_bar.window_menu.reset();
+    if (!g_bar.window_menu)
+        build_window_menu();
+    // The taskbar's x inside the dock window is the one the layout gave its slot.
+    const int taskbar_x = g_bar.slot ? g_bar.slot->x : 0;
+    const PopupOpened opened = popup_menu_open(g_bar.window_menu.get(),
+                                               display_state().screen_height - g_bar.panel_y,
+                                               taskbar_x + button.x);
+    g_bar.window_menu_target = g_bar.pressed_window;
+    handler_install(opened.window, opened.event_type, nullptr, on_window_menu_closed);
+}
+
+int on_press(void*, XEvent* event)
+{
+    const XButtonEvent& e = event->xbutton;
+    if (e.button != Button1 && e.button != Button3)
+        return 0;
+    g_bar.pressed_index = -1;
+    for (std::size_t i = 0; i < g_bar.buttons.size(); ++i) {
+        const TaskbarButton& b = g_bar.buttons[i];
+        if (b.x <= e.x && e.x < b.x + b.width) {
+            g_bar.pressed_button = static_cast<int>(e.button);
+            g_bar.pressed_index = static_cast<int>(i);
+            g_bar.pressed_window = b.window;
+            invert_button(g_bar.pressed_index);
+            break;
+        }
+    }
+    return 0;
+}
+
+int on_release(void*, XEvent*)
+{
+    if (g_bar.pressed_index < 0 || g_bar.pressed_index >= static_cast<int>(g_bar.buttons.size()))
+        return 0;
+    invert_button(g_bar.pressed_index);
+    const TaskbarButton button = g_bar.buttons[static_cast<std::size_t>(g_bar.pressed_index)];
+    const DisplayState& ds = display_state();
+    if (g_bar.pressed_button == Button1) {
+        XRaiseWindow(ds.display, g_bar.pressed_window);
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = g_bar.pressed_window;
+        message.xclient.message_type = atoms().net_active_window;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 2;   // source: pager or taskbar; no timestamp, no active window
+        XSendEvent(ds.display, ds.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &message);
+    } else if (g_bar.pressed_button == Button3) {
+        open_window_menu(button);
+    }
+    g_bar.pressed_index = -1;
+    return 0;
+}
+
+void new_surface(int width, int height)
+{
+    g_bar.width = width;
+    g_bar.height = height;
+    // A taskbar squeezed to nothing keeps a one-pixel picture and window; it shows no buttons.
+    g_bar.surface = surface_create(std::max(1, width), std::max(1, height));
+}
+
+}  // namespace
+
+void taskbar_build(::Window parent, int width, int height, int panel_y, const TaskbarSettings& settings,
+                   PanelSlot* slot)
+{
+    new_surface(width, height);
+    g_bar.window = create_child_window(parent, 0, 0, static_cast<unsigned>(std::max(1, width)),
+                                       static_cast<unsigned>(std::max(1, height)),
+                                       ExposureMask | ButtonPressMask | ButtonReleaseMask, 0);
+    g_bar.slot = slot;
+    if (slot)
+        slot->window = g_bar.window;
+    g_bar.panel_y = panel_y;
+    g_bar.settings = settings;
+    g_bar.metrics = {settings.max_size, settings.icon_size, settings.left, settings.right, settings.mid};
+    g_bar.font = font_open(settings.font_name, settings.font_size);
+    g_bar.buttons.reserve(kTaskbarMaxButtons);
+    handler_install(g_bar.window, Expose, nullptr, on_expose);
+    handler_install(g_bar.window, ButtonPress, nullptr, on_press);
+    handler_install(g_bar.window, ButtonRelease, nullptr, on_release);
+    taskbar_draw();
+}
+
+void taskbar_draw()
+{
+    if (!g_bar.surface)
+        return;
+    Surface& s = *g_bar.surface;
+    fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, rgb(g_bar.settings.bg));
+    g_bar.buttons.clear();
+    const bool pressed = g_bar.pressed_index >= 0;
+    g_bar.pressed_index = -1;
+
+    auto list = get_window_list(0, atoms().net_client_list, kClientListLimit);
+    if (!list || list->empty())
+        return;
+    g_bar.current_desktop = get_current_desktop().value_or(0);
+
+    for (unsigned long id : *list) {
+        if (g_bar.buttons.size() >= static_cast<std::size_t>(kTaskbarMaxButtons))
+            break;
+        ClientWindow* client = client_get(id);
+        if (!client)
+            continue;
+        client_type(client);
+        if (client->special)
+            continue;
+        if (client_desktop(client) && client->desktop != g_bar.current_desktop)
+            continue;
+        g_bar.buttons.push_back({client, id, 0, 0});
+    }
+    if (g_bar.buttons.empty())
+        return;
+
+    const TaskbarRow row = taskbar_layout(g_bar.width, static_cast<int>(g_bar.buttons.size()),
+                                          g_bar.settings.max_size);
+    g_bar.buttons.resize(static_cast<std::size_t>(row.count));
+    int x = 0;
+    for (TaskbarButton& button : g_bar.buttons) {
+        button.x = x;
+        button.width = row.button_width;
+        draw_button(button);
+        x += row.button_width + 1;
+    }
+    taskbar_mark_active(false);
+    // A press held across a redraw stays on its window's button (or is dropped when it is gone).
+    if (pressed) {
+        if (const TaskbarButton* b = button_of(g_bar.pressed_window)) {
+            g_bar.pressed_index = static_cast<int>(b - g_bar.buttons.data());
+            xor_rect(s.pixels, s.width, s.height, b->x, 0, b->width, g_bar.height, 0xFFFFFF);
+        }
+    }
+}
+
+void taskbar_refresh()
+{
+    taskbar_draw();
+    redisplay(0, 0, std::max(1, g_bar.width), std::max(1, g_bar.height));
+}
+
+void taskbar_resize(int width, int height)
+{
+    new_surface(width, height);
+    XResizeWindow(display_state().display, g_bar.window, static_cast<unsigned>(std::max(1, width)),
+                  static_cast<unsigned>(std::max(1, height)));
+    taskbar_refresh();
+}
+
+void taskbar_mark_active(bool erase)
+{
+    if (erase && g_bar.active_window != 0)
+        if (const TaskbarButton* b = button_of(g_bar.active_window))
+            draw_frame(*b, rgb(g_bar.settings.bg));
+    g_bar.active_window = 0;
+    auto active = get_window_list(0, atoms().net_active_window, 1);
+    if (!active || active->empty())
+        return;
+    g_bar.active_window = active->front();
+    if (const TaskbarButton* b = button_of(g_bar.active_window))
+        draw_frame(*b, rgb(g_bar.settings.active));
+}
+
+void taskbar_active_changed()
+{
+    taskbar_mark_active(true);
+}
+
+void taskbar_forget_window_menu()
+{
+    g_bar.window_menu_desktop = -1;
+}
+
+}  // namespace vestrik

@@ -1,0 +1,133 @@
+// The pager under a real window manager: windows drawn in their desktop's cell, a press switching
+// desktops, and a change of the number of desktops laying the panel out again.
+#include "support/harness.h"
+#include "support/panel_parts.h"
+#include "support/panel_run.h"
+
+#include "panel/pager_layout.h"
+
+namespace vestrik::test {
+namespace {
+
+constexpr int kScreenW = 1024;
+constexpr int kScreenH = 768;
+constexpr std::uint32_t kActiveRoot = 0x376594, kActiveWindow = 0x85BCF6, kActiveBorder = 0xFFFFFF;
+constexpr std::uint32_t kInactiveRoot = 0xA6A6A6, kInactiveWindow = 0xEDEDED, kInactiveBorder = 0x313739;
+
+class Pager : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(
+            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+
+    void SetUp() override
+    {
+        request_desktop_count(dpy(), 4);
+        request_desktop(dpy(), 0);
+        ASSERT_TRUE(wait_until([&] {
+            return get_cardinals(dpy(), server->root(), "_NET_NUMBER_OF_DESKTOPS") == std::vector<long>{4} &&
+                   get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP") == std::vector<long>{0};
+        }));
+        panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = "clock_on 0\n"});
+        parts = panel_parts(dpy(), panel->dock());
+        ASSERT_NE(parts.pager, 0u);
+        geometry = pager_geometry(kScreenW, kScreenH - 32, 32, 4);
+    }
+    void TearDown() override
+    {
+        clients.clear();
+        panel.reset();
+    }
+
+    std::uint32_t pixel(int x, int y) const { return read_pixel(dpy(), parts.pager, x, y); }
+    // The bottom-right pixel of cell k, where no test window reaches.
+    std::uint32_t cell_colour(unsigned k) const
+    {
+        return pixel(pager_cell_x(geometry, k) + geometry.cell_width - 1, geometry.cell_height);
+    }
+    // Whether the pager shows the window in cell k with the given border and fill colours.
+    bool shows(const TestClient& client, unsigned k, std::uint32_t border, std::uint32_t fill) const
+    {
+        const std::optional<Rect> r = window_rect(dpy(), client.window());
+        if (!r)
+            return false;
+        const auto s = pager_scale_window(geometry, r->x, r->y, r->width, r->height);
+        if (!s)
+            return false;
+        const int rx = pager_cell_x(geometry, k) + s->x;
+        const int ry = 1 + s->y;
+        return pixel(rx, ry + s->h / 2) == border && pixel(rx + s->w - 1, ry + s->h / 2) == border &&
+               pixel(rx + s->w / 2, ry) == border && pixel(rx + s->w / 2, ry + s->h / 2) == fill;
+    }
+
+    std::unique_ptr<PanelRun> panel;
+    PanelParts parts;
+    PagerGeometry geometry;
+    std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+TEST_F(Pager, WindowsAppearInTheirCellsAndPressesSwitchDesktops)
+{
+    const std::optional<Rect> r = window_rect(dpy(), parts.pager);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width, geometry.width);   // (41 + 1) x 4 + 1
+    EXPECT_EQ(geometry.width, 169);
+
+    clients.push_back(std::make_unique<TestClient>(TestClientOptions{.x = 100, .y = 100, .width = 300, .height = 200}));
+    clients.push_back(std::make_unique<TestClient>(
+        TestClientOptions{.x = 500, .y = 300, .width = 400, .height = 300, .desktop = 2}));
+    clients.push_back(std::make_unique<TestClient>(
+        TestClientOptions{.x = 500, .y = 50, .width = 300, .height = 150, .desktop = 0xFFFFFFFF}));
+    const TestClient& here = *clients[0];
+    const TestClient& there = *clients[1];
+    const TestClient& sticky = *clients[2];
+
+    ASSERT_TRUE(wait_until([&] { return shows(here, 0, kActiveBorder, kActiveWindow); }));
+    ASSERT_TRUE(wait_until([&] { return shows(there, 2, kInactiveBorder, kInactiveWindow); }));
+    for (unsigned k = 0; k < 4; ++k)
+        ASSERT_TRUE(wait_until([&] {
+            return shows(sticky, k, k == 0 ? kActiveBorder : kInactiveBorder,
+                         k == 0 ? kActiveWindow : kInactiveWindow);
+        })) << k;
+    EXPECT_FALSE(shows(here, 1, kInactiveBorder, kInactiveWindow));
+    EXPECT_EQ(cell_colour(0), kActiveRoot);
+    EXPECT_EQ(cell_colour(2), kInactiveRoot);
+
+    // A press in cell 2 switches there, and the cells follow the window manager.
+    pointer_click(dpy(), r->x + pager_cell_x(geometry, 2) + 3, r->y + 5);
+    ASSERT_TRUE(wait_until([&] {
+        return get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP") == std::vector<long>{2};
+    }));
+    ASSERT_TRUE(wait_until([&] { return cell_colour(2) == kActiveRoot && cell_colour(0) == kInactiveRoot; }));
+    ASSERT_TRUE(wait_until([&] { return shows(there, 2, kActiveBorder, kActiveWindow); }));
+    ASSERT_TRUE(wait_until([&] { return shows(here, 0, kInactiveBorder, kInactiveWindow); }));
+}
+
+TEST_F(Pager, MoreDesktopsWidenThePagerAndShrinkTheTaskbar)
+{
+    const std::optional<Rect> bar_before = window_rect(dpy(), parts.taskbar);
+    ASSERT_TRUE(bar_before);
+    const std::optional<Rect> dock = window_rect(dpy(), panel->dock());
+    ASSERT_TRUE(dock);
+
+    request_desktop_count(dpy(), 6);
+    const PagerGeometry six = pager_geometry(kScreenW, kScreenH - 32, 32, 6);
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<Rect> pager = window_rect(dpy(), parts.pager);
+        return pager && pager->width == six.width && pager->x + pager->width == dock->x + dock->width;
+    }));
+    ASSERT_TRUE(wait_until([&] {
+        const std::optional<Rect> bar = window_rect(dpy(), parts.taskbar);
+        return bar && bar->width == bar_before->width - (six.width - geometry.width);
+    }));
+    geometry = six;
+    ASSERT_TRUE(wait_until([&] { return cell_colour(5) == kInactiveRoot && cell_colour(0) == kActiveRoot; }));
+}
+
+}  // namespace
+}  // namespace vestrik::test

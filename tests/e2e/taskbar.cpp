@@ -1,0 +1,190 @@
+// The taskbar under a real window manager: buttons and their colours, activation by click, the window
+// menu, which windows get a button, and title changes.
+#include "support/harness.h"
+#include "support/panel_parts.h"
+#include "support/panel_run.h"
+
+namespace vestrik::test {
+namespace {
+
+constexpr std::uint32_t kBg = 0xEDEDED;
+constexpr std::uint32_t kBorder = 0x909090;
+constexpr std::uint32_t kActive = 0x000000;
+constexpr int kMid = 16;   // a row through the middle of a 32-pixel panel
+
+class Taskbar : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+
+    void start_panel()
+    {
+        panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = "clock_on 0\n"});
+        bar = panel_parts(dpy(), panel->dock()).taskbar;
+        ASSERT_NE(bar, 0u);
+    }
+    void TearDown() override
+    {
+        clients.clear();
+        panel.reset();
+        // The window manager is shared by the suite: back to the first desktop.
+        request_desktop(dpy(), 0);
+        wait_until([&] { return get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP") ==
+                                std::vector<long>{0}; });
+    }
+
+    TestClient& add_client(TestClientOptions options)
+    {
+        clients.push_back(std::make_unique<TestClient>(std::move(options)));
+        return *clients.back();
+    }
+    std::uint32_t pixel(int x, int y) const { return read_pixel(dpy(), bar, x, y); }
+    // Buttons outlined at exactly these left edges, each 150 wide, and nothing after them.
+    bool buttons_at(std::vector<int> xs) const
+    {
+        for (int x : xs)
+            if (pixel(x, kMid) != kBorder || pixel(x + 149, kMid) != kBorder)
+                return false;
+        const int after = xs.empty() ? 0 : xs.back() + 151;
+        return pixel(after, kMid) == kBg && pixel(after, 0) == kBg;
+    }
+    void click_bar(int x, unsigned button = 1)
+    {
+        const std::optional<Rect> r = window_rect(dpy(), bar);
+        ASSERT_TRUE(r);
+        pointer_click(dpy(), r->x + x, r->y + kMid, button);
+    }
+    ::Window active() const
+    {
+        std::vector<::Window> w = get_windows(dpy(), server->root(), "_NET_ACTIVE_WINDOW");
+        return w.empty() ? 0 : w[0];
+    }
+    // Opens the window menu of the button at x and returns the menu's rectangle.
+    Rect open_window_menu(int x)
+    {
+        click_bar(x, 3);
+        Rect menu;
+        EXPECT_TRUE(wait_until([&] {
+            std::vector<::Window> menus = popup_menu_windows(dpy());
+            if (menus.empty())
+                return false;
+            menu = window_rect(dpy(), menus.back()).value_or(Rect{});
+            return menu.width > 0;
+        }));
+        return menu;
+    }
+
+    std::unique_ptr<PanelRun> panel;
+    ::Window bar = 0;
+    std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+TEST_F(Taskbar, ButtonsOutlinesAndTheActiveFrameFollowClicks)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "alpha"});
+    add_client({.title = "beta", .x = 350});
+    TestClient& c = add_client({.title = "gamma", .x = 600});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151, 302}); }));
+    EXPECT_EQ(pixel(150, kMid), kBg);   // the one-pixel gap between buttons
+
+    click_bar(75);
+    ASSERT_TRUE(wait_until([&] { return active() == a.window(); }));
+    ASSERT_TRUE(wait_until([&] { return pixel(1, 1) == kActive && pixel(2, kMid) == kActive; }));
+    EXPECT_EQ(pixel(0, 0), kBorder);
+    EXPECT_EQ(pixel(303, 1), kBg);
+
+    click_bar(302 + 75);
+    ASSERT_TRUE(wait_until([&] { return active() == c.window(); }));
+    ASSERT_TRUE(wait_until([&] { return pixel(303, 1) == kActive && pixel(1, 1) == kBg; }));
+}
+
+TEST_F(Taskbar, PressedButtonActivatesItsWindowWhereverTheReleaseIs)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "alpha"});
+    add_client({.title = "beta", .x = 350});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    const std::optional<Rect> r = window_rect(dpy(), bar);
+    ASSERT_TRUE(r);
+    pointer_move(dpy(), r->x + 20, r->y + kMid);
+    pointer_press(dpy());
+    // Pressed: the button is drawn inverted.
+    ASSERT_TRUE(wait_until([&] { return pixel(0, kMid) == (kBorder ^ 0xFFFFFF); }));
+    pointer_move(dpy(), r->x + 151 + 20, r->y + kMid);
+    pointer_release(dpy());
+    ASSERT_TRUE(wait_until([&] { return active() == a.window(); }));
+    ASSERT_TRUE(wait_until([&] { return pixel(0, kMid) == kBorder; }));
+
+    // The middle button and the wheel do nothing.
+    click_bar(151 + 20, 2);
+    click_bar(151 + 20, 4);
+    click_bar(75);
+    ASSERT_TRUE(wait_until([&] { return pixel(1, 1) == kActive; }));
+    EXPECT_EQ(active(), a.window());
+}
+
+TEST_F(Taskbar, OtherDesktopsAndStickyWindowsGetNoButton)
+{
+    start_panel();
+    add_client({.title = "elsewhere", .desktop = 2});
+    add_client({.title = "sticky", .x = 350, .desktop = 0xFFFFFFFF});
+    add_client({.title = "dialog", .x = 400, .window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}});
+    add_client({.title = "here", .x = 600});
+    // Listed last by the window manager, the only normal window of this desktop is the first button.
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
+}
+
+TEST_F(Taskbar, TitleChangeRedrawsTheButton)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "i"});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
+    auto text_area = [&] { return grab_pixels(dpy(), bar, 22, 1, 120, 30).rgb; };
+    ASSERT_TRUE(wait_until([&] {
+        std::vector<std::uint32_t> before = text_area();
+        return std::count(before.begin(), before.end(), kBg) < static_cast<long>(before.size());
+    }));
+    const std::vector<std::uint32_t> before = text_area();
+    a.set_title("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    ASSERT_TRUE(wait_until([&] { return text_area() != before; }));
+    // The long title is cut at the button's right padding: the last columns stay background.
+    for (int y = 1; y < 31; ++y)
+        for (int x = 150 - 1 - 3; x < 149; ++x)
+            EXPECT_EQ(pixel(x, y), kBg) << x << "," << y;
+}
+
+TEST_F(Taskbar, WindowMenuMovesAndCloses)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "alpha"});
+    TestClient& b = add_client({.title = "beta", .x = 350});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+
+    // "Move to [2]" is the first row (desktop 1 is current, so the menu starts with desktop 2).
+    Rect menu = open_window_menu(20);
+    ASSERT_GT(menu.width, 0);
+    EXPECT_LE(menu.y + menu.height, 768 - 32 + 1);   // above the panel
+    pointer_click(dpy(), menu.x + menu.width / 2, menu.y + 1 + 5 + 6);
+    ASSERT_TRUE(wait_until([&] { return get_cardinals(dpy(), a.window(), "_NET_WM_DESKTOP") ==
+                                        std::vector<long>{1}; }));
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
+    ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+
+    // "Close" is the last row: the window is asked to close itself.
+    menu = open_window_menu(20);
+    ASSERT_GT(menu.width, 0);
+    pointer_click(dpy(), menu.x + menu.width / 2, menu.y + 1 + menu.height - 5 - 6);
+    std::optional<XClientMessageEvent> message = b.next_client_message();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->message_type, atom(dpy(), "WM_PROTOCOLS"));
+    EXPECT_EQ(static_cast<::Atom>(message->data.l[0]), atom(dpy(), "WM_DELETE_WINDOW"));
+}
+
+}  // namespace
+}  // namespace vestrik::test

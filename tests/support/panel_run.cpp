@@ -1,0 +1,132 @@
+#include "support/panel_run.h"
+
+#include "panel/menu_file.h"
+#include "support/x_probe.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace vestrik::test {
+
+namespace {
+
+void add_entries(MenuList& list, const std::vector<MenuSpec>& specs)
+{
+    for (const MenuSpec& spec : specs) {
+        switch (spec.kind) {
+        case MenuSpec::Command: {
+            MenuEntry& entry = menu_entry_add(list, spec.name, spec.icon, false);
+            entry.command = spec.command;
+            entry.origin = "";
+            break;
+        }
+        case MenuSpec::Folder:
+            add_entries(*menu_folder_add(list, spec.name, spec.icon).children, spec.children);
+            break;
+        case MenuSpec::Separator:
+            menu_entry_add(list, std::string(), std::string(), false).kind = MenuKind::separator;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+MenuSpec menu_command(std::string name, std::string command, std::string icon)
+{
+    return {MenuSpec::Command, std::move(name), std::move(icon), std::move(command), {}};
+}
+
+MenuSpec menu_folder(std::string name, std::vector<MenuSpec> children, std::string icon)
+{
+    return {MenuSpec::Folder, std::move(name), std::move(icon), "", std::move(children)};
+}
+
+MenuSpec menu_separator()
+{
+    return {MenuSpec::Separator, "", "", "", {}};
+}
+
+void write_menu_file(const std::filesystem::path& path, const std::vector<MenuSpec>& entries)
+{
+    std::unique_ptr<MenuList> list = menu_list_new();
+    add_entries(*list, entries);
+    if (!menu_file_write(path.string(), *list, nullptr))
+        throw std::runtime_error("cannot write menu file " + path.string());
+}
+
+PanelRun::PanelRun(const XServer& server, const PanelFiles& files)
+{
+    const std::filesystem::path dir = config_dir();
+    std::filesystem::create_directories(dir);
+    if (files.config)
+        std::ofstream(dir / "config") << *files.config;
+    if (files.appmenu)
+        write_menu_file(dir / "appmenu", *files.appmenu);
+    if (files.leftbox)
+        write_menu_file(dir / "leftbox", *files.leftbox);
+    if (files.rightbox)
+        write_menu_file(dir / "rightbox", *files.rightbox);
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{VESTRIK_BINARY},
+        Environment{{"DISPLAY", server.display_name()}, {"XDG_CONFIG_HOME", home_.str()}});
+    ::Display* dpy = server.display();
+    const bool found = wait_until([&] {
+        dock_ = find_window_with_role(dpy, DefaultRootWindow(dpy), "Panel");
+        return dock_ != 0 && window_viewable(dpy, dock_);
+    });
+    if (!found)
+        throw std::runtime_error("the panel showed no dock window; stderr: " + process_->stderr_text());
+}
+
+PanelRun::~PanelRun()
+{
+    process_->stop();
+}
+
+::Window find_window_with_role(::Display* dpy, ::Window parent, const std::string& role)
+{
+    const std::optional<std::string> value = get_string(dpy, parent, "WM_WINDOW_ROLE");
+    if (value && std::string(value->c_str()) == role)
+        return parent;
+    for (::Window child : child_windows(dpy, parent))
+        if (::Window found = find_window_with_role(dpy, child, role))
+            return found;
+    return 0;
+}
+
+std::vector<::Window> popup_menu_windows(::Display* dpy)
+{
+    std::vector<::Window> menus;
+    for (::Window w : child_windows(dpy, DefaultRootWindow(dpy))) {
+        const std::vector<std::string> types = get_atom_names(dpy, w, "_NET_WM_WINDOW_TYPE");
+        if (types.size() == 1 && types[0] == "_NET_WM_WINDOW_TYPE_POPUP_MENU" && window_viewable(dpy, w))
+            menus.push_back(w);
+    }
+    return menus;
+}
+
+std::vector<::Window> children_by_x(::Display* dpy, ::Window parent)
+{
+    std::vector<std::pair<int, ::Window>> placed;
+    for (::Window w : child_windows(dpy, parent)) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state != IsUnmapped)
+            placed.emplace_back(attrs.x, w);
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<::Window> windows;
+    for (const auto& p : placed)
+        windows.push_back(p.second);
+    return windows;
+}
+
+bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds timeout)
+{
+    return wait_until([&] { return std::filesystem::exists(path); }, timeout);
+}
+
+}  // namespace vestrik::test

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "panel/layout.h"
+
+namespace vestrik {
+namespace {
+
+PanelSlots slots_with(std::array<int, kSlotCount> widths)
+{
+    PanelSlots slots;
+    for (int i = 0; i < kSlotCount; ++i) {
+        // A negative width marks an absent part; the taskbar is always present.
+        if (widths[i] >= 0 || i == kSlotTaskbar) {
+            slots[i].window = 100 + i;
+            slots[i].width = widths[i];
+        }
+    }
+    return slots;
+}
+
+TEST(PanelLayout, ThousandPixelPanelWithoutBoxes)
+{
+    PanelSlots slots = slots_with({40, -1, 0, -1, 100, 60});
+    slots[kSlotLeftBox] = {200, 0, 50};   // left box present, right box absent
+    EXPECT_EQ(panel_compute_taskbar_width(slots, 1000, 2), 742);
+    panel_compute_positions(slots, 2);
+    EXPECT_EQ(slots[kSlotMenuButton].x, 0);
+    EXPECT_EQ(slots[kSlotLeftBox].x, 42);
+    EXPECT_EQ(slots[kSlotTaskbar].x, 94);
+    EXPECT_EQ(slots[kSlotPager].x, 838);
+    EXPECT_EQ(slots[kSlotClock].x, 940);
+    EXPECT_EQ(slots[kSlotClock].x + slots[kSlotClock].width, 1000);
+}
+
+TEST(PanelLayout, AbsentPartsTakeNoRoomAndNoGap)
+{
+    struct Case {
+        std::array<int, kSlotCount> widths;
+        int taskbar;
+        int pager_x;
+    };
+    const Case cases[] = {
+        {{40, -1, 0, -1, 100, -1}, 1000 - 40 - 100 - 2 * 2, 1000 - 100},       // no boxes, no clock
+        {{40, 30, 0, 20, 100, -1}, 1000 - 190 - 4 * 2, 1000 - 100},            // clock off: pager ends it
+        {{40, 30, 0, 20, 100, 60}, 1000 - 250 - 5 * 2, 1000 - 60 - 2 - 100},  // everything
+    };
+    for (const Case& c : cases) {
+        PanelSlots slots = slots_with(c.widths);
+        EXPECT_EQ(panel_compute_taskbar_width(slots, 1000, 2), c.taskbar);
+        panel_compute_positions(slots, 2);
+        EXPECT_EQ(slots[kSlotPager].x, c.pager_x);
+        for (int i = 0; i < kSlotCount; ++i) {
+            if (slots[i].window == 0) {
+                EXPECT_EQ(slots[i].x, 0) << "absent slot " << i << " was placed";
+            }
+        }
+    }
+}
+
+TEST(PanelLayout, TooWidePartsGiveNegativeTaskbarAndRunPastTheEdge)
+{
+    PanelSlots slots = slots_with({40, 500, 0, 500, 100, 60});
+    int w = panel_compute_taskbar_width(slots, 1000, 2);
+    EXPECT_EQ(w, 1000 - 1200 - 10);
+    panel_compute_positions(slots, 2);
+    // The placement keeps the arithmetic; only drawables are clamped.
+    EXPECT_EQ(slots[kSlotRightBox].x, 40 + 2 + 500 + 2 + w + 2);
+    EXPECT_EQ(slots[kSlotClock].x + 60, 1000);
+    EXPECT_EQ(panel_drawable_size(w), 1u);
+    EXPECT_EQ(panel_drawable_size(0), 1u);
+    EXPECT_EQ(panel_drawable_size(7), 7u);
+}
+
+TEST(PanelLayout, HugeSettingsDoNotOverflow)
+{
+    PanelSlots slots = slots_with({40, 2147483000, 0, 2147483000, 100, 60});
+    panel_compute_taskbar_width(slots, 1000, 2147483000);
+    panel_compute_positions(slots, 2147483000);
+    PanelGeometry g = panel_geometry(100, 100, -2147483000, 2147483000, -2147483000);
+    EXPECT_LE(g.width, 2147483647);
+}
+
+TEST(PanelLayout, GeometryAndStruts)
+{
+    PanelGeometry g = panel_geometry(1920, 1080, 100, 50, 32);
+    EXPECT_EQ(g.x, 100);
+    EXPECT_EQ(g.y, 1048);
+    EXPECT_EQ(g.width, 1770);
+    EXPECT_EQ(g.height, 32);
+    const std::array<long, 12> expected{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 100, 1869};
+    EXPECT_EQ(panel_strut_partial(g), expected);
+}
+
+}  // namespace
+}  // namespace vestrik
+
+namespace vestrik {
+namespace {
+
+TEST(RowLayout, LauncherButtonsAndGaps)
+{
+    const int widths[] = {16, 24, 18};
+    RowLayout row = row_layout(widths, 2);
+    EXPECT_EQ(row.width, 62);
+    EXPECT_EQ(row.x, (std::vector<int>{0, 18, 44}));
+    // x -> button index: inside the first, the two-pixel gap, the second, the last pixel, past the end.
+    const std::pair<int, int> presses[] = {{0, 0}, {15, 0}, {16, -1}, {17, -1}, {18, 1}, {41, 1},
+                                           {42, -1}, {44, 2}, {61, 2}, {62, -1}, {-1, -1}};
+    for (auto [px, index] : presses)
+        EXPECT_EQ(row_item_at(row.x, widths, px), index) << "press at x=" << px;
+}
+
+TEST(RowLayout, EmptyRowAndCentring)
+{
+    RowLayout row = row_layout({}, 2);
+    EXPECT_EQ(row.width, 0);
+    EXPECT_EQ(row_item_at(row.x, std::span<const int>{}, 0), -1);
+    EXPECT_EQ(centred_top(32, 24), 4);
+    EXPECT_EQ(centred_top(32, 18), 7);
+    EXPECT_EQ(centred_top(32, 48), 0);   // a tall icon is drawn from the top and cut below
+}
+
+}  // namespace
+}  // namespace vestrik

@@ -1,0 +1,68 @@
+#include "panel/taskbar_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace vestrik {
+namespace {
+
+TEST(TaskbarLayout, WidthRule)
+{
+    struct Case {
+        int width, windows, max_size;
+        int count, button_width;
+    } cases[] = {
+        {600, 3, 150, 3, 150},    // 199 capped
+        {600, 3, 400, 3, 199},
+        {400, 150, 150, 66, 5},   // 100 taken, then dropped until wider than 4
+        {20, 10, 150, 4, 4},      // drops to 4 and stops there
+        {20, 4, 150, 4, 4},
+        {10, 4, 150, 4, 1},       // 4 or fewer are never dropped
+        {1000, 1, 150, 1, 150},
+        {0, 3, 150, 0, 0},        // a taskbar squeezed to nothing shows no button
+        {-40, 8, 150, 0, 0},
+        {500, 0, 150, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TaskbarRow row = taskbar_layout(c.width, c.windows, c.max_size);
+        EXPECT_EQ(row.count, c.count) << c.width << " " << c.windows;
+        if (row.count) {
+            EXPECT_EQ(row.button_width, c.button_width) << c.width << " " << c.windows;
+            // Every kept button starts inside the taskbar.
+            EXPECT_LT((row.count - 1) * (row.button_width + 1), c.width);
+        }
+    }
+}
+
+TEST(TaskbarLayout, ButtonPlacement)
+{
+    TaskbarMetrics m;   // left 3, icon 16, mid 2, right 3
+    ButtonPlacement p = taskbar_place_button(m, 151, 150, 32, 13, 16, 16);
+    EXPECT_EQ(p.icon_x, 155);
+    EXPECT_EQ(p.icon_y, 9);
+    EXPECT_EQ(p.icon_w, 16);
+    EXPECT_EQ(p.text_x, 151 + 3 + 16 + 2 + 1);
+    EXPECT_EQ(p.text_y, 9);
+    EXPECT_EQ(p.text_w, 150 - 3 - 3 - 2 - 16 - 2);
+
+    // A 48-pixel icon cached for the pager's size shows its central 16 x 16.
+    p = taskbar_place_button(m, 0, 150, 32, 13, 48, 48);
+    EXPECT_EQ(p.icon_src_x, 16);
+    EXPECT_EQ(p.icon_src_y, 16);
+    EXPECT_EQ(p.icon_w, 16);
+    EXPECT_EQ(p.icon_h, 16);
+
+    // A smaller icon stays at the cell's corner; a short panel puts it at row 1 and a big font at row 0.
+    p = taskbar_place_button(m, 0, 150, 10, 40, 8, 6);
+    EXPECT_EQ(p.icon_y, 1);
+    EXPECT_EQ(p.icon_w, 8);
+    EXPECT_EQ(p.icon_h, 6);
+    EXPECT_EQ(p.text_y, 0);
+
+    // A narrow button: no title room, and the icon stops at the button's inner edge.
+    p = taskbar_place_button(m, 12, 10, 32, 13, 16, 16);
+    EXPECT_EQ(p.text_w, 0);
+    EXPECT_EQ(p.icon_w, 12 + 10 - 1 - p.icon_x);
+}
+
+}  // namespace
+}  // namespace vestrik
