@@ -13,6 +13,9 @@
 namespace vestrik {
 namespace {
 
+// Most atoms read from a window's state or type list; real windows have a handful.
+constexpr std::size_t kClientAtomListLimit = 64;
+
 ClientTree g_tree;
 ClientRefreshHooks g_hooks;
 
@@ -143,33 +146,38 @@ bool client_geometry(ClientWindow* client)
     });
 }
 
+namespace {
+
+// State and type are good even without their property: the flag is reset and the group marked valid
+// before reading, and a readable atom list then decides the flag.
+template <class Decide>
+bool read_atom_flag(ClientWindow* client, std::uint32_t bit, int& flag, ::Atom property, Decide decide)
+{
+    if (client->valid & bit)
+        return true;
+    if (client->tried & bit)
+        return false;
+    client->tried |= bit;
+    client->valid |= bit;
+    flag = 0;
+    if (auto list = get_atom_list(client->window, property, kClientAtomListLimit))
+        flag = decide(*list) ? 1 : 0;
+    return true;
+}
+
+}  // namespace
+
 bool client_state(ClientWindow* client)
 {
-    if (client->valid & kClientState)
-        return true;
-    if (client->tried & kClientState)
-        return false;
-    // A window without the property, or whose state cannot be read, is simply not hidden.
-    client->tried |= kClientState;
-    client->valid |= kClientState;
-    client->hidden = 0;
-    if (auto list = get_atom_list(client->window, atoms().net_wm_state, 64))
-        client->hidden = list_holds(*list, atoms().net_wm_state_hidden) ? 1 : 0;
-    return true;
+    return read_atom_flag(client, kClientState, client->hidden, atoms().net_wm_state,
+                          [](const auto& list) { return list_holds(list, atoms().net_wm_state_hidden); });
 }
 
 bool client_type(ClientWindow* client)
 {
-    if (client->valid & kClientType)
-        return true;
-    if (client->tried & kClientType)
-        return false;
-    client->tried |= kClientType;
-    client->valid |= kClientType;
-    client->special = 0;
-    if (auto list = get_atom_list(client->window, atoms().net_wm_window_type, 64))
-        client->special = list_holds(*list, atoms().net_wm_window_type_normal) ? 0 : 1;
-    return true;
+    // Any type list without NORMAL (an empty one too) makes the window special.
+    return read_atom_flag(client, kClientType, client->special, atoms().net_wm_window_type,
+                          [](const auto& list) { return !list_holds(list, atoms().net_wm_window_type_normal); });
 }
 
 bool client_desktop(ClientWindow* client)
@@ -241,8 +249,10 @@ ClientWindow* client_get(::Window window)
     if (ClientWindow* found = g_tree.find(window))
         return found;
     ::Display* display = display_state().display;
+    // The root window is no client, whatever a list claims: watching it here would take over the
+    // handler of the root's property changes.
     XWindowAttributes attributes{};
-    if (window == 0 || !XGetWindowAttributes(display, window, &attributes))
+    if (window == 0 || window == display_state().root || !XGetWindowAttributes(display, window, &attributes))
         return nullptr;
 
     auto record = std::make_unique<ClientWindow>();

@@ -53,7 +53,8 @@ using ClientTree = CritBitTree<ClientWindow>;
 ClientTree& client_tree();
 
 // The record of a window, made and watched on first sight. Null for an id that names no window (a
-// stale or invented entry of a client list): such ids get no record, so they cannot pile up.
+// stale or invented entry of a client list: such ids get no record, so they cannot pile up) and for
+// the root window.
 ClientWindow* client_get(::Window window);
 
 // Each makes its group's value available in the record; false when it is not (a failed read is not

@@ -27,7 +27,9 @@ protected:
 
 TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
 {
-    PanelRun panel(*server, {.config = "clock_on 0\n"});
+    PanelFiles files;
+    files.config = "clock_on 0\n";
+    PanelRun panel(*server, files);
     const PanelParts parts = panel_parts(dpy(), panel.dock());
     ASSERT_NE(parts.taskbar, 0u);
     auto bar_pixel = [&](int x, int y) { return read_pixel(dpy(), parts.taskbar, x, y); };
@@ -38,9 +40,10 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     TestClient short_icon({.title = "short", .x = 300, .icon = std::vector<long>{16, 16, 1, 2, 3}});
     TestClient overflow({.title = "overflow", .x = 500,
                          .icon = std::vector<long>{0xFFFFFFFFL, 0xFFFFFFFFL, 0, 0}});
-    // A title of 8 megabytes.
+    // A title of 8 megabytes (as the icon name, which the taskbar prefers and the window manager does
+    // not lay out in its decorations).
     TestClient long_title({.title = "long", .x = 700});
-    set_raw8(long_title.display(), long_title.window(), "_NET_WM_NAME", "UTF8_STRING",
+    set_raw8(long_title.display(), long_title.window(), "_NET_WM_ICON_NAME", "UTF8_STRING",
              std::string(8u << 20, 'M'));
     ASSERT_TRUE(wait_until([&] {
         return bar_pixel(0, 16) == kBorder && bar_pixel(151 * 3, 16) == kBorder;
@@ -67,6 +70,8 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     std::vector<std::uint64_t> bogus(200000);
     for (auto& id : bogus)
         id = 0x7000000 + rng() % 5000;
+    bogus[3] = root;   // the root window listed as a client
+    bogus[4] = panel.dock();
     set_raw32(dpy(), root, "_NET_CLIENT_LIST", "WINDOW", bogus);
     set_raw32(dpy(), root, "_NET_CLIENT_LIST_STACKING", "WINDOW", bogus);
     set_raw32(dpy(), root, "_NET_ACTIVE_WINDOW", "WINDOW", {0x7000001});
@@ -80,6 +85,7 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
         return p && p->width < 300 && bar_pixel(151 * 3, 16) == kBorder;
     }, std::chrono::milliseconds(20000)));
     ASSERT_TRUE(panel.process().running());
+    ASSERT_TRUE(window_exists(dpy(), server->wm_check_window()));
 
     // Windows vanishing while listed: the list still names them after they are gone.
     {

@@ -6,6 +6,8 @@
 
 #include "panel/pager_layout.h"
 
+#include <sstream>
+
 namespace vestrik::test {
 namespace {
 
@@ -33,7 +35,10 @@ protected:
             return get_cardinals(dpy(), server->root(), "_NET_NUMBER_OF_DESKTOPS") == std::vector<long>{4} &&
                    get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP") == std::vector<long>{0};
         }));
-        panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = "clock_on 0\n"});
+        PanelFiles files;
+        // Not managed: the window manager would keep a managed dock on one desktop only.
+        files.config = "clock_on 0 override_redirect 1\n";
+        panel = std::make_unique<PanelRun>(*server, files);
         parts = panel_parts(dpy(), panel->dock());
         ASSERT_NE(parts.pager, 0u);
         geometry = pager_geometry(kScreenW, kScreenH - 32, 32, 4);
@@ -65,6 +70,23 @@ protected:
                pixel(rx + s->w / 2, ry) == border && pixel(rx + s->w / 2, ry + s->h / 2) == fill;
     }
 
+    std::string dump(const TestClient& client) const
+    {
+        std::ostringstream out;
+        const std::optional<Rect> r = window_rect(dpy(), client.window());
+        if (r)
+            out << r->x << "," << r->y << " " << r->width << "x" << r->height << "\n";
+        PixelGrab g = grab_pixels(dpy(), parts.pager, 0, 0, geometry.width, 32);
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) {
+                const std::uint32_t p = g.at(x, y);
+                out << (p == kActiveRoot ? 'A' : p == kInactiveRoot ? 'i' : p == kActiveBorder ? 'B' : p == kActiveWindow ? 'W' : p == kInactiveBorder ? 'b' : p == kInactiveWindow ? 'w' : '?');
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
+
     std::unique_ptr<PanelRun> panel;
     PanelParts parts;
     PagerGeometry geometry;
@@ -80,7 +102,8 @@ TEST_F(Pager, WindowsAppearInTheirCellsAndPressesSwitchDesktops)
 
     clients.push_back(std::make_unique<TestClient>(TestClientOptions{.x = 100, .y = 100, .width = 300, .height = 200}));
     clients.push_back(std::make_unique<TestClient>(
-        TestClientOptions{.x = 500, .y = 300, .width = 400, .height = 300, .desktop = 2}));
+        TestClientOptions{.x = 500, .y = 300, .width = 400, .height = 300, .desktop = 2, .map = false}));
+    ASSERT_TRUE(map_managed(clients.back()->display(), clients.back()->window(), dpy()));
     clients.push_back(std::make_unique<TestClient>(
         TestClientOptions{.x = 500, .y = 50, .width = 300, .height = 150, .desktop = 0xFFFFFFFF}));
     const TestClient& here = *clients[0];
@@ -103,8 +126,9 @@ TEST_F(Pager, WindowsAppearInTheirCellsAndPressesSwitchDesktops)
     ASSERT_TRUE(wait_until([&] {
         return get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP") == std::vector<long>{2};
     }));
-    ASSERT_TRUE(wait_until([&] { return cell_colour(2) == kActiveRoot && cell_colour(0) == kInactiveRoot; }));
-    ASSERT_TRUE(wait_until([&] { return shows(there, 2, kActiveBorder, kActiveWindow); }));
+    ASSERT_TRUE(wait_until([&] { return cell_colour(2) == kActiveRoot && cell_colour(0) == kInactiveRoot; }))
+        << std::hex << cell_colour(0) << " " << cell_colour(1) << " " << cell_colour(2) << " " << cell_colour(3);
+    ASSERT_TRUE(wait_until([&] { return shows(there, 2, kActiveBorder, kActiveWindow); })) << dump(there);
     ASSERT_TRUE(wait_until([&] { return shows(here, 0, kInactiveBorder, kInactiveWindow); }));
 }
 

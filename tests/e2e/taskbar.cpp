@@ -24,7 +24,9 @@ protected:
 
     void start_panel()
     {
-        panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = "clock_on 0\n"});
+        PanelFiles files;
+        files.config = "clock_on 0\n";
+        panel = std::make_unique<PanelRun>(*server, files);
         bar = panel_parts(dpy(), panel->dock()).taskbar;
         ASSERT_NE(bar, 0u);
     }
@@ -132,7 +134,8 @@ TEST_F(Taskbar, PressedButtonActivatesItsWindowWhereverTheReleaseIs)
 TEST_F(Taskbar, OtherDesktopsAndStickyWindowsGetNoButton)
 {
     start_panel();
-    add_client({.title = "elsewhere", .desktop = 2});
+    TestClient& elsewhere = add_client({.title = "elsewhere", .desktop = 2, .map = false});
+    ASSERT_TRUE(map_managed(elsewhere.display(), elsewhere.window(), dpy()));
     add_client({.title = "sticky", .x = 350, .desktop = 0xFFFFFFFF});
     add_client({.title = "dialog", .x = 400, .window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}});
     add_client({.title = "here", .x = 600});
@@ -154,9 +157,13 @@ TEST_F(Taskbar, TitleChangeRedrawsTheButton)
     a.set_title("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     ASSERT_TRUE(wait_until([&] { return text_area() != before; }));
     // The long title is cut at the button's right padding: the last columns stay background.
-    for (int y = 1; y < 31; ++y)
-        for (int x = 150 - 1 - 3; x < 149; ++x)
-            EXPECT_EQ(pixel(x, y), kBg) << x << "," << y;
+    // (Columns 147 and 148 hold the active frame.)
+    for (int y = 3; y < 29; ++y)
+        EXPECT_EQ(pixel(146, y), kBg) << y;
+    bool text_near_the_end = false;
+    for (int y = 3; y < 29; ++y)
+        text_near_the_end = text_near_the_end || pixel(145, y) != kBg || pixel(144, y) != kBg;
+    EXPECT_TRUE(text_near_the_end);
 }
 
 TEST_F(Taskbar, WindowMenuMovesAndCloses)

@@ -1,7 +1,10 @@
 #include "support/panel_parts.h"
 
 #include "support/panel_run.h"
+#include "support/wait.h"
 #include "support/x_probe.h"
+
+#include <algorithm>
 
 namespace vestrik::test {
 namespace {
@@ -32,6 +35,16 @@ PanelParts panel_parts(::Display* dpy, ::Window dock)
     if (children.size() >= 4)
         parts.clock = children[3];
     return parts;
+}
+
+bool map_managed(::Display* client_dpy, ::Window window, ::Display* dpy)
+{
+    XMapWindow(client_dpy, window);
+    XSync(client_dpy, False);
+    return wait_until([&] {
+        const std::vector<::Window> list = get_windows(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST");
+        return std::find(list.begin(), list.end(), window) != list.end();
+    });
 }
 
 void request_desktop(::Display* dpy, long desktop)

@@ -23,6 +23,10 @@ struct PanelParts {
 };
 PanelParts panel_parts(::Display* dpy, ::Window dock);
 
+// Maps a client made with .map = false (on a desktop not shown, say) and waits until the window manager
+// lists it in _NET_CLIENT_LIST.
+bool map_managed(::Display* client_dpy, ::Window window, ::Display* dpy);
+
 // Asks the window manager for a desktop or a number of desktops, as a pager would.
 void request_desktop(::Display* dpy, long desktop);
 void request_desktop_count(::Display* dpy, long count);

@@ -1,0 +1,181 @@
+// The client window table against a real server: the groups' read rules, the icon choice, the watch on
+// a window's events, and ids that name no window.
+#include "support/harness.h"
+#include "support/panel_events.h"
+#include "support/raw_props.h"
+
+#include "core/atoms.h"
+#include "core/display.h"
+#include "core/event.h"
+#include "core/xerror.h"
+#include "panel/client_table.h"
+
+namespace vestrik::test {
+namespace {
+
+class ClientTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>();
+        ASSERT_EQ(display_open(), 0);
+        XSetErrorHandler(x_error_handler);
+        intern_atoms();
+        client_table_set_hooks({count_taskbar, count_pager});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    static inline int taskbar_refreshes = 0;
+    static inline int pager_refreshes = 0;
+    static void count_taskbar() { ++taskbar_refreshes; }
+    static void count_pager() { ++pager_refreshes; }
+
+    static bool pump_until(const std::function<bool()>& done) { return pump_panel_events_until(done); }
+    // The clients of a test are gone with it; their ids come back with the next connections, so the
+    // records must have been dropped by then, as the panel does in its event loop.
+    void TearDown() override { EXPECT_TRUE(pump_until([] { return client_tree().empty(); })); }
+};
+
+TEST_F(ClientTable, TitlesPreferIconNamesAndFollowChanges)
+{
+    TestClient app({.title = "Editor", .map = false});
+    set_raw8(app.display(), app.window(), "_NET_WM_ICON_NAME", "UTF8_STRING", "Ed");
+    ClientWindow* c = client_get(app.window());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(client_get(app.window()), c);
+    ASSERT_TRUE(client_title(c));
+    EXPECT_EQ(c->title, "Ed");
+
+    set_raw8(app.display(), app.window(), "_NET_WM_ICON_NAME", "UTF8_STRING", "Ed2");
+    const int before = taskbar_refreshes;
+    ASSERT_TRUE(pump_until([&] { return taskbar_refreshes > before; }));
+    ASSERT_TRUE(client_title(c));
+    EXPECT_EQ(c->title, "Ed2");
+
+    // Without any name the group fails, and is not asked again until a name changes.
+    TestClient nameless({.title = "", .map = false});
+    XDeleteProperty(nameless.display(), nameless.window(), atoms().wm_name);
+    XDeleteProperty(nameless.display(), nameless.window(), XInternAtom(nameless.display(), "_NET_WM_NAME", False));
+    XSync(nameless.display(), False);
+    ClientWindow* n = client_get(nameless.window());
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(client_title(n));
+    EXPECT_EQ(n->tried & kClientTitle, kClientTitle);
+
+    // A title of megabytes is kept only up to the limit.
+    set_raw8(nameless.display(), nameless.window(), "WM_NAME", "STRING", std::string(3u << 20, 'x'));
+    ASSERT_TRUE(pump_until([&] { return (n->tried & kClientTitle) == 0; }));
+    ASSERT_TRUE(client_title(n));
+    EXPECT_EQ(n->title->size(), kClientTitleByteLimit);
+}
+
+TEST_F(ClientTable, TypeStateAndDesktopRules)
+{
+    TestClient dialog({.window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}, .map = false});
+    TestClient both({.window_types = {"_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL"}, .map = false});
+    TestClient plain({.map = false});
+    TestClient empty({.map = false});
+    set_raw32(empty.display(), empty.window(), "_NET_WM_WINDOW_TYPE", "ATOM", {});
+
+    struct Case {
+        const TestClient* client;
+        int special;
+    } cases[] = {{&dialog, 1}, {&both, 0}, {&plain, 0}, {&empty, 1}};
+    for (const Case& k : cases) {
+        ClientWindow* c = client_get(k.client->window());
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(client_type(c));
+        EXPECT_EQ(c->special, k.special);
+    }
+
+    ClientWindow* c = client_get(plain.window());
+    EXPECT_TRUE(client_state(c));   // no property: valid, not hidden
+    EXPECT_EQ(c->hidden, 0);
+    EXPECT_FALSE(client_desktop(c));
+    set_raw32(plain.display(), plain.window(), "_NET_WM_STATE", "ATOM",
+              {XInternAtom(plain.display(), "_NET_WM_STATE_HIDDEN", False)});
+    plain.set_cardinal("_NET_WM_DESKTOP", 3);
+    ASSERT_TRUE(pump_until([&] { return (c->tried & (kClientState | kClientDesktop)) == 0; }));
+    EXPECT_TRUE(client_state(c));
+    EXPECT_EQ(c->hidden, 1);
+    ASSERT_TRUE(client_desktop(c));
+    EXPECT_EQ(c->desktop, 3u);
+}
+
+TEST_F(ClientTable, IconIsChosenOnceAndScaledWhenNothingFits)
+{
+    auto image = [](std::vector<long>& list, long size, long colour) {
+        list.push_back(size);
+        list.push_back(size);
+        list.insert(list.end(), static_cast<std::size_t>(size * size), colour);
+    };
+    std::vector<long> three, two;
+    image(three, 16, 0xFF000001);
+    image(three, 32, 0xFF000002);
+    image(three, 48, 0xFF000003);
+    image(two, 32, 0xFF000002);
+    image(two, 48, 0xFFFF0000);
+    TestClient a({.icon = three, .map = false});
+    TestClient b({.icon = three, .map = false});
+    TestClient c({.icon = two, .map = false});
+
+    ClientWindow* ca = client_get(a.window());
+    ASSERT_TRUE(client_icon(ca, 40, 40));
+    EXPECT_EQ(ca->icon_width, 32);
+    EXPECT_EQ(ca->icon_pixels.front(), 0xFF000002u);
+    ASSERT_TRUE(client_icon(ca, 16, 16));   // fetched once: the same image for any later size
+    EXPECT_EQ(ca->icon_width, 32);
+
+    ClientWindow* cb = client_get(b.window());
+    ASSERT_TRUE(client_icon(cb, 24, 24));
+    EXPECT_EQ(cb->icon_width, 16);
+
+    ClientWindow* cc = client_get(c.window());
+    ASSERT_TRUE(client_icon(cc, 24, 24));
+    EXPECT_LE(cc->icon_width, 24);
+    EXPECT_GE(cc->icon_width, 15);
+    EXPECT_EQ(cc->icon_pixels.size(), static_cast<std::size_t>(cc->icon_width * cc->icon_height));
+    EXPECT_EQ(cc->icon_pixels.front(), 0xFFFF0000u);
+
+    TestClient hostile({.icon = std::vector<long>{1L << 31, 1L << 31, 5, 6}, .map = false});
+    ClientWindow* ch = client_get(hostile.window());
+    EXPECT_FALSE(client_icon(ch, 16, 16));
+}
+
+int saved_destroys = 0;
+int count_destroy(void*, XEvent*)
+{
+    ++saved_destroys;
+    return 0;
+}
+
+TEST_F(ClientTable, DestroyDropsTheRecordAndHandsTheEventOn)
+{
+    TestClient app({.map = false});
+    const ::Window w = app.window();
+    handler_install(w, DestroyNotify, nullptr, count_destroy);
+    ClientWindow* c = client_get(w);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(client_geometry(c));
+    EXPECT_EQ(c->width, 200u);
+    EXPECT_EQ(c->x, 100);
+
+    app.destroy();
+    ASSERT_TRUE(pump_until([&] { return client_tree().find(w) == nullptr; }));
+    EXPECT_EQ(saved_destroys, 1);
+}
+
+TEST_F(ClientTable, IdsOfNoClientGetNoRecord)
+{
+    TestClient brief({.map = false});
+    const ::Window gone = brief.window();
+    brief.destroy();
+    EXPECT_EQ(client_get(gone), nullptr);
+    EXPECT_EQ(client_get(0x7abcdef), nullptr);
+    EXPECT_EQ(client_get(0), nullptr);
+    EXPECT_EQ(client_get(display_state().root), nullptr);
+    EXPECT_EQ(client_tree().find(gone), nullptr);
+}
+
+}  // namespace
+}  // namespace vestrik::test

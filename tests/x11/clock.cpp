@@ -1,0 +1,103 @@
+// The clock window: its width, its centred text and redraws on a change of minute, with the time
+// taken from a source the test controls.
+#include "support/harness.h"
+#include "support/panel_events.h"
+
+#include "core/display.h"
+#include "core/event.h"
+#include "gfx/draw.h"
+#include "gfx/embedded_font.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "panel/clock.h"
+#include "panel/clock_time.h"
+
+#include <cstdlib>
+
+namespace vestrik::test {
+namespace {
+
+std::int64_t g_now = 0;
+std::int64_t fake_now()
+{
+    return g_now;
+}
+
+class Clock : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("TZ", "UTC", 1);
+        server = std::make_unique<XServer>();
+        ASSERT_EQ(display_open(), 0);
+        const DisplayState& ds = display_state();
+        set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
+        font_library_init();
+        register_resource(":default", embedded_font_data());
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    static void pump() { pump_panel_events(); }
+};
+
+// Columns holding any text pixel (anything but the background).
+std::pair<int, int> text_columns(const PixelGrab& g, std::uint32_t bg)
+{
+    int first = g.width, last = -1;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.at(x, y) != bg) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST_F(Clock, WidthTextAndMinuteRedraws)
+{
+    const DisplayState& ds = display_state();
+    const ::Window parent = XCreateSimpleWindow(ds.display, ds.root, 0, 0, 300, 32, 0, 0, 0);
+    XMapWindow(ds.display, parent);
+    g_now = 9 * 3600 + 5 * 60;   // 9:05
+    clock_set_time_source(fake_now);
+    ClockSettings settings;
+    PanelSlot slot;
+    clock_build(parent, 32, settings, &slot);
+    XMapWindow(ds.display, slot.window);
+    pump();
+
+    Font* font = font_open(":default", 12);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(slot.width, static_cast<int>(text_render(*font, "99:99").width) + 6);
+
+    const std::uint32_t bg = 0xEDEDED;
+    PixelGrab shown;
+    ASSERT_TRUE(wait_until([&] {
+        pump();
+        shown = grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32);
+        return shown.width > 0 && text_columns(shown, bg).second >= 0;
+    }));
+    // "9:05" is narrower than "99:99" and centred in the clock.
+    const auto [first, last] = text_columns(shown, bg);
+    const int w = static_cast<int>(text_render(*font, "9:05").width);
+    EXPECT_NEAR(first, (slot.width - w) / 2, 2);
+    EXPECT_NEAR(slot.width - 1 - last, slot.width - w - (slot.width - w) / 2, 3);
+
+    g_now += 30;   // same minute: the picture stays
+    clock_tick();
+    pump();
+    EXPECT_EQ(grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32).rgb, shown.rgb);
+
+    g_now = 23 * 3600 + 59 * 60;   // 23:59
+    clock_tick();
+    ASSERT_TRUE(wait_until([&] {
+        pump();
+        return grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32).rgb != shown.rgb;
+    }));
+    const auto wide = text_columns(grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32), bg);
+    EXPECT_GT(wide.second - wide.first, last - first);
+    clock_set_time_source(nullptr);
+}
+
+}  // namespace
+}  // namespace vestrik::test
