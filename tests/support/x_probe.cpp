@@ -109,6 +109,20 @@ void key_tap(::Display* dpy, unsigned keysym)
     XSync(dpy, False);
 }
 
+void send_client_message(::Display* dpy, ::Window target, ::Window window, const char* type,
+                         const std::vector<long>& data, long mask)
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.format = 32;
+    ev.xclient.message_type = atom(dpy, type);
+    for (std::size_t i = 0; i < data.size() && i < 5; ++i)
+        ev.xclient.data.l[i] = data[i];
+    XSendEvent(dpy, target, False, mask, &ev);
+    XSync(dpy, False);
+}
+
 std::vector<long> get_cardinals(::Display* dpy, ::Window w, const char* property)
 {
     // Xlib sign-extends 32-bit items; a CARDINAL is unsigned.

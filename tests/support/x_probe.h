@@ -31,6 +31,12 @@ void pointer_release(::Display* dpy, unsigned button = 1);
 void pointer_click(::Display* dpy, int x, int y, unsigned button = 1);
 void key_tap(::Display* dpy, unsigned keysym);
 
+// --- messages ---
+// Sends a 32-bit ClientMessage about window to target. With mask NoEventMask it goes to the client
+// that created target; EWMH requests use target = root and SubstructureNotify|SubstructureRedirect.
+void send_client_message(::Display* dpy, ::Window target, ::Window window, const char* type,
+                         const std::vector<long>& data = {}, long mask = NoEventMask);
+
 // --- properties (untyped reads: any type of the right format is accepted) ---
 // Cardinals come back as unsigned 32-bit values (0xFFFFFFFF, not -1).
 std::vector<long> get_cardinals(::Display* dpy, ::Window w, const char* property);

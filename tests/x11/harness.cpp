@@ -80,17 +80,10 @@ TEST_F(HarnessTest, ClientMessagesToClientAndRoot)
     TestClient client({.title = "messages"});
     RootMessageWatcher watcher;
     ::Display* dpy = server->display();
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = client.window();
-    ev.xclient.message_type = atom(dpy, "_NET_ACTIVE_WINDOW");
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 2;
-    XSendEvent(dpy, server->root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
-    ev.xclient.message_type = atom(dpy, "WM_PROTOCOLS");
-    ev.xclient.data.l[0] = static_cast<long>(atom(dpy, "WM_DELETE_WINDOW"));
-    XSendEvent(dpy, client.window(), False, NoEventMask, &ev);
-    XSync(dpy, False);
+    send_client_message(dpy, server->root(), client.window(), "_NET_ACTIVE_WINDOW", {2},
+                        SubstructureNotifyMask | SubstructureRedirectMask);
+    send_client_message(dpy, client.window(), client.window(), "WM_PROTOCOLS",
+                        {static_cast<long>(atom(dpy, "WM_DELETE_WINDOW"))});
 
     const auto seen = watcher.next("_NET_ACTIVE_WINDOW");
     ASSERT_TRUE(seen);

@@ -1,0 +1,27 @@
+// The real binary with no reachable display: one line on stderr and exit status 1.
+#include "support/harness.h"
+
+namespace vestrik::test {
+namespace {
+
+TEST(NoDisplay, ReportsAndExitsWithOne)
+{
+    TempDir home, dead;
+    const std::vector<std::optional<std::string>> displays = {
+        std::nullopt,                         // DISPLAY unset
+        dead.str() + "/no-server-here:0",     // a socket path nobody listens on
+    };
+    for (const auto& display : displays) {
+        const ProcessResult r = run_process(
+            {VESTRIK_BINARY},
+            {{"DISPLAY", display}, {"HOME", home.str()}, {"XDG_CONFIG_HOME", home.str() + "/cfg"}});
+        EXPECT_EQ(r.exit_status, 1) << display.value_or("(unset)");
+        EXPECT_EQ(r.stderr_text, "can't open display\n") << display.value_or("(unset)");
+        EXPECT_EQ(r.stdout_text, "");
+    }
+    // Nothing else was done: no configuration directory was created.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "cfg"));
+}
+
+}  // namespace
+}  // namespace vestrik::test

@@ -1,0 +1,173 @@
+// The dispatch table and both loop modes with real events from the server.
+#include "support/harness.h"
+
+#include "core/display.h"
+#include "core/event.h"
+#include "core/log.h"
+#include "core/surface.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vestrik::test {
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records the call; stops the loop so the test can look.
+int record_and_stop(void* user_data, XEvent* event)
+{
+    g_calls.push_back(std::string(static_cast<const char*>(user_data)) + ":" + std::to_string(event->type));
+    event_loop_request_stop_for_testing();
+    return 0;
+}
+
+char kFirst[] = "first";
+char kSecond[] = "second";
+
+class EventLoop : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>();
+        ASSERT_EQ(display_open(), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        XCloseDisplay(display_state().display);
+        display_state().display = nullptr;
+        server.reset();
+    }
+    void SetUp() override
+    {
+        g_calls.clear();
+        window = create_child_window(display_state().root, 50, 50, 100, 80,
+                                     ExposureMask | ButtonPressMask | ButtonReleaseMask, 0);
+        XSync(display_state().display, False);
+        ASSERT_TRUE(wait_until([&] { return window_viewable(server->display(), window); }));
+    }
+    void TearDown() override
+    {
+        for (int type : {ButtonPress, ButtonRelease, ClientMessage})
+            handler_remove(window, type);
+        XDestroyWindow(display_state().display, window);
+        event_loop_set_timed(false);
+        event_loop_set_hooks({});
+        event_loop_set_wait_limit_for_testing(0);
+        log_set_sink({});
+    }
+
+    // A ClientMessage from another client, delivered to the panel's connection.
+    void send_message()
+    {
+        send_client_message(server->display(), window, window, "VESTRIK_TEST");
+    }
+    // A real click in the window (through XTest), then the loop until a handler stops it.
+    void click_and_run()
+    {
+        pointer_click(server->display(), 60, 60);
+        run_event_loop();
+    }
+
+    static std::unique_ptr<XServer> server;
+    ::Window window = 0;
+};
+std::unique_ptr<XServer> EventLoop::server;
+
+using Calls = std::vector<std::string>;
+const std::string kPress = ":" + std::to_string(ButtonPress);
+
+TEST_F(EventLoop, ReplacedHandlerGetsNothing)
+{
+    handler_install(window, ButtonPress, kFirst, record_and_stop);
+    handler_install(window, ButtonPress, kSecond, record_and_stop);
+    click_and_run();
+    EXPECT_EQ(g_calls, Calls{"second" + kPress});
+}
+
+TEST_F(EventLoop, SavedHandlerIsRestoredEvenAfterDelete)
+{
+    handler_install(window, ButtonPress, kFirst, record_and_stop);
+    SavedHandler saved;
+    handler_install(window, ButtonPress, kSecond, record_and_stop, &saved);
+    click_and_run();
+    handler_remove(window, ButtonPress, std::move(saved));
+    click_and_run();
+    EXPECT_EQ(g_calls, (Calls{"second" + kPress, "first" + kPress}));
+
+    handler_install(window, ButtonPress, kSecond, record_and_stop, &saved);
+    handler_remove(window, ButtonPress);   // the entry is gone...
+    handler_remove(window, ButtonPress, std::move(saved));   // ...and comes back
+    g_calls.clear();
+    click_and_run();
+    EXPECT_EQ(g_calls, Calls{"first" + kPress});
+}
+
+TEST_F(EventLoop, RootButtonsAreLoggedWithoutAHandler)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    log_set_sink([&](int priority, std::string_view line) {
+        lines.emplace_back(priority, std::string(line));
+        if (line == "root release\n")
+            event_loop_request_stop_for_testing();
+    });
+    const DisplayState& ds = display_state();
+    XSelectInput(ds.display, ds.root, ButtonPressMask | ButtonReleaseMask);
+    XSync(ds.display, False);
+    pointer_click(server->display(), 900, 700);
+    run_event_loop();
+    XSelectInput(ds.display, ds.root, NoEventMask);
+    const std::vector<std::pair<int, std::string>> want = {{13, "root press\n"}, {13, "root release\n"}};
+    EXPECT_EQ(lines, want);
+    EXPECT_EQ(g_calls, Calls{});
+}
+
+TEST_F(EventLoop, PlainModeNeverTicks)
+{
+    static int ticks;
+    ticks = 0;
+    event_loop_set_hooks({.tick = [] { ++ticks; }});
+    handler_install(window, ClientMessage, kFirst, record_and_stop);
+    send_message();
+    run_event_loop();
+    EXPECT_EQ(g_calls, Calls{"first:" + std::to_string(ClientMessage)});
+    EXPECT_EQ(ticks, 0);
+}
+
+// Without events the wait times out and the tick still comes; an event wakes it too.
+TEST_F(EventLoop, TimedModeTicksOnTimeoutsAndEvents)
+{
+    static std::vector<std::string> order;
+    order.clear();
+    event_loop_set_wait_limit_for_testing(1);
+    event_loop_set_timed(true);
+    event_loop_set_hooks({.tick = [] {
+        order.push_back("tick");
+        if (order.size() == 2)
+            event_loop_request_stop_for_testing();
+    }});
+    run_event_loop();
+    EXPECT_EQ(order, (std::vector<std::string>{"tick", "tick"}));
+
+    // An event sent from the first (timeout) tick is dispatched, and a tick follows it.
+    order.clear();
+    handler_install(window, ClientMessage, kFirst, [](void*, XEvent*) {
+        order.push_back("event");
+        return 0;
+    });
+    static EventLoop* self;
+    self = this;
+    event_loop_set_hooks({.tick = [] {
+        order.push_back("tick");
+        if (order.size() == 1)
+            self->send_message();
+        else
+            event_loop_request_stop_for_testing();
+    }});
+    run_event_loop();
+    EXPECT_EQ(order, (std::vector<std::string>{"tick", "event", "tick"}));
+}
+
+}  // namespace
+}  // namespace vestrik::test
