@@ -48,7 +48,6 @@ int main()
     // ":configure" opens the settings window; nothing to open until it exists.
     launch_set_configure_callback([](void*) {}, nullptr);
 
-
     // 9. Font library.
     font_library_init();
 

@@ -103,6 +103,10 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
 
     panel_place_parts();
     XMapWindow(ds.display, g_panel.window);
+    // The size hints carry no position, so a window manager may place the dock where it likes when it
+    // maps it; asking for the position again after the map puts it back at the bottom of the screen.
+    XMoveWindow(ds.display, g_panel.window, g.x, g.y);
+    XFlush(ds.display);
 }
 
 void panel_compute_taskbar_width()

@@ -4,6 +4,7 @@
 #include "core/display.h"
 #include "core/log.h"
 #include "core/properties.h"
+#include "core/surface.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "panel/menu_style.h"
@@ -175,20 +176,12 @@ int on_root_press(void* user_data, XEvent* event)
 void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
 {
     const DisplayState& ds = display_state();
-    XSetWindowAttributes attributes{};
-    attributes.background_pixmap = None;
-    attributes.override_redirect = True;
-    unsigned long mask = CWBackPixmap | CWOverrideRedirect;
-    if (ds.colormap) {
-        attributes.colormap = ds.colormap;
-        attributes.border_pixel = 0;
-        mask |= CWColormap | CWBorderPixel;
-    }
-    menu->window = XCreateWindow(ds.display, ds.root, x, y, static_cast<unsigned>(std::max(menu->width, 1)),
-                                 static_cast<unsigned>(std::max(menu->height, 1)), 1, ds.depth, InputOutput,
-                                 ds.visual, mask, &attributes);
-    XSelectInput(ds.display, menu->window,
-                 ExposureMask | PointerMotionMask | (top_level ? StructureNotifyMask : NoEventMask));
+    // An override-redirect window with no background of its own, border 1; a top-level menu also
+    // reports its own destruction to its opener.
+    menu->window = create_child_window(ds.root, x, y, static_cast<unsigned>(std::max(menu->width, 1)),
+                                       static_cast<unsigned>(std::max(menu->height, 1)),
+                                       ExposureMask | PointerMotionMask | (top_level ? StructureNotifyMask : NoEventMask),
+                                       1);
     if (!menu->ximage && menu->width > 0 && menu->height > 0) {
         menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
                                         reinterpret_cast<char*>(menu->pixels.data()),
@@ -199,7 +192,6 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     menu->y = y;
     const unsigned long type[] = {atoms().net_wm_window_type_popup_menu};
     set_atom_property(menu->window, atoms().net_wm_window_type, type);
-    XMapWindow(ds.display, menu->window);
 
     ::Window root_return = 0, child_return = 0;
     int root_x = 0, root_y = 0, px = -1, py = -1;

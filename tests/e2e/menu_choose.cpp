@@ -38,8 +38,10 @@ protected:
         panel_top = dock->y;
     }
 
-    // Clicks the menu button and returns the top-level menu's rectangle.
-    Rect open_menu()
+    // Clicks the menu button and returns the top-level menu's rectangle. The menu shows before it takes
+    // button 1 on the root; with `settle` the pointer hovers row One until it is highlighted, which the
+    // panel does only after the whole opening, so the next press goes to the menu.
+    Rect open_menu(bool settle = true)
     {
         pointer_click(dpy(), button_x, button_y);
         std::vector<::Window> menus;
@@ -47,8 +49,20 @@ protected:
         if (menus.empty())
             return {};
         top = menus[0];
-        return window_rect(dpy(), top).value_or(Rect{});
+        const Rect menu = window_rect(dpy(), top).value_or(Rect{});
+        if (settle) {
+            EXPECT_TRUE(hover_one(menu));
+        }
+        return menu;
     }
+
+    // Moves onto the right end of row One (clear of its text) and waits for the inverted highlight.
+    bool hover_one(const Rect& menu)
+    {
+        pointer_move(dpy(), menu.x + menu.width - 4, row_y(menu, 0));
+        return wait_until([&] { return one_pixel(menu) == 0x000000; });
+    }
+    std::uint32_t one_pixel(const Rect& menu) { return read_pixel(dpy(), top, menu.width - 4, row_y(menu, 0) - menu.y); }
 
     // Row height from the picture's height: H = 5 + 3 * (h + 5) + 10.
     static int row_height(const Rect& menu) { return (menu.height - 15) / 3 - 5; }
@@ -95,7 +109,7 @@ TEST_F(MenuChoose, CommandInASubmenuReachedByHovering)
     const ::Window sub = menus[0] == top ? menus[1] : menus[0];
     const std::optional<Rect> sub_rect = window_rect(dpy(), sub);
     ASSERT_TRUE(sub_rect);
-    EXPECT_EQ(sub_rect->x, menu.x + menu.width + 1);   // beside the menu, past both borders
+    EXPECT_EQ(sub_rect->x - 1, menu.x - 1 + menu.width);   // the outer edges: beside the menu picture
 
     // Into the submenu along the folder row, then onto its first row.
     const int h = row_height(menu);
@@ -135,9 +149,11 @@ TEST_F(MenuChoose, PressDragReleaseChoosesNothing)
     pointer_press(dpy());
     std::vector<::Window> menus;
     ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; }));
-    const Rect menu = window_rect(dpy(), menus[0]).value_or(Rect{});
+    top = menus[0];
+    const Rect menu = window_rect(dpy(), top).value_or(Rect{});
     pointer_move(dpy(), menu.x + 10, row_y(menu, 0));
     pointer_release(dpy());
+    ASSERT_TRUE(hover_one(menu));
     // Still open; a real click then chooses.
     EXPECT_EQ(popup_menu_windows(dpy()).size(), 1u);
     pointer_click(dpy(), menu.x + 10, row_y(menu, 2));
@@ -147,19 +163,17 @@ TEST_F(MenuChoose, PressDragReleaseChoosesNothing)
 
 TEST_F(MenuChoose, HighlightIsUndoneOnReopening)
 {
-    const Rect menu = open_menu();
-    // A spot of row One right of its text: background white, inverted to black while highlighted.
-    const int px = menu.width - 4, py = row_y(menu, 0);
-    ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), top, px, py - menu.y) == 0xFFFFFF; }));
-    pointer_move(dpy(), menu.x + 10, py);
-    ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), top, px, py - menu.y) == 0x000000; }));
+    const Rect menu = open_menu(false);
+    ASSERT_TRUE(wait_until([&] { return one_pixel(menu) == 0xFFFFFF; }));
+    ASSERT_TRUE(hover_one(menu));
     pointer_click(dpy(), 700, 300);
     ASSERT_TRUE(all_closed());
 
-    const Rect reopened = open_menu();   // the pointer is on the button, below the menu
+    pointer_move(dpy(), button_x, button_y);
+    const Rect reopened = open_menu(false);   // the pointer is on the button, below the menu
     ASSERT_EQ(reopened, menu);
-    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), top, px, py - menu.y) == 0xFFFFFF; }))
-        << "stale highlight";
+    EXPECT_TRUE(wait_until([&] { return one_pixel(menu) == 0xFFFFFF; })) << "stale highlight";
+    ASSERT_TRUE(hover_one(menu));
     pointer_click(dpy(), 700, 300);
     EXPECT_TRUE(all_closed());
 }

@@ -72,7 +72,9 @@ TEST_F(PanelDock, ManagedDockReservesItsStrut)
         std::vector<long> area = get_cardinals(dpy(), root, "_NET_WORKAREA");
         return area.size() >= 4 && area[1] + area[3] == 768 - 32;
     })) << "work area does not end above the panel";
-    EXPECT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{100, 736, 874, 32}; }));
+    std::optional<Rect> rect;
+    EXPECT_TRUE(wait_until([&] { return (rect = window_rect(dpy(), panel.dock())) == Rect{100, 736, 874, 32}; }))
+        << "dock at " << rect->x << "," << rect->y << " " << rect->width << "x" << rect->height;
 }
 
 // Widths of the children, and every gap between neighbours exactly the spacing.

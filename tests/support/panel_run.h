@@ -40,10 +40,10 @@ void write_menu_file(const std::filesystem::path& path, const std::vector<MenuSp
 
 // Files of the panel's configuration directory; an absent one is not written.
 struct PanelFiles {
-    std::optional<std::string> config;
-    std::optional<std::vector<MenuSpec>> appmenu;
-    std::optional<std::vector<MenuSpec>> leftbox;
-    std::optional<std::vector<MenuSpec>> rightbox;
+    std::optional<std::string> config{};
+    std::optional<std::vector<MenuSpec>> appmenu{};
+    std::optional<std::vector<MenuSpec>> leftbox{};
+    std::optional<std::vector<MenuSpec>> rightbox{};
 };
 
 class PanelRun {

@@ -1,0 +1,90 @@
+// Launcher boxes in-process against a private server: the button cap, and rebuilds that replace the box.
+#include "support/harness.h"
+#include "support/panel_run.h"
+
+#include "core/display.h"
+#include "core/event.h"
+#include "gfx/draw.h"
+#include "gfx/embedded_font.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "panel/launcher.h"
+
+namespace vestrik::test {
+namespace {
+
+class LauncherBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1200, .height = 600});
+        ASSERT_EQ(display_open(), 0);
+        const DisplayState& ds = display_state();
+        set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
+        parent = XCreateSimpleWindow(ds.display, ds.root, 0, 568, 1200, 32, 0, 0, 0);
+        XMapWindow(ds.display, parent);
+        XSync(ds.display, False);
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    static inline ::Window parent = 0;
+
+    ::Display* dpy() const { return server->display(); }
+    TempDir dir;
+
+    // The panel side's events (Expose) are handled as the main loop would.
+    static void pump()
+    {
+        ::Display* d = display_state().display;
+        XSync(d, False);
+        while (XPending(d)) {
+            XEvent event;
+            XNextEvent(d, &event);
+            dispatch_event(&event);
+        }
+    }
+};
+
+TEST_F(LauncherBox, FortyButtonsAtMostAndRebuildsReplaceEverything)
+{
+    std::vector<MenuSpec> many;
+    for (int i = 0; i < 45; ++i)
+        many.push_back(menu_command("c" + std::to_string(i), "true", ":self-settings.png"));
+    write_menu_file(dir.path() / "many", many);
+    PanelSlot slot;
+    launcher_box_setup(parent, 32, 0, (dir.path() / "many").string(), 24, 2, 0xEDEDED, &slot);
+    ASSERT_NE(slot.window, 0u);
+    EXPECT_EQ(slot.width, 40 * 16 + 39 * 2);
+    XSync(display_state().display, False);
+    std::optional<Rect> rect = window_rect(dpy(), slot.window);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->width, slot.width);
+    EXPECT_EQ(rect->height, 32);
+    // Background above the centred 16-pixel icon, icon pixels inside it.
+    EXPECT_TRUE(wait_until([&] {
+        pump();
+        return read_pixel(dpy(), slot.window, 8, 3) == 0xEDEDEDu;
+    }));
+    EXPECT_NE(read_pixel(dpy(), slot.window, 8, 16), 0xEDEDEDu);
+
+    // A file whose only top-level entries are a folder and a separator: no box at all.
+    write_menu_file(dir.path() / "folder",
+                    {menu_folder("f", {menu_command("x", "true"), menu_command("y", "true")}), menu_separator()});
+    const ::Window old = slot.window;
+    launcher_box_build(0, (dir.path() / "folder").string());
+    EXPECT_EQ(slot.window, 0u);
+    XSync(display_state().display, False);
+    EXPECT_FALSE(window_exists(dpy(), old));
+
+    // Rebuilt from a new file: a new window of the new width; a missing file empties it again.
+    write_menu_file(dir.path() / "two", {menu_command("a", "true", "/missing.png"), menu_command("b", "true")});
+    launcher_box_build(0, (dir.path() / "two").string());
+    ASSERT_NE(slot.window, 0u);
+    EXPECT_EQ(slot.width, 18 + 2 + 18);
+    launcher_box_build(0, (dir.path() / "absent").string());
+    EXPECT_EQ(slot.window, 0u);
+    launcher_box_clear(0);
+}
+
+}  // namespace
+}  // namespace vestrik::test
