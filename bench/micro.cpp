@@ -250,8 +250,8 @@ TaskbarScene& scene()
     return s;
 }
 
-// One whole drawing of the taskbar with 100 buttons, titles of range(0) characters: the cached client
-// records answer everything but the client list, the desktop and the active window.
+// One whole drawing of the taskbar with 100 buttons, titles of range(0) characters, range(1) pixels wide:
+// the cached client records answer everything but the client list, the desktop and the active window.
 void BM_taskbar_draw(benchmark::State& state)
 {
     TaskbarScene& s = scene();
@@ -260,12 +260,21 @@ void BM_taskbar_draw(benchmark::State& state)
         return;
     }
     s.clients->set_titles(static_cast<std::size_t>(state.range(0)));
+    taskbar_resize(static_cast<int>(state.range(1)), kPanelHeight);
     TaskbarScene::drain();
     for (auto _ : state)
         taskbar_draw();
     state.counters["buttons"] = 100;
 }
-BENCHMARK(BM_taskbar_draw)->Arg(40)->Arg(4000)->Unit(benchmark::kMicrosecond);
+// Titles of 40 and 4000 characters; a 1024-pixel taskbar, where 100 buttons leave no room for titles,
+// and one of 100 full 150-pixel buttons, where every title shows its first 124 pixels.
+BENCHMARK(BM_taskbar_draw)
+    ->ArgNames({"title", "width"})
+    ->Args({40, kPanelWidth})
+    ->Args({4000, kPanelWidth})
+    ->Args({40, 100 * 151})
+    ->Args({4000, 100 * 151})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
