@@ -2,7 +2,9 @@
 
 #include "core/display.h"
 
+#include <array>
 #include <cstdio>
+#include <iterator>
 
 namespace vestrik {
 
@@ -61,12 +63,18 @@ std::span<const AtomName> atom_names()
 
 void intern_atoms()
 {
-    ::Display* display = display_state().display;
-    for (const AtomName& row : kAtomNames) {
-        ::Atom atom = XInternAtom(display, row.name, False);
-        if (atom == None)
-            std::fprintf(stderr, "Can't intern atom %s\n", row.name);
-        g_atoms.*row.field = atom;
+    // One batch: every request goes out before the first reply is awaited, so start-up pays one
+    // round trip instead of one per atom.
+    constexpr std::size_t count = std::size(kAtomNames);
+    std::array<char*, count> names{};
+    std::array<::Atom, count> values{};
+    for (std::size_t i = 0; i < count; ++i)
+        names[i] = const_cast<char*>(kAtomNames[i].name);  // Xlib's prototype lacks const; not written
+    XInternAtoms(display_state().display, names.data(), static_cast<int>(count), False, values.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (values[i] == None)
+            std::fprintf(stderr, "Can't intern atom %s\n", kAtomNames[i].name);
+        g_atoms.*kAtomNames[i].field = values[i];
     }
 }
 

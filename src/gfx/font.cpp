@@ -265,8 +265,10 @@ void text_compose(std::span<const PlacedGlyph> glyphs, unsigned width, int ascen
     }
 }
 
-void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out)
+void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out,
+                            long max_width)
 {
+    const long stop = std::clamp(max_width, 0L, kMaxLineWidth);
     // The cache is only trimmed between lines: placed glyphs point into it.
     if (font.glyphs->bytes > kGlyphCacheBytes) {
         font.glyphs->glyphs.clear();
@@ -275,7 +277,7 @@ void text_render_codepoints(const Font& font, std::span<const std::int32_t> code
     scratch_placed.clear();
     long pen = 0;
     for (std::int32_t cp : codepoints) {
-        if (pen >= kMaxLineWidth)
+        if (pen >= stop)
             break;
         // Undecodable bytes show as the font's missing-glyph shape, glyph 0.
         const unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));

@@ -59,7 +59,10 @@ void font_close(Font* font);
 // `out` reuse its buffer, so a caller drawing on every refresh allocates nothing once warmed up.
 TextBitmap text_render(const Font& font, std::string_view utf8);
 void text_render(const Font& font, std::string_view utf8, TextBitmap& out);
-void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out);
+// With max_width, glyphs whose pen position is at or past it are left out: they could only show right of
+// max_width, so a caller clipping there draws the same pixels for a fraction of the work.
+void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out,
+                            long max_width = 32767);
 
 // One glyph bitmap placed on a line: its pen position, its bearing and its rows (stride = width).
 struct PlacedGlyph {

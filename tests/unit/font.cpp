@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +163,25 @@ TEST_F(FontTest, GlyphCacheOverflowKeepsOutputAndLinesStayBounded)
 
     const Font& font = open(":default", 12);
     EXPECT_EQ(text_render(font, std::string(10000, 'W')).width, 32767u);
+}
+
+TEST_F(FontTest, RenderingStoppedAtAWidthKeepsTheColumnsBeforeIt)
+{
+    const Font& font = open(":default", 10);
+    const std::string text = "Wij fly: ffi AVA jJ/|\\ 0123456789 The quick brown fox";
+    std::vector<std::int32_t> cps(text.begin(), text.end());
+    TextBitmap full;
+    text_render_codepoints(font, cps, full);
+    for (long max_width : {1L, 7L, 50L, 124L, static_cast<long>(full.width) - 1, 100000L}) {
+        TextBitmap clipped;
+        text_render_codepoints(font, cps, clipped, max_width);
+        const unsigned shown = static_cast<unsigned>(std::min<long>(max_width, full.width));
+        ASSERT_GE(clipped.width, shown) << max_width;
+        for (int y = 0; y < full.height; ++y)
+            for (unsigned x = 0; x < shown; ++x)
+                ASSERT_EQ(clipped.coverage[y * clipped.width + x], full.coverage[y * full.width + x])
+                    << "max width " << max_width << " at " << x << "," << y;
+    }
 }
 
 // Synthetic glyphs: rows of digits, '.' for 0.

@@ -1,0 +1,217 @@
+// The X side of bench/compare: plays the same clients and the same events to every panel measured.
+//
+//   driver waitmap      prints "ready", then the CLOCK_MONOTONIC time (seconds) of the first top-level
+//                       window mapped after that, and exits
+//   driver storm        the fixed storm: 40 windows, 300 title changes, 60 windows created and destroyed,
+//                       20 desktop switches; prints "done" and keeps its windows until stdin closes
+//   driver populate N   maps N titled windows and prints "ready"; each line "title" on stdin then changes
+//                       one window's title and answers "ok"; exits when stdin closes
+//
+// Every step waits for the window manager to take it up (the map, the desktop change), so all
+// subjects see the same sequence of client-list and property changes.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+Display* dpy = nullptr;
+Window root = 0;
+Atom net_wm_name = 0;
+Atom utf8_string = 0;
+Atom net_current_desktop = 0;
+
+double monotonic_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Waits up to timeout_ms for the X connection to become readable; false on timeout.
+bool wait_readable(int timeout_ms)
+{
+    if (XPending(dpy) > 0)
+        return true;
+    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+    return poll(&p, 1, timeout_ms) > 0;
+}
+
+// Reads events until one matches, giving up after ten seconds without any event.
+template <class Match>
+bool wait_event(Match match)
+{
+    for (;;) {
+        if (!wait_readable(10000))
+            return false;
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (match(ev))
+            return true;
+    }
+}
+
+void set_title(Window w, const std::string& title)
+{
+    XChangeProperty(dpy, w, net_wm_name, utf8_string, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+}
+
+// A normal top-level window with a title, mapped and taken up by the window manager.
+Window map_client(int n)
+{
+    const Window w = XCreateSimpleWindow(dpy, root, 10 + n % 50, 10 + n % 40, 200, 100, 0, 0, 0xFFFFFF);
+    XSelectInput(dpy, w, StructureNotifyMask);
+    const std::string name = "bench client " + std::to_string(n);
+    XStoreName(dpy, w, name.c_str());
+    set_title(w, name);
+    XMapWindow(dpy, w);
+    wait_event([w](const XEvent& ev) { return ev.type == MapNotify && ev.xmap.window == w; });
+    return w;
+}
+
+long current_desktop()
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(dpy, root, net_current_desktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success && data && count == 1 && format == 32)
+        value = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+void switch_desktop(long desktop)
+{
+    XEvent msg{};
+    msg.xclient.type = ClientMessage;
+    msg.xclient.window = root;
+    msg.xclient.message_type = net_current_desktop;
+    msg.xclient.format = 32;
+    msg.xclient.data.l[0] = desktop;
+    msg.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &msg);
+    XFlush(dpy);
+    wait_event([desktop](const XEvent& ev) {
+        return ev.type == PropertyNotify && ev.xproperty.atom == net_current_desktop && current_desktop() == desktop;
+    });
+}
+
+void wait_stdin_closed()
+{
+    char buf[256];
+    while (read(0, buf, sizeof buf) > 0) {
+    }
+}
+
+int waitmap()
+{
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        if (!wait_readable(30000))
+            return 1;
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == MapNotify && ev.xmap.event == root) {
+            std::printf("%.6f\n", monotonic_seconds());
+            return 0;
+        }
+    }
+}
+
+int storm()
+{
+    XSelectInput(dpy, root, PropertyChangeMask);
+    std::vector<Window> clients;
+    for (int i = 0; i < 40; ++i)
+        clients.push_back(map_client(i));
+    for (int i = 0; i < 300; ++i) {
+        set_title(clients[static_cast<std::size_t>(i) % clients.size()], "title change " + std::to_string(i));
+        if (i % 10 == 9)
+            XSync(dpy, False);
+    }
+    XSync(dpy, False);
+    for (int i = 0; i < 60; ++i) {
+        const Window w = map_client(100 + i);
+        XDestroyWindow(dpy, w);
+        XSync(dpy, False);
+    }
+    for (int i = 0; i < 20; ++i)
+        switch_desktop((i + 1) % 2);
+    XSync(dpy, False);
+    std::printf("done\n");
+    std::fflush(stdout);
+    wait_stdin_closed();
+    return 0;
+}
+
+int populate(int count)
+{
+    std::vector<Window> clients;
+    for (int i = 0; i < count; ++i)
+        clients.push_back(map_client(i));
+    XSync(dpy, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    int changes = 0;
+    for (int c; (c = std::getchar()) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (line == "title") {
+            set_title(clients.front(), "renamed " + std::to_string(++changes));
+            XSync(dpy, False);
+            std::printf("ok\n");
+            std::fflush(stdout);
+        }
+        line.clear();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: driver waitmap | storm | populate N\n");
+        return 2;
+    }
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "driver: can't open display\n");
+        return 1;
+    }
+    root = DefaultRootWindow(dpy);
+    net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    utf8_string = XInternAtom(dpy, "UTF8_STRING", False);
+    net_current_desktop = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    const std::string command = argv[1];
+    if (command == "waitmap")
+        return waitmap();
+    if (command == "storm")
+        return storm();
+    if (command == "populate" && argc > 2)
+        return populate(std::atoi(argv[2]));
+    std::fprintf(stderr, "driver: unknown command %s\n", command.c_str());
+    return 2;
+}
