@@ -122,8 +122,12 @@ private:
 
 std::optional<std::string> read_whole_file(const std::string& path)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Only regular files: a pipe would block start-up and a device may never end. Opening without
+    // blocking keeps a pipe with no writer from hanging the open itself.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string data;
     char chunk[2000];
     for (;;) {

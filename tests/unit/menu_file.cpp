@@ -320,8 +320,11 @@ protected:
 TEST_F(MenuFileOnDisk, UnreadableSourcesGiveEmptyLists)
 {
     std::filesystem::create_directory(path("adir"));
+    // A pipe with no writer would block the panel's start, and a device like /dev/zero never ends.
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     for (const std::optional<std::string>& source :
-         {std::optional<std::string>(), std::optional(path("missing")), std::optional(path("adir"))}) {
+         {std::optional<std::string>(), std::optional(path("missing")), std::optional(path("adir")),
+          std::optional(path("fifo")), std::optional<std::string>("/dev/zero")}) {
         std::unique_ptr<MenuList> trash;
         auto main = menu_file_read(source, &trash);
         ASSERT_TRUE(main);
