@@ -66,7 +66,9 @@ protected:
         std::vector<::Window> w = get_windows(dpy(), server->root(), "_NET_ACTIVE_WINDOW");
         return w.empty() ? 0 : w[0];
     }
-    // Opens the window menu of the button at x and returns the menu's rectangle.
+    // Opens the window menu of the button at x and returns the menu's rectangle. The menu window shows
+    // before the panel takes button 1 on the root; its picture is copied in only after the whole
+    // opening, so once the white top padding is there the next press goes to the menu.
     Rect open_window_menu(int x)
     {
         click_bar(x, 3);
@@ -76,7 +78,7 @@ protected:
             if (menus.empty())
                 return false;
             menu = window_rect(dpy(), menus.back()).value_or(Rect{});
-            return menu.width > 0;
+            return menu.width > 4 && read_pixel(dpy(), menus.back(), menu.width - 4, 2) == 0xFFFFFF;
         }));
         return menu;
     }
