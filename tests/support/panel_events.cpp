@@ -2,10 +2,31 @@
 
 #include "support/wait.h"
 
+#include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
+#include "gfx/draw.h"
+#include "gfx/embedded_font.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
 
 namespace vestrik::test {
+
+bool start_panel_layers()
+{
+    if (display_open() != 0)
+        return false;
+    const DisplayState& ds = display_state();
+    set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
+    intern_atoms();
+    font_library_init();
+    static const bool registered = [] {
+        register_resource(":default", embedded_font_data());
+        return true;
+    }();
+    (void)registered;
+    return true;
+}
 
 void pump_panel_events()
 {

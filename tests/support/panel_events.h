@@ -1,6 +1,7 @@
-// Test harness: running the panel's own event dispatch in process, for tests that build panel parts
-// on the connection of display_open().
+// Test harness: the panel's lower layers started in process, and its own event dispatch, for tests that
+// build panel parts on the connection of display_open().
 //
+//   ASSERT_TRUE(start_panel_layers());                   // display, pixel format, atoms, fonts
 //   pump_panel_events();                                  // dispatch what has arrived
 //   ASSERT_TRUE(pump_panel_events_until([&] { return done; }));
 #pragma once
@@ -8,6 +9,11 @@
 #include <functional>
 
 namespace vestrik::test {
+
+// Does what start-up does before the panel build: opens the display (on $DISPLAY, the suite's server),
+// hands the channel shifts to the pixel format, interns the atoms, initialises the font library and
+// registers the embedded font (once per process). False when the display cannot be opened.
+bool start_panel_layers();
 
 // Syncs the panel's connection and hands every queued event to dispatch_event.
 void pump_panel_events();

@@ -6,9 +6,7 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "gfx/draw.h"
-#include "gfx/embedded_font.h"
 #include "gfx/font.h"
-#include "gfx/resources.h"
 #include "panel/clock.h"
 #include "panel/clock_time.h"
 
@@ -29,11 +27,7 @@ protected:
     {
         setenv("TZ", "UTC", 1);
         server = std::make_unique<XServer>();
-        ASSERT_EQ(display_open(), 0);
-        const DisplayState& ds = display_state();
-        set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
-        font_library_init();
-        register_resource(":default", embedded_font_data());
+        ASSERT_TRUE(start_panel_layers());
     }
     static void TearDownTestSuite() { server.reset(); }
     static inline std::unique_ptr<XServer> server;

@@ -1,13 +1,12 @@
 // Launcher boxes in-process against a private server: the button cap, and rebuilds that replace the box.
 #include "support/harness.h"
+#include "support/panel_events.h"
 #include "support/panel_run.h"
 
 #include "core/display.h"
 #include "core/event.h"
 #include "gfx/draw.h"
-#include "gfx/embedded_font.h"
 #include "gfx/font.h"
-#include "gfx/resources.h"
 #include "panel/launcher.h"
 
 namespace vestrik::test {
@@ -18,9 +17,8 @@ protected:
     static void SetUpTestSuite()
     {
         server = std::make_unique<XServer>(XServerOptions{.width = 1200, .height = 600});
-        ASSERT_EQ(display_open(), 0);
+        ASSERT_TRUE(start_panel_layers());
         const DisplayState& ds = display_state();
-        set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
         parent = XCreateSimpleWindow(ds.display, ds.root, 0, 568, 1200, 32, 0, 0, 0);
         XMapWindow(ds.display, parent);
         XSync(ds.display, False);

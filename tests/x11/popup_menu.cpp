@@ -1,15 +1,14 @@
 // Popup menus in-process: the grab and its log lines, the root press handler put back on closing, and
 // freeing a menu that is still open.
 #include "support/harness.h"
+#include "support/panel_events.h"
 
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/log.h"
 #include "gfx/draw.h"
-#include "gfx/embedded_font.h"
 #include "gfx/font.h"
-#include "gfx/resources.h"
 #include "panel/popup_menu.h"
 
 #include <syslog.h>
@@ -22,12 +21,7 @@ protected:
     static void SetUpTestSuite()
     {
         server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600});
-        ASSERT_EQ(display_open(), 0);
-        const DisplayState& ds = display_state();
-        set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
-        intern_atoms();
-        font_library_init();
-        register_resource(":default", embedded_font_data());
+        ASSERT_TRUE(start_panel_layers());
     }
     static void TearDownTestSuite() { server.reset(); }
     static inline std::unique_ptr<XServer> server;
