@@ -7,6 +7,8 @@
 #include "core/surface.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,78 @@ TEST_F(EventLoop, TimedModeTicksOnTimeoutsAndEvents)
     }});
     run_event_loop();
     EXPECT_EQ(order, (std::vector<std::string>{"tick", "event", "tick"}));
+}
+
+// Events already queued are all dispatched before the drained hook runs, once, in both modes: the
+// parts draw a batch once, not once per event.
+TEST_F(EventLoop, DrainedHookRunsOnceAfterTheQueuedBatch)
+{
+    static int dispatched;
+    static std::vector<int> seen_at_drain;
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "plain");
+        dispatched = 0;
+        seen_at_drain.clear();
+        handler_install(window, ClientMessage, nullptr, [](void*, XEvent*) {
+            ++dispatched;
+            return 0;
+        });
+        for (int i = 0; i < 3; ++i)
+            send_message();
+        XSync(display_state().display, False);   // all three are in the panel's queue now
+        event_loop_set_timed(timed);
+        event_loop_set_hooks({.drained = [] {
+            seen_at_drain.push_back(dispatched);
+            event_loop_request_stop_for_testing();
+        }});
+        run_event_loop();
+        EXPECT_EQ(seen_at_drain, std::vector<int>{3});
+    }
+}
+
+// An X error alone wakes the timed wait; it is handled without a blocking read, so the tick follows at
+// once. A blocking read would wait for the next event, which only the rescue below would send.
+TEST_F(EventLoop, AnErrorAloneDoesNotStopTheClock)
+{
+    static std::atomic<int> ticks;
+    static std::atomic<int> errors;
+    static bool error_sent;
+    ticks = 0;
+    errors = 0;
+    error_sent = false;
+    g_calls.clear();
+    XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
+        ++errors;
+        return 0;
+    });
+    handler_install(window, ClientMessage, kFirst, record_and_stop);
+    event_loop_set_wait_limit_for_testing(30);
+    event_loop_set_timed(true);
+    event_loop_set_hooks({.tick = [] {
+                              ++ticks;
+                              event_loop_request_stop_for_testing();
+                          },
+                          .drained = [] {
+                              // Sent by the flush that precedes the wait, so the error arrives during it.
+                              if (!error_sent)
+                                  XMapWindow(display_state().display, 0x7FFFFFF0);
+                              error_sent = true;
+                          }});
+    const ::Window target = window;
+    const std::string name = server->display_name();
+    std::thread rescue([target, name] {
+        if (wait_until([] { return ticks > 0; }))
+            return;
+        ::Display* d = XOpenDisplay(name.c_str());
+        send_client_message(d, target, target, "VESTRIK_TEST");
+        XCloseDisplay(d);
+    });
+    run_event_loop();
+    rescue.join();
+    XSetErrorHandler(previous);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(g_calls, Calls{}) << "the tick waited for the next event";
 }
 
 }  // namespace
