@@ -111,8 +111,11 @@ LoopExit run_timed(::Display* dpy)
                 return LoopExit::stopped;
             if (!g_timed)
                 return LoopExit::mode_changed;
-            // 3. Drawing requests reach the server before we sleep.
+            // 3. Drawing requests reach the server before we sleep. The flush also reads what has
+            // arrived; events it queued would not wake the wait, so they are dispatched first.
             XFlush(dpy);
+            if (XQLength(dpy) > 0)
+                continue;
             // 4. The limit is spent: start over with a new one.
             if (limit.tv_sec == 0)
                 break;

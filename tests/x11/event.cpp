@@ -6,8 +6,12 @@
 #include "core/log.h"
 #include "core/surface.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -198,13 +202,24 @@ TEST_F(EventLoop, DrainedHookRunsOnceAfterTheQueuedBatch)
     }
 }
 
+// Whether the thread tid sleeps in a wait (select or poll), as the kernel reports it.
+bool thread_waits(pid_t tid)
+{
+    std::ifstream wchan("/proc/self/task/" + std::to_string(tid) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where.starts_with("poll_schedule_timeout") || where.starts_with("do_select");
+}
+
 // An X error alone wakes the timed wait; it is handled without a blocking read, so the tick follows at
-// once. A blocking read would wait for the next event, which only the rescue below would send.
+// once. A blocking read would wait for the next event, which only the rescue below would send. The
+// harness holds the server while the loop sends the faulty request, and lets it go once the loop
+// sleeps, so the error arrives during the wait and not during the flush before it.
 TEST_F(EventLoop, AnErrorAloneDoesNotStopTheClock)
 {
     static std::atomic<int> ticks;
     static std::atomic<int> errors;
-    static bool error_sent;
+    static std::atomic<bool> error_sent;
     ticks = 0;
     errors = 0;
     error_sent = false;
@@ -214,29 +229,34 @@ TEST_F(EventLoop, AnErrorAloneDoesNotStopTheClock)
         return 0;
     });
     handler_install(window, ClientMessage, kFirst, record_and_stop);
-    event_loop_set_wait_limit_for_testing(30);
+    event_loop_set_wait_limit_for_testing(60);
     event_loop_set_timed(true);
+    static ::Display* harness;
+    harness = server->display();
     event_loop_set_hooks({.tick = [] {
                               ++ticks;
                               event_loop_request_stop_for_testing();
                           },
                           .drained = [] {
-                              // Sent by the flush that precedes the wait, so the error arrives during it.
-                              if (!error_sent)
-                                  XMapWindow(display_state().display, 0x7FFFFFF0);
+                              if (error_sent)
+                                  return;
+                              XGrabServer(harness);
+                              XSync(harness, False);
+                              XMapWindow(display_state().display, 0x7FFFFFF0);   // sent by the loop's flush
                               error_sent = true;
                           }});
     const ::Window target = window;
-    const std::string name = server->display_name();
-    std::thread rescue([target, name] {
-        if (wait_until([] { return ticks > 0; }))
+    const pid_t loop_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread helper([target, loop_thread] {
+        wait_until([&] { return error_sent && thread_waits(loop_thread); }, std::chrono::seconds(20));
+        XUngrabServer(harness);
+        XFlush(harness);
+        if (wait_until([] { return ticks > 0; }, std::chrono::seconds(20)))
             return;
-        ::Display* d = XOpenDisplay(name.c_str());
-        send_client_message(d, target, target, "VESTRIK_TEST");
-        XCloseDisplay(d);
+        send_client_message(harness, target, target, "VESTRIK_TEST");   // the rescue
     });
     run_event_loop();
-    rescue.join();
+    helper.join();
     XSetErrorHandler(previous);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(ticks, 1);
