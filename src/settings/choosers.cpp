@@ -120,12 +120,14 @@ Chooser* create(ChooserKind kind, ::Window parent, int x, int y, int width, int 
     c->on_done = on_done;
     c->user_data = user_data;
     c->surface = surface_create(static_cast<unsigned>(c->width), static_cast<unsigned>(c->height));
-    // Key presses are selected without a handler so that they do not reach the dialog underneath;
-    // structure events so that the chooser is released when its window goes with its parent.
+    // Structure events so that the chooser is released when its window goes with its parent. The file
+    // and icon choosers also select key presses, without a handler, so that keys typed over them do
+    // not reach the dialog underneath (the entry editor's text fields).
+    long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    if (kind != ChooserKind::directory)
+        mask |= KeyPressMask;
     c->window = create_child_window(parent, x, y, static_cast<unsigned>(c->width), static_cast<unsigned>(c->height),
-                                    ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
-                                        KeyPressMask,
-                                    0);
+                                    mask, 0);
     handler_install(c->window, Expose, c, on_expose);
     handler_install(c->window, ButtonPress, c, on_press);
     handler_install(c->window, ButtonRelease, c, on_release);

@@ -122,7 +122,7 @@ void draw(DirSelector* s)
         if (i == s->selected)
             mark_row(s, s->selected);
     }
-    if (s->last != static_cast<int>(s->entries.size()) - 1)
+    if (s->last < static_cast<int>(s->entries.size()) - 1)
         draw_arrow(s, g.down_button, selector_arrow_down_picture());
     const int pw = std::min(static_cast<int>(s->path_image.width), g.path_text.width);
     if (pw > 0)
