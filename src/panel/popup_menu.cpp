@@ -30,6 +30,10 @@ constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
 
 constexpr int kItemCapacity = 20;
 
+// The one top-level menu open at a time: opening another closes it first, so no menu is left mapped
+// without its grab and its root handler.
+PopupMenu* g_open_menu = nullptr;
+
 int clamp_size(long long v)
 {
     return static_cast<int>(std::clamp<long long>(v, 0, kPopupMaxSize));
@@ -225,6 +229,8 @@ void popup_menu_close(PopupMenu* menu)
         handler_remove(display_state().root, ButtonPress, std::move(menu->saved_root_handler));
         menu->root_handler_installed = false;
     }
+    if (g_open_menu == menu)
+        g_open_menu = nullptr;
 }
 
 }  // namespace
@@ -310,6 +316,14 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
     const DisplayState& ds = display_state();
     if (menu->window)   // already open: the running opening keeps its grab and its outcome
         return {menu->window, DestroyNotify};
+    if (g_open_menu) {
+        // Another menu is open (opened with a button the grab does not take): close it as an outside
+        // press would, so its opener learns it closed with nothing chosen and its root handler is back
+        // before this menu saves it.
+        g_open_menu->chosen = -1;
+        release_grab();
+        popup_menu_close(g_open_menu);
+    }
     const long long y = static_cast<long long>(ds.screen_height) - distance_from_bottom - menu->height;
     popup_menu_show(menu, x, static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20)), true);
     XGrabButton(ds.display, Button1, AnyModifier, ds.root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
@@ -318,6 +332,7 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
     XSync(ds.display, False);
     handler_install(ds.root, ButtonPress, menu, on_root_press, &menu->saved_root_handler);
     menu->root_handler_installed = true;
+    g_open_menu = menu;
     menu->chosen = -1;
     menu->ready = 0;
     return {menu->window, DestroyNotify};
