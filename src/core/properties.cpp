@@ -4,6 +4,7 @@
 #include "core/display.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <limits>
@@ -184,6 +185,14 @@ void set_cardinal_property(::Window window, ::Atom property, std::span<const uns
 void set_string_property(::Window window, ::Atom property, const std::string& text)
 {
     change_property(window, property, atoms().string, 8, text.c_str(), static_cast<int>(text.size() + 1));
+}
+
+void set_no_input_hint(::Window window)
+{
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display_state().display, window, &hints);
 }
 
 void request_current_desktop(std::int32_t desktop)

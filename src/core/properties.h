@@ -68,6 +68,10 @@ void set_cardinal_property(::Window window, ::Atom property, std::span<const uns
 // Replace a property with a STRING text, its terminating zero byte included.
 void set_string_property(::Window window, ::Atom property, const std::string& text);
 
+// WM_HINTS with input False: for windows that never take typed text. Without it a window manager may
+// assume the window wants the keyboard focus and take it from the user's window on a click.
+void set_no_input_hint(::Window window);
+
 // Client messages to the window manager; not flushed here (the main loop flushes).
 void request_current_desktop(std::int32_t desktop);
 void request_window_desktop(::Window client, std::int32_t desktop);

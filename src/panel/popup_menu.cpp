@@ -196,6 +196,7 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     menu->y = y;
     const unsigned long type[] = {atoms().net_wm_window_type_popup_menu};
     set_atom_property(menu->window, atoms().net_wm_window_type, type);
+    set_no_input_hint(menu->window);
 
     ::Window root_return = 0, child_return = 0;
     int root_x = 0, root_y = 0, px = -1, py = -1;

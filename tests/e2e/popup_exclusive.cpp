@@ -4,6 +4,8 @@
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
+#include <X11/Xutil.h>
+
 namespace vestrik::test {
 namespace {
 
@@ -70,6 +72,10 @@ TEST_F(PopupExclusive, WindowMenuOverTheApplicationMenuClosesItAndBothOpenAgain)
     click_on(parts.menu_button, 20, 1);
     const ::Window app = wait_single_menu();
     ASSERT_NE(app, 0u);
+    // A menu never takes typed text: it says so to any window manager.
+    std::unique_ptr<XWMHints, int (*)(void*)> hints(XGetWMHints(dpy(), app), XFree);
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE((hints->flags & InputHint) && !hints->input);
     click_on(parts.taskbar, 20, 3);
     const ::Window window_menu = wait_single_menu(app);
     ASSERT_NE(window_menu, 0u);
