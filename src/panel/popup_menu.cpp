@@ -138,7 +138,7 @@ int on_expose(void* user_data, XEvent* event)
     const int x1 = std::clamp(e.x + e.width, 0, menu->width), y1 = std::clamp(e.y + e.height, 0, menu->height);
     if (x1 > x0 && y1 > y0) {
         const DisplayState& ds = display_state();
-        XPutImage(ds.display, menu->window, DefaultGC(ds.display, ds.screen), menu->ximage.get(), x0, y0, x0, y0,
+        XPutImage(ds.display, menu->window, ds.gc, menu->ximage.get(), x0, y0, x0, y0,
                   static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
     }
     return 0;
