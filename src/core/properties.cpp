@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -129,6 +130,34 @@ std::optional<std::vector<unsigned long>> get_cardinal_list(::Window window, ::A
                                                             std::size_t max_items)
 {
     return get_list(window, property, XA_CARDINAL, max_items);
+}
+
+std::optional<CardinalRange> get_cardinal_range(::Window window, ::Atom property, std::size_t offset,
+                                                std::size_t max_items)
+{
+    const DisplayState& ds = display_state();
+    const std::size_t kMaxUnits = static_cast<std::size_t>(kWholeProperty);
+    if (!ds.display || property == None || offset > kMaxUnits || max_items == 0 || max_items > kMaxUnits)
+        return std::nullopt;
+    ::Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long bytes_after = 0;
+    unsigned char* raw = nullptr;
+    const int status = XGetWindowProperty(ds.display, window ? window : ds.root, property, static_cast<long>(offset),
+                                          static_cast<long>(max_items), False, XA_CARDINAL, &actual_type, &format,
+                                          &count, &bytes_after, &raw);
+    const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || actual_type != XA_CARDINAL || format != 32 || !data)
+        return std::nullopt;
+    CardinalRange range;
+    count = std::min<unsigned long>(count, max_items);
+    range.items.resize(count);
+    const long* source = reinterpret_cast<const long*>(data.get());
+    for (std::size_t i = 0; i < count; ++i)
+        range.items[i] = static_cast<unsigned long>(source[i]) & 0xFFFFFFFFul;
+    range.items_after = bytes_after / 4;
+    return range;
 }
 
 std::optional<std::vector<unsigned long>> get_window_list(::Window window, ::Atom property,
