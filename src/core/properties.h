@@ -49,15 +49,20 @@ std::optional<std::vector<unsigned long>> get_window_list(::Window window, ::Ato
 std::optional<std::vector<unsigned long>> get_atom_list(::Window window, ::Atom property,
                                                         std::size_t max_items = 0);
 
-// Part of a CARDINAL list: at most max_items items from item offset on, and how many items follow
-// them in the property. Empty result for a failed read, another type or format, or a missing property.
-// For large lists of which only a few items matter, such as the images of _NET_WM_ICON.
-struct CardinalRange {
+// Part of a CARDINAL or WINDOW list: at most max_items items from item offset on, and how many items
+// follow them in the property. Empty result for a failed read, another type or format, or a missing
+// property. For large lists of which only a part matters, such as the images of _NET_WM_ICON.
+struct ListRange {
     std::vector<unsigned long> items;
     std::size_t items_after = 0;
 };
-std::optional<CardinalRange> get_cardinal_range(::Window window, ::Atom property, std::size_t offset,
-                                                std::size_t max_items);
+std::optional<ListRange> get_cardinal_range(::Window window, ::Atom property, std::size_t offset,
+                                            std::size_t max_items);
+std::optional<ListRange> get_window_range(::Window window, ::Atom property, std::size_t offset,
+                                          std::size_t max_items);
+// The last max_items items of a WINDOW list (all of a shorter one), in list order.
+std::optional<std::vector<unsigned long>> get_window_list_tail(::Window window, ::Atom property,
+                                                               std::size_t max_items);
 
 // The first item; empty also when the property is missing or has no item.
 std::optional<unsigned long> get_cardinal(::Window window, ::Atom property);

@@ -135,7 +135,7 @@ void pager_draw()
         fill_rect(s.pixels, s.width, s.height, pager_cell_x(g, i), 1, g.cell_width, g.cell_height,
                   rgb(colours_of(i).root));
 
-    auto list = get_window_list(0, atoms().net_client_list_stacking, kClientListLimit);
+    auto list = get_window_list_tail(0, atoms().net_client_list_stacking, kClientListLimit);
     if (!list)
         return;
     // Bottom of the stack first, so higher windows cover lower ones.
