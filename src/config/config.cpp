@@ -2,6 +2,7 @@
 
 #include "config/lexer.h"
 #include "config/schema.h"
+#include "core/file_read.h"
 
 #include <cmath>
 #include <cstdio>
@@ -223,11 +224,11 @@ std::optional<std::string> config_parse(CfglLexer& lexer, const std::string& nam
 
 std::optional<std::string> config_load(const std::string& path, PanelConfig& config)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
-    if (!file)
+    // Only a regular file of sane size: a FIFO here would block start-up, a device might never end.
+    const std::optional<std::string> text = read_regular_file(path, config_file_size_max);
+    if (!text)
         return cut("can't open '" + path + "'\n");
-    CfglLexer lexer = cfgl_from_file(file.get());
-    return config_parse(lexer, path, panel_config_schema(), &config);
+    return config_load_text(*text, path, config);
 }
 
 std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config)

@@ -6,6 +6,7 @@
 // collects all values, a section merges all its blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,10 +111,13 @@ struct PanelConfig {
     std::vector<ButtonSpec> left_button;
 };
 
+// Largest configuration file read (1 MiB); a larger one is treated like one that cannot be opened.
+inline constexpr std::size_t config_file_size_max = std::size_t{1} << 20;
+
 // Reads the file at `path` into `config`. Returns nothing on success, else the error text:
-// "can't open '<path>'\n" when the file cannot be opened, or "error <path>:<line>:<message>\n" for
-// the first error, where parsing stopped. Everything stored before the error stays in `config`. The
-// text is at most 1999 bytes.
+// "can't open '<path>'\n" when the file cannot be opened, is not a regular file or is too large, or
+// "error <path>:<line>:<message>\n" for the first error, where parsing stopped. Everything stored before
+// the error stays in `config`. The text is at most 1999 bytes.
 std::optional<std::string> config_load(const std::string& path, PanelConfig& config);
 
 // The same for text in memory; `name` stands for the path in error texts.

@@ -2,16 +2,17 @@
 
 #include "gfx/utf8.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/file_read.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <list>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -57,6 +58,11 @@ constexpr std::size_t kGlyphCacheBytes = 2 << 20;
 constexpr long kMaxLineWidth = 32767;
 // Line metrics past this only come from a broken font; clamping keeps the arithmetic defined.
 constexpr double kMaxMetric = 65535;
+// Larger font files (the biggest common ones are near 20 MB) are not read and fall back to ":default".
+constexpr std::size_t kFontFileMax = std::size_t{64} << 20;
+
+// The size used when a font cannot be made at the size asked for.
+constexpr int kFallbackSize = 10;
 
 // Declared before the font list so the faces are released before the library at exit.
 std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
@@ -66,23 +72,23 @@ std::list<Font> fonts;  // newest first
 std::vector<std::int32_t> scratch_codepoints;
 std::vector<PlacedGlyph> scratch_placed;
 
-// Maps a whole font file read-only and adds it to the resource list, or returns null.
-Resource* map_font_file(std::string_view name)
+// Reads a whole font file into a new resource, or returns null. FreeType reads the face from these bytes
+// for as long as the face lives, so the file may change or shrink on disk meanwhile without harm.
+Resource* read_font_file(std::string_view name)
 {
-    const std::string path(name);
-    // Non-blocking, so that a FIFO named in the settings cannot hang the panel.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    std::optional<std::string> bytes = read_regular_file(std::string(name), kFontFileMax);
+    if (!bytes || bytes->empty())
         return nullptr;
-    struct stat st {};
-    void* data = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-    close(fd);
-    if (data == MAP_FAILED)
-        return nullptr;
-    return register_mapped_resource(name, static_cast<const unsigned char*>(data),
-                                    static_cast<std::uint64_t>(st.st_size));
+    return register_file_resource(name, std::move(*bytes));
+}
+
+// Says once per name and size that the size could not be used.
+void report_unusable_size(std::string_view name, int size)
+{
+    static std::set<std::pair<std::string, int>> reported;
+    if (reported.emplace(std::string(name), size).second)
+        std::fprintf(stderr, "font %.*s can't be used at size %d; using :default at size %d\n",
+                     static_cast<int>(name.size()), name.data(), size, kFallbackSize);
 }
 
 FacePtr open_face(const Resource& resource, int size)
@@ -215,22 +221,30 @@ Font* font_open(std::string_view name, int size)
         return font;
     Resource* resource = find_resource(name);
     if (!resource && !name.starts_with(':'))
-        resource = map_font_file(name);
+        resource = read_font_file(name);
     if (resource) {
         if (FacePtr face = open_face(*resource, size))
             return add_font(*resource, size, std::move(face));
-        // A mapped file FreeType rejects is dropped, so the next open tries it again; one that other
-        // sizes still use stays mapped.
-        if (resource->mapped && resource->refcount == 0)
+        // A file FreeType rejects is dropped, so the next open tries it again; one that other sizes
+        // still use stays.
+        if (resource->from_file && resource->refcount == 0)
             release_resource(resource);
     }
     Resource* fallback = default_resource();
-    if (!fallback || fallback == resource)
+    if (!fallback)
         return nullptr;
-    if (Font* font = shared_font(fallback->name, size))
-        return font;
-    FacePtr face = open_face(*fallback, size);
-    return face ? add_font(*fallback, size, std::move(face)) : nullptr;
+    if (fallback != resource) {
+        if (Font* font = shared_font(fallback->name, size))
+            return font;
+        if (FacePtr face = open_face(*fallback, size))
+            return add_font(*fallback, size, std::move(face));
+    }
+    // Not even the default font can be made at this size (FreeType refuses sizes it cannot scale to):
+    // a sane size keeps every caller with a font.
+    if (size == kFallbackSize)
+        return nullptr;
+    report_unusable_size(name, size);
+    return font_open(fallback->name, kFallbackSize);
 }
 
 void font_close(Font* font)
@@ -239,7 +253,7 @@ void font_close(Font* font)
         return;
     Resource* resource = font->file;
     fonts.remove_if([font](const Font& f) { return &f == font; });  // the face goes before its data
-    if (--resource->refcount == 0 && resource->mapped)
+    if (--resource->refcount == 0 && resource->from_file)
         release_resource(resource);
 }
 

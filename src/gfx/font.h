@@ -47,12 +47,13 @@ struct TextBitmap {
 int font_library_init();
 
 // The shared font for (name, size). A name starting with ':' is an internal resource; any other name is
-// a font file, mapped read-only. Unknown resources, missing files and data FreeType rejects fall back to
-// ":default" at the same size (a failed file is tried again by the next call). Null only when the
-// default font itself cannot be opened.
+// a font file, read into memory. Unknown resources, missing files and data FreeType rejects fall back to
+// ":default" at the same size (a failed file is tried again by the next call). A size at which not even
+// ":default" can be made (FreeType refuses it) gives ":default" at size 10, said once on stderr. Null
+// only when the default font cannot be opened at all.
 Font* font_open(std::string_view name, int size);
 
-// Drops one reference; the last one releases the face and, for a mapped file, the mapping.
+// Drops one reference; the last one releases the face and, for a font file, its bytes.
 void font_close(Font* font);
 
 // Renders text up to its first NUL, undecodable bytes as the missing-glyph shape. The overloads taking

@@ -3,8 +3,11 @@
 #include "gfx/builtin_images.h"
 #include "gfx/scale.h"
 
+#include "core/file_read.h"
+
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
@@ -16,8 +19,11 @@
 namespace vestrik {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// The file's bytes after the signature, handed to libpng by read_from_memory.
+struct MemorySource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos;
 };
 
 std::string message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -36,11 +42,21 @@ std::string message(const char* format, ...)
 [[noreturn]] void jump_back(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignore_warning(png_structp, png_const_charp) {}
 
+void read_from_memory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (length > source->size - source->pos)
+        png_error(png, "read past the end of the file");
+    std::memcpy(out, source->data + source->pos, length);
+    source->pos += length;
+}
+
 enum class Decode { ok, no_struct, no_info, no_end_info, jumped, too_large };
 
 // Where decode_png puts the image. The vectors belong to read_png's frame, which libpng's long jump
 // never crosses.
 struct DecodeTarget {
+    std::uint32_t max_side;  // the reader's size limit
     std::vector<std::uint32_t>* pixels;
     std::vector<png_bytep>* rows;
     std::uint32_t width;
@@ -59,7 +75,7 @@ struct DecodeTarget {
 }
 
 // The part of reading that libpng may leave by a long jump: every local is trivially destructible.
-Decode decode_png(std::FILE* file, DecodeTarget* target)
+Decode decode_png(MemorySource* source, DecodeTarget* target)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_back, ignore_warning);
     if (!png)
@@ -79,15 +95,15 @@ Decode decode_png(std::FILE* file, DecodeTarget* target)
         const png_uint_32 claimed_w = png_get_image_width(png, info);
         const png_uint_32 claimed_h = png_get_image_height(png, info);
         png_destroy_read_struct(&png, &info, &end_info);
-        if (claimed_w <= kPngMaxSide && claimed_h <= kPngMaxSide)
+        if (claimed_w <= target->max_side && claimed_h <= target->max_side)
             return Decode::jumped;
         target->width = claimed_w;
         target->height = claimed_h;
         return Decode::too_large;
     }
     // Headers claiming larger images are refused by libpng itself.
-    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
-    png_init_io(png, file);
+    png_set_user_limits(png, target->max_side, target->max_side);
+    png_set_read_fn(png, source, read_from_memory);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     png_uint_32 width = 0;
@@ -128,21 +144,25 @@ Decode decode_png(std::FILE* file, DecodeTarget* target)
 
 }  // namespace
 
-std::optional<std::string> read_png(const std::string& path, Image& out)
+std::optional<std::string> read_png(const std::string& path, Image& out, const PngLimits& limits)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // The whole file is read first, and only from a regular file: a FIFO or a device as an icon path
+    // cannot block or flood the reader.
+    const std::optional<std::string> file = read_regular_file(path, limits.max_file_bytes);
     if (!file)
         return message("can not open file %s: %s", path.c_str(), std::strerror(errno));
-    png_byte signature[8];
-    if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature)
+    constexpr std::size_t kSignature = 8;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file->data());
+    if (file->size() < kSignature)
         return message("can not read signature bytes from file %s", path.c_str());
-    if (png_sig_cmp(signature, 0, sizeof signature))
+    if (png_sig_cmp(bytes, 0, kSignature))
         return message("file %s is not a PNG file.", path.c_str());
 
+    MemorySource source{bytes, file->size(), kSignature};
     std::vector<std::uint32_t> pixels;
     std::vector<png_bytep> rows;
-    DecodeTarget target{&pixels, &rows, 0, 0};
-    switch (decode_png(file.get(), &target)) {
+    DecodeTarget target{std::min(limits.max_side, kPngMaxSide), &pixels, &rows, 0, 0};
+    switch (decode_png(&source, &target)) {
     case Decode::ok:
         break;
     case Decode::no_struct:
@@ -175,7 +195,7 @@ std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::
     if (name.starts_with(':'))
         return builtin_image(name);
     Image image;
-    if (read_png(std::string(name), image))
+    if (read_png(std::string(name), image, kIconLimits))
         return std::nullopt;
     if (image.width > max_w || image.height > max_h) {
         if (std::optional<Image> shrunk = shrink_image(image, max_w, max_h))

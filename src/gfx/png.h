@@ -3,6 +3,7 @@
 
 #include "gfx/draw.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,13 +16,24 @@ namespace vestrik {
 constexpr std::uint32_t kPngMaxSide = 16384;
 constexpr std::uint64_t kPngMaxBytes = 64u << 20;
 
+// What one read accepts: images with no side over max_side (itself capped by kPngMaxSide) from regular
+// files of at most max_file_bytes.
+struct PngLimits {
+    std::uint32_t max_side = kPngMaxSide;
+    std::size_t max_file_bytes = std::size_t{64} << 20;
+};
+
+// Icons: a panel shows them at a few dozen pixels, so decoding a bigger picture only to shrink it
+// is wasted start-up time; such files are refused like broken ones.
+inline constexpr PngLimits kIconLimits{1024, std::size_t{16} << 20};
+
 // Reads a PNG file of any colour type and depth into `out` (0xAARRGGBB pixels it owns). Returns
 // nothing on success, else the reason (at most 1999 characters); `out` is then left as it was.
-std::optional<std::string> read_png(const std::string& path, Image& out);
+std::optional<std::string> read_png(const std::string& path, Image& out, const PngLimits& limits = {});
 
-// An icon by name: ':' names give the built-in image at its own size; other names are PNG paths,
-// shrunk to fit max_w x max_h (never enlarged; kept as read when shrinking declines). Nothing on any
-// failure.
+// An icon by name: ':' names give the built-in image at its own size; other names are PNG paths within
+// kIconLimits, shrunk to fit max_w x max_h (never enlarged; kept as read when shrinking declines).
+// Nothing on any failure.
 std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h);
 
 }  // namespace vestrik

@@ -1,22 +1,13 @@
 #include "gfx/resources.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <list>
+#include <utility>
 
 namespace vestrik {
 namespace {
 
 std::list<Resource> resources;  // newest first; list nodes keep Resource pointers stable
 Resource* default_block = nullptr;
-
-std::uint64_t page_rounded(std::uint64_t size)
-{
-    long page = sysconf(_SC_PAGESIZE);
-    std::uint64_t p = page > 0 ? static_cast<std::uint64_t>(page) : 4096;
-    return (size + p - 1) / p * p;
-}
 
 }  // namespace
 
@@ -30,13 +21,14 @@ void register_resource(std::string_view name, std::span<const unsigned char> dat
         default_block = &r;
 }
 
-Resource* register_mapped_resource(std::string_view name, const unsigned char* data, std::uint64_t size)
+Resource* register_file_resource(std::string_view name, std::string bytes)
 {
     Resource& r = resources.emplace_front();
-    r.mapped = true;
+    r.from_file = true;
     r.name = name;
-    r.data = data;
-    r.size = size;
+    r.owned = std::move(bytes);
+    r.data = reinterpret_cast<const unsigned char*>(r.owned.data());
+    r.size = r.owned.size();
     return &r;
 }
 
@@ -52,10 +44,8 @@ Resource* default_resource() { return default_block; }
 
 void release_resource(Resource* resource)
 {
-    if (!resource || !resource->mapped)
+    if (!resource || !resource->from_file)
         return;
-    // The mapping is released as whole pages, the way it was made.
-    munmap(const_cast<unsigned char*>(resource->data), page_rounded(resource->size));
     resources.remove_if([resource](const Resource& r) { return &r == resource; });
 }
 

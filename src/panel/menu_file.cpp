@@ -1,5 +1,7 @@
 #include "panel/menu_file.h"
 
+#include "core/file_read.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,25 +122,6 @@ private:
     std::string name_;
 };
 
-std::optional<std::string> read_whole_file(const std::string& path)
-{
-    // Only regular files: a pipe would block start-up and a device may never end. Opening without
-    // blocking keeps a pipe with no writer from hanging the open itself.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string data;
-    char chunk[2000];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;  // a read error counts as an empty file
-        if (got == 0) return data;
-        data.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
 bool write_all(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -177,9 +160,11 @@ std::unique_ptr<MenuList> menu_file_parse(std::string_view data, MenuList& trash
     auto main = menu_list_new();
     std::vector<MenuList*> open{main.get()};  // the folder being read is open.back()
     std::size_t pos = 0;
+    std::size_t kept = 0;
     while (pos < data.size()) {
         const char tag = data[pos++];
         MenuList& current = *open.back();
+        if (tag != tag_end && kept++ == menu_file_entries_max) return main;
         switch (tag) {
         case tag_folder: {
             auto name = read_string(data, pos);
@@ -232,7 +217,7 @@ std::unique_ptr<MenuList> menu_file_read(const std::optional<std::string>& path,
 {
     auto trash_list = menu_list_new();
     std::optional<std::string> data;
-    if (path) data = read_whole_file(*path);
+    if (path) data = read_regular_file(*path, menu_file_size_max);
     auto main = menu_file_parse(data ? std::string_view(*data) : std::string_view(), *trash_list);
     if (trash) *trash = std::move(trash_list);
     return main;

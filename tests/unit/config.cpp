@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -262,14 +264,25 @@ TEST(ConfigLoad, ReadsAFileAndReportsItsPath)
     unlink(path);
 }
 
-// A directory opens but cannot be read: that is an error of the load, not the end of the process.
-TEST(ConfigLoad, UnreadableInputIsALoadError)
+// Only a regular file within the size limit is read: a FIFO with no writer would block start-up for ever.
+TEST(ConfigLoad, WhatIsNotASaneRegularFileCannotBeOpened)
 {
     char dir[] = "/tmp/vestrik-config-dir-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    PanelConfig config;
-    EXPECT_EQ(config_load(dir, config).value_or(""), std::string("error ") + dir + ":1:input in flex scanner failed\n");
-    rmdir(dir);
+    const std::string fifo = std::string(dir) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = std::string(dir) + "/big";
+    {
+        std::string text = "height 40\n";
+        text.resize(config_file_size_max + 1, '#');
+        std::ofstream(big, std::ios::binary) << text;
+    }
+    for (const std::string& path : {std::string(dir), fifo, big}) {
+        PanelConfig config;
+        EXPECT_EQ(config_load(path, config).value_or(""), "can't open '" + path + "'\n");
+        EXPECT_EQ(dump(config), "") << path;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)

@@ -78,18 +78,18 @@ TEST_F(FontTest, UnusableNamesFallBackToDefaultAndFilesAreRetried)
     static const unsigned char text[] = "not a font";
     write_file(path, text);
     EXPECT_EQ(&open(name, 13), &fallback);
-    EXPECT_EQ(find_resource(name), nullptr) << "a rejected file stays mapped";
+    EXPECT_EQ(find_resource(name), nullptr) << "a rejected file stays loaded";
 
-    // Once the file holds a font, the next open uses it, mapped, at the same metrics.
+    // Once the file holds a font, the next open uses it, read from the file, at the same metrics.
     write_file(path, embedded_font_data());
     Font& font = open(name, 13);
     ASSERT_NE(&font, &fallback);
     EXPECT_EQ(font.file->name, name);
-    EXPECT_TRUE(font.file->mapped);
+    EXPECT_TRUE(font.file->from_file);
     EXPECT_EQ(font.line_height, fallback.line_height);
     EXPECT_EQ(text_render(font, "Hello").coverage, text_render(fallback, "Hello").coverage);
 
-    // Another size shares the mapping; the last close releases it.
+    // Another size shares the bytes; the last close releases them.
     Font& other = open(name, 9);
     EXPECT_EQ(other.file, font.file);
     EXPECT_EQ(font.file->refcount, 2);
@@ -97,6 +97,33 @@ TEST_F(FontTest, UnusableNamesFallBackToDefaultAndFilesAreRetried)
     EXPECT_NE(find_resource(name), nullptr);
     font_close(&other);
     EXPECT_EQ(find_resource(name), nullptr);
+}
+
+TEST_F(FontTest, SizesNoFaceCanTakeGiveTheDefaultFontAtASaneSize)
+{
+    const Font& sane = open(":default", 10);
+    const fs::path path = dir / "any-size.ttf";
+    write_file(path, embedded_font_data());
+    for (const std::string& name : {std::string(":default"), path.string(), std::string(":missing")}) {
+        for (int size : {100000, 2147483647}) {
+            Font* font = font_open(name, size);
+            ASSERT_NE(font, nullptr) << name << " " << size;
+            EXPECT_EQ(font, &sane) << name << " " << size;
+        }
+    }
+}
+
+TEST_F(FontTest, AFontFileCutShortWhileOpenDoesNotHarmTheFace)
+{
+    const fs::path path = dir / "shrinks.ttf";
+    write_file(path, embedded_font_data());
+    Font& font = open(path.string(), 17);
+    ASSERT_TRUE(font.file->from_file);
+    const TextBitmap before = text_render(font, "Wq");
+    // Glyphs not rendered yet are read from the face's data after the file on disk is emptied.
+    fs::resize_file(path, 0);
+    EXPECT_EQ(text_render(open(":default", 17), "Wq@#%&").coverage, text_render(font, "Wq@#%&").coverage);
+    EXPECT_EQ(text_render(font, "Wq").coverage, before.coverage);
 }
 
 TEST_F(FontTest, RendersOneLineHighBitmaps)

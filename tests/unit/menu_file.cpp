@@ -111,6 +111,24 @@ TEST(MenuFileParse, BytesToTrees)
     for (const Case& c : cases) EXPECT_EQ(dump_parse(c.bytes), c.tree) << c.what;
 }
 
+TEST(MenuFileParse, KeepsAtMostTheEntryLimitWhereverTheEntriesAre)
+{
+    // One byte per separator would otherwise cost a whole entry each: hundreds of times the file.
+    const std::size_t max = menu_file_entries_max;
+    MenuList trash;
+    auto flat = menu_file_parse(std::string(max + 50, 'S'), trash);
+    EXPECT_EQ(flat->size(), max);
+
+    // Folders, their contents and trash records all count; the end tags do not.
+    std::string nested = folder("F") + std::string(max - 3, 'S') + "E" + cmd('H', "t") + cmd('I', "last") +
+                         cmd('I', "dropped");
+    auto main = menu_file_parse(nested, trash);
+    ASSERT_EQ(main->size(), 2u);
+    EXPECT_EQ(main->entries[0]->children->size(), max - 3);
+    EXPECT_EQ(main->entries[1]->name, "last");
+    EXPECT_EQ(trash.size(), 1u);
+}
+
 TEST(MenuFileParse, SeparatorsHaveEmptyTextsAndCommandsAllFour)
 {
     MenuList trash;
@@ -252,7 +270,8 @@ TEST(MenuEntry, TakeUnlinksOnlyDirectEntries)
     EXPECT_EQ(menu_list_index(*taken->children, &inner), 0u);
 }
 
-// A million nested folders: reading, writing, comparing, walking and freeing use no recursion.
+// A million nested folders: writing, comparing, walking and freeing use no recursion; reading keeps only
+// as many levels as the entry limit allows.
 TEST(MenuFileParse, MillionNestedFoldersNeedNoStack)
 {
     constexpr std::size_t depth = 1'000'000;
@@ -263,13 +282,21 @@ TEST(MenuFileParse, MillionNestedFoldersNeedNoStack)
     bytes += 'S';
 
     MenuList trash;
-    auto tree = menu_file_parse(bytes, trash);
-    int deepest = 0;
-    menu_tree_walk(*tree, [&](const MenuEntry&, int d) {
-        deepest = std::max(deepest, d);
-        return MenuWalk::into;
-    });
-    EXPECT_EQ(deepest, static_cast<int>(depth));  // the separator sits under the last folder
+    const auto deepest_of = [](const MenuList& list) {
+        int deepest = 0;
+        menu_tree_walk(list, [&](const MenuEntry&, int d) {
+            deepest = std::max(deepest, d);
+            return MenuWalk::into;
+        });
+        return deepest;
+    };
+    EXPECT_EQ(deepest_of(*menu_file_parse(bytes, trash)), static_cast<int>(menu_file_entries_max) - 1);
+
+    auto tree = menu_list_new();
+    MenuList* inner = tree.get();
+    for (std::size_t i = 0; i < depth; ++i) inner = menu_folder_add(*inner, "", "").children.get();
+    menu_entry_add(*inner, "", "", false).kind = MenuKind::separator;
+    EXPECT_EQ(deepest_of(*tree), static_cast<int>(depth));  // the separator sits under the last folder
 
     const std::string written = menu_file_encode(*tree, nullptr);
     EXPECT_EQ(written, bytes + std::string(depth + 1, 'E'));

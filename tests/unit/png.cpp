@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -175,7 +176,11 @@ TEST_F(PngTest, FailuresAreReportedAsMessages)
     const std::string huge = write_bytes("huge.png", header_only(100000, 100000));
     const std::string big = write_bytes("big.png", header_only(8192, 8192));  // 256 MiB of pixels
     const std::string long_path = std::string(3000, '/') + "x.png";
+    // A FIFO with no writer would block a plain open for ever.
+    const std::string fifo = (dir / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
+        {fifo, "can not open file " + fifo + ": Invalid argument"},
         {missing, "can not open file " + missing + ": No such file or directory"},
         {short_file, "can not read signature bytes from file " + short_file},
         {jpeg, "file " + jpeg + " is not a PNG file."},
@@ -214,6 +219,20 @@ TEST_F(PngTest, LoadIconShrinksFilesButNeverEnlarges)
     EXPECT_FALSE(load_icon(":default-button", 16, 16));
     EXPECT_FALSE(load_icon((dir / "missing.png").string(), 16, 16));
     EXPECT_FALSE(load_icon(write_bytes("text.png", "just some text"), 16, 16));
+}
+
+TEST_F(PngTest, IconsAreDecodedOnlyUpToTheIconLimit)
+{
+    const std::uint32_t side = kIconLimits.max_side;
+    const std::string fits = write_rgba("fits.png", side, 2);
+    const std::string wide = write_rgba("wide.png", side + 1, 2);
+    const std::string tall = write_rgba("tall.png", 2, side + 1);
+    ASSERT_TRUE(load_icon(fits, 16, 16));
+    for (const std::string& path : {wide, tall}) {
+        EXPECT_FALSE(load_icon(path, 16, 16)) << path;
+        Image image;
+        EXPECT_FALSE(read_png(path, image)) << "the general reader still takes " << path;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <string>
 
 namespace vestrik {
 namespace {
@@ -21,7 +18,7 @@ TEST(Resources, FirstRegisteredStaysDefault)
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->size, 172324u);
     EXPECT_EQ(def->data, font.data());
-    EXPECT_FALSE(def->mapped);
+    EXPECT_FALSE(def->from_file);
     EXPECT_EQ(default_resource(), def);
 
     static const unsigned char other[] = {1, 2, 3};
@@ -36,21 +33,19 @@ TEST(Resources, FirstRegisteredStaysDefault)
     EXPECT_EQ(find_resource(":default"), def);
 }
 
-TEST(Resources, ReleaseUnmapsAWholeMappedBlock)
+TEST(Resources, FileBlocksOwnTheirBytesUntilReleased)
 {
-    const long page = sysconf(_SC_PAGESIZE);
-    const std::size_t size = static_cast<std::size_t>(page) + 100;  // spans two pages
-    void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(data, MAP_FAILED);
-    Resource* r = register_mapped_resource("/fonts/x.ttf", static_cast<const unsigned char*>(data), size);
+    std::string bytes(5000, 'x');
+    Resource* r = register_file_resource("/fonts/x.ttf", bytes);
     EXPECT_EQ(find_resource("/fonts/x.ttf"), r);
-    EXPECT_TRUE(r->mapped);
+    EXPECT_TRUE(r->from_file);
+    ASSERT_EQ(r->size, 5000u);
+    EXPECT_NE(r->data, reinterpret_cast<const unsigned char*>(bytes.data())) << "the block keeps its own copy";
+    bytes.assign(5000, 'y');
+    EXPECT_EQ(r->data[4999], 'x');
 
     release_resource(r);
     EXPECT_EQ(find_resource("/fonts/x.ttf"), nullptr);
-    unsigned char resident[2];
-    EXPECT_EQ(mincore(data, size, resident), -1);
-    EXPECT_EQ(errno, ENOMEM);
 }
 
 }  // namespace
