@@ -47,6 +47,31 @@ DisplayState& display_state()
     return g_state;
 }
 
+void display_set_visual(const XVisualInfo& info)
+{
+    ::Display* dpy = g_state.display;
+    g_state.depth = info.depth;
+    g_state.visual = info.visual;
+    g_state.red_shift = trailing_zeros(info.red_mask);
+    g_state.green_shift = trailing_zeros(info.green_mask);
+    g_state.blue_shift = trailing_zeros(info.blue_mask);
+
+    // A window of a visual other than its parent's needs a colormap of that visual, or the server
+    // refuses it (BadMatch). One colormap serves every window of the process.
+    g_state.colormap = 0;
+    if (info.visual != DefaultVisual(dpy, g_state.screen))
+        g_state.colormap = XCreateColormap(dpy, g_state.root, info.visual, AllocNone);
+
+    // The screen's default GC belongs to the root's depth (and screen 0's is for screen 0 only); copies
+    // into our windows need one made for this screen and depth. A pixmap of the depth stands in for a
+    // window when making it.
+    if (g_state.gc)
+        XFreeGC(dpy, g_state.gc);
+    const Pixmap pixmap = XCreatePixmap(dpy, g_state.root, 1, 1, static_cast<unsigned>(info.depth));
+    g_state.gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    XFreePixmap(dpy, pixmap);
+}
+
 int display_open()
 {
     g_state = DisplayState{};
@@ -77,16 +102,7 @@ int display_open()
     if (!XMatchVisualInfo(dpy, g_state.screen, chosen, TrueColor, &info) &&
         !XMatchVisualInfo(dpy, g_state.screen, chosen, DirectColor, &info))
         return fail("can't find a 24 or 32 bit TrueColor/DirectColor visual\n");
-    g_state.visual = info.visual;
-    g_state.red_shift = trailing_zeros(info.red_mask);
-    g_state.green_shift = trailing_zeros(info.green_mask);
-    g_state.blue_shift = trailing_zeros(info.blue_mask);
-
-    // A window of a visual other than its parent's needs a colormap of that visual, or the server
-    // refuses it (BadMatch). One colormap serves every window of the process.
-    if (info.visual != DefaultVisual(dpy, g_state.screen))
-        g_state.colormap = XCreateColormap(dpy, g_state.root, info.visual, AllocNone);
-
+    display_set_visual(info);
     g_state.screen_width = DisplayWidth(dpy, g_state.screen);
     g_state.screen_height = DisplayHeight(dpy, g_state.screen);
     return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace vestrik {
 
@@ -19,6 +20,8 @@ struct DisplayState {
     int blue_shift = 0;
     int screen_width = 0;
     int screen_height = 0;
+    // For copies of pictures into our windows: made for the chosen screen and depth.
+    GC gc = nullptr;
 };
 
 // The process-wide record, filled by display_open.
@@ -27,5 +30,9 @@ DisplayState& display_state();
 // Opens the display named by the environment and chooses a 24- or 32-bit TrueColor/DirectColor visual.
 // Returns 0 on success, 1 after writing its message to standard error.
 int display_open();
+
+// Takes a visual of the display's screen for every window and surface: depth, channel shifts, a
+// colormap when it is not the root's visual, and the GC for that depth. display_open calls it.
+void display_set_visual(const XVisualInfo& info);
 
 }  // namespace vestrik

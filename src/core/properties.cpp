@@ -4,7 +4,9 @@
 #include "core/display.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -87,6 +89,34 @@ void send_message(::Window event_window, ::Atom type, long word0, long word1, ::
     XSendEvent(display_state().display, destination, False, event_mask, &event);
 }
 
+std::optional<ListRange> get_range(::Window window, ::Atom property, ::Atom type, std::size_t offset,
+                                   std::size_t max_items)
+{
+    const DisplayState& ds = display_state();
+    const std::size_t kMaxUnits = static_cast<std::size_t>(kWholeProperty);
+    if (!ds.display || property == None || offset > kMaxUnits || max_items == 0 || max_items > kMaxUnits)
+        return std::nullopt;
+    ::Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long bytes_after = 0;
+    unsigned char* raw = nullptr;
+    const int status = XGetWindowProperty(ds.display, window ? window : ds.root, property, static_cast<long>(offset),
+                                          static_cast<long>(max_items), False, type, &actual_type, &format,
+                                          &count, &bytes_after, &raw);
+    const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
+    if (status != Success || actual_type != type || format != 32 || !data)
+        return std::nullopt;
+    ListRange range;
+    count = std::min<unsigned long>(count, max_items);
+    range.items.resize(count);
+    const long* source = reinterpret_cast<const long*>(data.get());
+    for (std::size_t i = 0; i < count; ++i)
+        range.items[i] = static_cast<unsigned long>(source[i]) & 0xFFFFFFFFul;
+    range.items_after = bytes_after / 4;
+    return range;
+}
+
 }  // namespace
 
 std::optional<WindowProperty> get_window_property(::Window window, ::Atom property, ::Atom type,
@@ -128,6 +158,34 @@ std::optional<std::vector<unsigned long>> get_cardinal_list(::Window window, ::A
                                                             std::size_t max_items)
 {
     return get_list(window, property, XA_CARDINAL, max_items);
+}
+
+std::optional<ListRange> get_cardinal_range(::Window window, ::Atom property, std::size_t offset,
+                                            std::size_t max_items)
+{
+    return get_range(window, property, XA_CARDINAL, offset, max_items);
+}
+
+std::optional<ListRange> get_window_range(::Window window, ::Atom property, std::size_t offset,
+                                          std::size_t max_items)
+{
+    return get_range(window, property, XA_WINDOW, offset, max_items);
+}
+
+std::optional<std::vector<unsigned long>> get_window_list_tail(::Window window, ::Atom property,
+                                                               std::size_t max_items)
+{
+    std::optional<ListRange> head = get_window_range(window, property, 0, max_items);
+    if (!head)
+        return std::nullopt;
+    if (head->items_after == 0)
+        return std::move(head->items);
+    // Longer than asked for: read again from where the last max_items items begin.
+    const std::size_t total = head->items.size() + head->items_after;
+    std::optional<ListRange> tail = get_window_range(window, property, total - max_items, max_items);
+    if (!tail)
+        return std::nullopt;
+    return std::move(tail->items);
 }
 
 std::optional<std::vector<unsigned long>> get_window_list(::Window window, ::Atom property,
@@ -184,6 +242,14 @@ void set_cardinal_property(::Window window, ::Atom property, std::span<const uns
 void set_string_property(::Window window, ::Atom property, const std::string& text)
 {
     change_property(window, property, atoms().string, 8, text.c_str(), static_cast<int>(text.size() + 1));
+}
+
+void set_no_input_hint(::Window window)
+{
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(display_state().display, window, &hints);
 }
 
 void request_current_desktop(std::int32_t desktop)

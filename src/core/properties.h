@@ -49,6 +49,21 @@ std::optional<std::vector<unsigned long>> get_window_list(::Window window, ::Ato
 std::optional<std::vector<unsigned long>> get_atom_list(::Window window, ::Atom property,
                                                         std::size_t max_items = 0);
 
+// Part of a CARDINAL or WINDOW list: at most max_items items from item offset on, and how many items
+// follow them in the property. Empty result for a failed read, another type or format, or a missing
+// property. For large lists of which only a part matters, such as the images of _NET_WM_ICON.
+struct ListRange {
+    std::vector<unsigned long> items;
+    std::size_t items_after = 0;
+};
+std::optional<ListRange> get_cardinal_range(::Window window, ::Atom property, std::size_t offset,
+                                            std::size_t max_items);
+std::optional<ListRange> get_window_range(::Window window, ::Atom property, std::size_t offset,
+                                          std::size_t max_items);
+// The last max_items items of a WINDOW list (all of a shorter one), in list order.
+std::optional<std::vector<unsigned long>> get_window_list_tail(::Window window, ::Atom property,
+                                                               std::size_t max_items);
+
 // The first item; empty also when the property is missing or has no item.
 std::optional<unsigned long> get_cardinal(::Window window, ::Atom property);
 std::optional<unsigned long> get_window(::Window window, ::Atom property);
@@ -67,6 +82,10 @@ void set_atom_property(::Window window, ::Atom property, std::span<const unsigne
 void set_cardinal_property(::Window window, ::Atom property, std::span<const unsigned long> values);
 // Replace a property with a STRING text, its terminating zero byte included.
 void set_string_property(::Window window, ::Atom property, const std::string& text);
+
+// WM_HINTS with input False: for windows that never take typed text. Without it a window manager may
+// assume the window wants the keyboard focus and take it from the user's window on a click.
+void set_no_input_hint(::Window window);
 
 // Client messages to the window manager; not flushed here (the main loop flushes).
 void request_current_desktop(std::int32_t desktop);

@@ -156,7 +156,9 @@ void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface,
     if (w <= 0 || h <= 0)
         return;
     ::Display* dpy = display_state().display;
-    GC gc = DefaultGC(dpy, 0);
+    GC gc = display_state().gc;
+    if (!gc)   // no display_open yet: nothing to copy to
+        return;
     if (surface.shared)
         XShmPutImage(dpy, window, gc, surface.image, src_x, src_y, dst_x, dst_y, static_cast<unsigned>(w),
                      static_cast<unsigned>(h), False);

@@ -1,5 +1,6 @@
 // Choosing one image out of a window's _NET_WM_ICON list: width, height, then width x height pixels,
-// repeated. The list comes from another client and is not trusted.
+// repeated. The list comes from another client and is not trusted: the X side walks its headers with
+// small reads at offsets and fetches only the chosen image, so any property size costs bounded memory.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,11 @@
 
 namespace vestrik {
 
-// Most bytes of _NET_WM_ICON read from a window (in memory, 8 bytes per item): room for a 512 x 512
-// image with a few smaller ones; images beyond it are cut off and end the walk.
-inline constexpr long kClientIconByteLimit = 4L << 20;
+// The largest image a panel uses: 1024 x 1024 pixels. Larger images are skipped (never fetched, never
+// shrunk); the walk goes on past them to the smaller ones.
+inline constexpr std::uint64_t kClientIconMaxArea = 1024 * 1024;
+// Headers walked per window: each costs a round trip to the server.
+inline constexpr int kClientIconMaxImages = 64;
 
 struct IconChoice {
     std::size_t offset = 0;   // index of the first pixel in the list
@@ -20,9 +23,23 @@ struct IconChoice {
     bool fits = false;        // within the requested box; otherwise it must be scaled down
 };
 
-// The largest image (by area, the earlier on ties) that fits max_w x max_h, else the largest of all.
-// The walk stops at an image whose pixels would run past the end of the list; empty images are skipped.
-// Nothing when the list holds no usable image.
+// Walks a list header by header: the largest image (by area, the earlier on ties) that fits
+// max_w x max_h, else the largest of all. Empty images and images over kClientIconMaxArea are skipped.
+class IconPicker {
+public:
+    IconPicker(unsigned max_w, unsigned max_h) : max_w_(max_w), max_h_(max_h) {}
+    // Considers the image whose header (w, h) is item pos of a list of total items. Returns the index
+    // of the next header, or nothing when the image's pixels would run past the end (which ends the walk).
+    std::optional<std::size_t> take(std::size_t pos, std::uint64_t w, std::uint64_t h, std::size_t total);
+    std::optional<IconChoice> choice() const { return best_fit_ ? best_fit_ : largest_; }
+
+private:
+    unsigned max_w_, max_h_;
+    std::optional<IconChoice> best_fit_, largest_;
+    std::uint64_t best_fit_area_ = 0, largest_area_ = 0;
+};
+
+// The choice over a list held in memory. Nothing when the list holds no usable image.
 std::optional<IconChoice> client_icon_choose(std::span<const std::uint64_t> items, unsigned max_w,
                                              unsigned max_h);
 

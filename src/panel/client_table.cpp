@@ -231,23 +231,47 @@ bool client_title(ClientWindow* client)
     });
 }
 
+namespace {
+
+// Walks the headers of a window's _NET_WM_ICON with small reads at offsets, never fetching pixels.
+std::optional<IconChoice> pick_icon(::Window window, unsigned max_width, unsigned max_height)
+{
+    const ::Atom property = atoms().net_wm_icon;
+    IconPicker picker(max_width, max_height);
+    std::optional<std::size_t> pos = 0;
+    std::size_t total = 0;
+    for (int images = 0; pos && images < kClientIconMaxImages; ++images) {
+        auto header = get_cardinal_range(window, property, *pos, 2);
+        if (!header || header->items.size() < 2)
+            break;
+        if (images == 0)
+            total = 2 + header->items_after;
+        pos = picker.take(*pos, header->items[0], header->items[1], total);
+        if (pos && total - *pos < 2)
+            break;
+    }
+    return picker.choice();
+}
+
+}  // namespace
+
 bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
 {
     // Fetched once, at the size of the first request; later requests share it.
     return read_group(client, kClientIcon, [&] {
-        auto list = get_cardinal_list(client->window, atoms().net_wm_icon, kClientIconByteLimit / 8);
-        if (!list || list->size() < 2)
-            return false;
-        const std::span<const std::uint64_t> items(list->data(), list->size());
-        auto choice = client_icon_choose(items, max_width, max_height);
+        auto choice = pick_icon(client->window, max_width, max_height);
         if (!choice)
+            return false;
+        const std::size_t area = std::size_t{choice->width} * choice->height;
+        auto pixels = get_cardinal_range(client->window, atoms().net_wm_icon, choice->offset, area);
+        if (!pixels || pixels->items.size() != area)   // changed since its header was read
             return false;
         Image image;
         image.width = choice->width;
         image.height = choice->height;
-        image.owned.resize(std::size_t{choice->width} * choice->height);
-        for (std::size_t i = 0; i < image.owned.size(); ++i)
-            image.owned[i] = static_cast<std::uint32_t>(items[choice->offset + i]);
+        image.owned.resize(area);
+        for (std::size_t i = 0; i < area; ++i)
+            image.owned[i] = static_cast<std::uint32_t>(pixels->items[i]);
         if (!choice->fits) {
             auto shrunk = shrink_image(image, max_width, max_height);
             if (!shrunk)

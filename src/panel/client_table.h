@@ -29,8 +29,10 @@ enum ClientGroup : std::uint32_t {
 
 // Most bytes of a window title kept; a title is shown in at most one taskbar button.
 inline constexpr std::size_t kClientTitleByteLimit = 4096;
-// Most window ids read from a client list of the root window.
-inline constexpr std::size_t kClientListLimit = 1024;
+// Most window ids read from a client list of the root window: the first ones of _NET_CLIENT_LIST, the
+// top of the stack of _NET_CLIENT_LIST_STACKING. Far more windows than a desktop holds; an id that names
+// no window costs a round trip on every redraw, which bounds what a hostile list can cost.
+inline constexpr std::size_t kClientListLimit = 8192;
 // The desktop value of a window shown on every desktop.
 inline constexpr std::uint64_t kAllDesktops = 0xFFFFFFFF;
 

@@ -13,10 +13,13 @@ PagerGeometry pager_geometry(int screen_width, int work_height, int height, std:
     g.cell_height = std::max(1, g.height - 2);
     const double cw = static_cast<double>(g.screen_width) / g.work_height * g.cell_height;
     g.cell_width = static_cast<int>(std::min(cw, static_cast<double>(g.screen_width)));
-    // More cells than the screen can hold side by side show nothing more; the cap also keeps the
-    // pager's width far from overflowing.
-    const std::uint64_t fit = std::max(1, (g.screen_width - 1) / (g.cell_width + 1));
-    g.desktops = static_cast<unsigned>(std::clamp<std::uint64_t>(desktops, 1, fit));
+    // The pager stays within the screen's width and every desktop keeps a cell to press: when the cells
+    // do not fit at their natural width they get narrower, down to one pixel. Only counts beyond that
+    // (more desktops than half the screen's pixels) are cut, which also keeps the width from overflowing.
+    const std::uint64_t most = std::max(1, (g.screen_width - 1) / 2);
+    g.desktops = static_cast<unsigned>(std::clamp<std::uint64_t>(desktops, 1, most));
+    const int fit = (g.screen_width - 1) / static_cast<int>(g.desktops) - 1;
+    g.cell_width = std::max(1, std::min(g.cell_width, fit));
     g.width = (g.cell_width + 1) * static_cast<int>(g.desktops) + 1;
     return g;
 }

@@ -19,9 +19,10 @@ struct PagerGeometry {
     int width = 0;         // (cell_width + 1) x desktops + 1
 };
 
-// Cells of height - 2 rows, as wide as the work area's aspect asks (in double precision, truncated).
-// desktops is limited to what fits the screen's width (and to at least 1); sizes that make no picture
-// (a work area or panel of no height) are raised to 1 so the arithmetic stays defined.
+// Cells of height - 2 rows, as wide as the work area's aspect asks (in double precision, truncated),
+// or narrower when that many cells would not fit the screen's width: every desktop gets a cell of at
+// least one pixel. desktops is limited to (screen width - 1) / 2 and to at least 1; sizes that make no
+// picture (a work area or panel of no height) are raised to 1 so the arithmetic stays defined.
 PagerGeometry pager_geometry(int screen_width, int work_height, int height, std::uint64_t desktops);
 
 // Left edge of cell k.

@@ -45,6 +45,7 @@ void announce_dock(::Window window, const PanelGeometry& g)
     set_cardinal_property(window, a.net_wm_strut_partial, partial);
     set_cardinal_property(window, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
     set_string_property(window, a.wm_window_role, "Panel");
+    set_no_input_hint(window);
     // On every desktop: a window manager that ignores the sticky state would otherwise leave a managed
     // dock behind on the desktop it was mapped on.
     const unsigned long all_desktops[] = {0xFFFFFFFFul};

@@ -30,6 +30,10 @@ constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
 
 constexpr int kItemCapacity = 20;
 
+// The one top-level menu open at a time: opening another closes it first, so no menu is left mapped
+// without its grab and its root handler.
+PopupMenu* g_open_menu = nullptr;
+
 int clamp_size(long long v)
 {
     return static_cast<int>(std::clamp<long long>(v, 0, kPopupMaxSize));
@@ -134,7 +138,7 @@ int on_expose(void* user_data, XEvent* event)
     const int x1 = std::clamp(e.x + e.width, 0, menu->width), y1 = std::clamp(e.y + e.height, 0, menu->height);
     if (x1 > x0 && y1 > y0) {
         const DisplayState& ds = display_state();
-        XPutImage(ds.display, menu->window, DefaultGC(ds.display, ds.screen), menu->ximage.get(), x0, y0, x0, y0,
+        XPutImage(ds.display, menu->window, ds.gc, menu->ximage.get(), x0, y0, x0, y0,
                   static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
     }
     return 0;
@@ -192,6 +196,7 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     menu->y = y;
     const unsigned long type[] = {atoms().net_wm_window_type_popup_menu};
     set_atom_property(menu->window, atoms().net_wm_window_type, type);
+    set_no_input_hint(menu->window);
 
     ::Window root_return = 0, child_return = 0;
     int root_x = 0, root_y = 0, px = -1, py = -1;
@@ -225,6 +230,8 @@ void popup_menu_close(PopupMenu* menu)
         handler_remove(display_state().root, ButtonPress, std::move(menu->saved_root_handler));
         menu->root_handler_installed = false;
     }
+    if (g_open_menu == menu)
+        g_open_menu = nullptr;
 }
 
 }  // namespace
@@ -310,6 +317,14 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
     const DisplayState& ds = display_state();
     if (menu->window)   // already open: the running opening keeps its grab and its outcome
         return {menu->window, DestroyNotify};
+    if (g_open_menu) {
+        // Another menu is open (opened with a button the grab does not take): close it as an outside
+        // press would, so its opener learns it closed with nothing chosen and its root handler is back
+        // before this menu saves it.
+        g_open_menu->chosen = -1;
+        release_grab();
+        popup_menu_close(g_open_menu);
+    }
     const long long y = static_cast<long long>(ds.screen_height) - distance_from_bottom - menu->height;
     popup_menu_show(menu, x, static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20)), true);
     XGrabButton(ds.display, Button1, AnyModifier, ds.root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
@@ -318,6 +333,7 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
     XSync(ds.display, False);
     handler_install(ds.root, ButtonPress, menu, on_root_press, &menu->saved_root_handler);
     menu->root_handler_installed = true;
+    g_open_menu = menu;
     menu->chosen = -1;
     menu->ready = 0;
     return {menu->window, DestroyNotify};

@@ -87,7 +87,7 @@ const std::optional<std::vector<unsigned long>>& root_client_list()
 const std::optional<std::vector<unsigned long>>& root_stacking_list()
 {
     return kept(g_root.stacking,
-                [] { return get_window_list(0, atoms().net_client_list_stacking, kClientListLimit); });
+                [] { return get_window_list_tail(0, atoms().net_client_list_stacking, kClientListLimit); });
 }
 
 std::optional<std::uint32_t> root_current_desktop()

@@ -71,17 +71,13 @@ void redisplay(int x, int y, int w, int h)
                    static_cast<unsigned>(h), True);
 }
 
-// Renders only as much of the title as can show: no glyph is narrower than a pixel in practice, so
-// clip_width + 1 characters always fill the clip, and glyphs starting past the clip are not rendered;
-// the cost follows the button's width, not the title's length.
+// Renders only as much of the title as can show: rendering stops where the pen passes the clip, so
+// the cost follows the button's width, not the title's length (which the client table bounds). No
+// count of code points is taken as a width: zero-width marks would use it up before any visible glyph.
 void render_title(std::string_view title, int clip_width)
 {
-    const std::size_t max_chars = static_cast<std::size_t>(clip_width) + 1;
-    const std::string_view head = title.substr(0, std::min(title.size(), max_chars * 4));
-    utf8_to_codepoints(head, g_bar.codepoints);
-    const std::size_t keep = std::min(g_bar.codepoints.size(), max_chars);
-    text_render_codepoints(*g_bar.font, std::span<const std::int32_t>(g_bar.codepoints.data(), keep), g_bar.text,
-                           clip_width);
+    utf8_to_codepoints(title, g_bar.codepoints);
+    text_render_codepoints(*g_bar.font, g_bar.codepoints, g_bar.text, clip_width);
 }
 
 void draw_button(const TaskbarButton& button)

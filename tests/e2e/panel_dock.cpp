@@ -39,6 +39,11 @@ void expect_dock_properties(::Display* dpy, ::Window dock, int x, int width, int
     EXPECT_EQ(hints.min_height, height);
     EXPECT_EQ(hints.max_height, height);
     EXPECT_EQ(hints.win_gravity, StaticGravity);
+    // It never takes typed text, so no window manager may give it the keyboard focus.
+    std::unique_ptr<XWMHints, int (*)(void*)> wm_hints(XGetWMHints(dpy, dock), XFree);
+    ASSERT_TRUE(wm_hints);
+    EXPECT_TRUE(wm_hints->flags & InputHint);
+    EXPECT_FALSE(wm_hints->input);
 }
 
 TEST_F(PanelDock, OverrideRedirectDockSitsExactlyAtTheBottom)

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace vestrik::test {
@@ -38,6 +40,21 @@ void kill_group(pid_t pid)
 }
 
 }  // namespace
+
+bool program_on_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 XServer::XServer(XServerOptions options) : options_(std::move(options))
 {
@@ -79,6 +96,11 @@ void XServer::start_xvfb()
         "-screen", "0",
         std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x" +
             std::to_string(options_.depth)};
+    for (std::size_t i = 0; i < options_.more_screens.size(); ++i) {
+        args.push_back("-screen");
+        args.push_back(std::to_string(i + 1));
+        args.push_back(options_.more_screens[i]);
+    }
     if (!options_.mit_shm) {
         args.push_back("-extension");
         args.push_back("MIT-SHM");
@@ -137,9 +159,20 @@ void XServer::start_window_manager()
     std::filesystem::create_directories(home / ".config");
     std::filesystem::create_directories(home / ".cache");
     std::filesystem::create_directories(home / ".local/share");
-    // The system-wide rc.xml (XDG_CONFIG_DIRS) is used; the user's own configuration never is.
+    // The system-wide configuration (XDG_CONFIG_DIRS, /etc/jwm) is used; the user's own never is.
+    const std::string& program = options_.window_manager_program;
+    std::vector<std::string> argv{program};
+    if (program == "openbox")
+        argv.push_back("--sm-disable");
+    if (program == "jwm") {
+        // Its own tray would cover the panel at the bottom: a small configuration without one,
+        // click to focus, four desktops.
+        std::ofstream(home / ".jwmrc") << "<?xml version=\"1.0\"?>\n<JWM>\n"
+                                          "<FocusModel>click</FocusModel>\n"
+                                          "<Desktops width=\"4\" height=\"1\"/>\n</JWM>\n";
+    }
     wm_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox", "--sm-disable"},
+        argv,
         Environment{{"DISPLAY", name_},
                     {"HOME", home.string()},
                     {"XDG_CONFIG_HOME", (home / ".config").string()},
@@ -161,7 +194,7 @@ void XServer::start_window_manager()
         },
         std::chrono::seconds(20));
     if (!ready)
-        throw std::runtime_error("openbox did not start: " + wm_->stderr_text());
+        throw std::runtime_error(program + " did not start: " + wm_->stderr_text());
 
     // The check window appears before the manager finishes starting, and a map request made in
     // that gap can go unanswered. Map a probe window until the manager maps it for us.
@@ -178,7 +211,7 @@ void XServer::start_window_manager()
     XDestroyWindow(display_, probe);
     XSync(display_, False);
     if (!managed)
-        throw std::runtime_error("openbox does not map windows: " + wm_->stderr_text());
+        throw std::runtime_error(program + " does not map windows: " + wm_->stderr_text());
 }
 
 }  // namespace vestrik::test

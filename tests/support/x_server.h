@@ -6,7 +6,7 @@
 //
 // The server picks its own display number (-displayfd), listens on no TCP port, and DISPLAY is set for
 // the whole process while it lives, so code that calls XOpenDisplay(nullptr) reaches it. With
-// window_manager set, openbox runs with a private HOME and XDG directories (never the user's
+// window_manager set, openbox (or jwm) runs with a private HOME and XDG directories (never the user's
 // configuration) and the constructor returns only after _NET_SUPPORTING_WM_CHECK is on the root.
 // Destruction kills openbox and Xvfb by process group and restores the previous DISPLAY.
 #pragma once
@@ -29,9 +29,14 @@ struct XServerOptions {
     int height = 768;
     int depth = 24;
     bool mit_shm = true;                  // false passes -extension MIT-SHM
-    bool window_manager = false;          // start openbox and wait until it manages the screen
+    bool window_manager = false;          // start the window manager and wait until it manages the screen
     std::vector<std::string> extra_args{};  // appended to the Xvfb command line
+    std::string window_manager_program = "openbox";   // "openbox" or "jwm"
+    std::vector<std::string> more_screens{};   // "WxHxD" of screens 1, 2, ... (DISPLAY=:N.1 reaches screen 1)
 };
+
+// Whether an executable of that name is on PATH (for suites that skip without an optional program).
+bool program_on_path(const std::string& name);
 
 class XServer {
 public:

@@ -96,5 +96,25 @@ TEST(ClientIcon, EmptyImagesAreSkippedButTheWalkGoesOn)
     EXPECT_EQ(list[choice->offset], 9u);
 }
 
+TEST(ClientIcon, ImagesOverTheAreaCapAreSkippedButTheWalkGoesOn)
+{
+    std::vector<std::uint64_t> list;
+    add_image(list, 1025, 1024, 1);   // one row over 1024 x 1024
+    add_image(list, 32, 32, 2);
+    auto choice = client_icon_choose(list, 16, 16);   // nothing fits: the largest usable one
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->width, 32u);
+    EXPECT_FALSE(choice->fits);
+    EXPECT_EQ(list[choice->offset], 2u);
+
+    list.resize(2 + 1025 * 1024);
+    EXPECT_FALSE(client_icon_choose(list, 2000, 2000));
+    add_image(list, 1024, 1024, 3);   // exactly at the cap: usable
+    choice = client_icon_choose(list, 2000, 2000);
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->fits);
+    EXPECT_EQ(list[choice->offset], 3u);
+}
+
 }  // namespace
 }  // namespace vestrik

@@ -24,6 +24,33 @@ TEST(PagerLayout, CellsOfTheWorkArea)
     EXPECT_EQ(pager_geometry(1920, 1048, 32, 25).width, 55 * 25 + 1);
 }
 
+// Cells too wide for the screen get narrower rather than desktops being dropped: each desktop keeps a
+// cell, the last one included, and the pager stays within the screen.
+TEST(PagerLayout, EveryDesktopKeepsACellWhenTheyDoNotFit)
+{
+    struct Case {
+        int screen_width, work_height;
+        std::uint64_t desktops;
+        int cell_width;
+    } cases[] = {
+        {800, 568, 20, 38},    // natural 42 would need 861 pixels
+        {800, 568, 18, 42},    // fits at the natural width: unchanged
+        {1920, 1048, 25, 54},
+        {1920, 1048, 40, 46},
+        {800, 568, 399, 1},    // one-pixel cells
+    };
+    for (const Case& c : cases) {
+        const PagerGeometry g = pager_geometry(c.screen_width, c.work_height, 32, c.desktops);
+        EXPECT_EQ(g.desktops, c.desktops) << c.desktops;
+        EXPECT_EQ(g.cell_width, c.cell_width) << c.desktops;
+        EXPECT_LE(g.width, c.screen_width) << c.desktops;
+        const unsigned last = static_cast<unsigned>(c.desktops - 1);
+        EXPECT_EQ(pager_desktop_at(g, pager_cell_x(g, last) + g.cell_width / 2), last) << c.desktops;
+    }
+    // Past one-pixel cells the count is cut.
+    EXPECT_EQ(pager_geometry(800, 568, 32, 1000).desktops, 399u);
+}
+
 TEST(PagerLayout, HostileCountsAndSizesStayWithinTheScreen)
 {
     struct Case {

@@ -159,6 +159,30 @@ TEST_F(ClientTable, IconIsChosenOnceAndScaledWhenNothingFits)
     EXPECT_FALSE(client_icon(ch, 16, 16));
 }
 
+// A first image larger than any panel uses (1100 x 1100, about 10 MB as Xlib delivers it) does not
+// hide the small images after it, and is itself never fetched or shrunk.
+TEST_F(ClientTable, LargeFirstIconImageIsSteppedOver)
+{
+    std::vector<long> icon{1100, 1100};
+    icon.insert(icon.end(), 1100 * 1100, 0xFF0000AA);
+    for (long size : {16L, 24L}) {
+        icon.push_back(size);
+        icon.push_back(size);
+        icon.insert(icon.end(), static_cast<std::size_t>(size * size), 0xFF000000 | size);
+    }
+    TestClient big({.icon = icon, .map = false});
+    ClientWindow* c = client_get(big.window());
+    ASSERT_TRUE(client_icon(c, 16, 16));
+    EXPECT_EQ(c->icon_width, 16);
+    EXPECT_EQ(c->icon_pixels.size(), 16u * 16u);
+    EXPECT_EQ(c->icon_pixels.back(), 0xFF000010u);
+
+    // Alone, it is too large to use: no icon rather than 10 MB read to draw 16 x 16 pixels.
+    icon.resize(2 + 1100 * 1100);
+    TestClient alone({.icon = icon, .map = false});
+    EXPECT_FALSE(client_icon(client_get(alone.window()), 16, 16));
+}
+
 int saved_destroys = 0;
 int count_destroy(void*, XEvent*)
 {

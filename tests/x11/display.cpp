@@ -88,6 +88,39 @@ TEST(DisplayOpen, VisualOtherThanTheRootsGetsAColormap)
     expect_window_shows_surface(server);
 }
 
+// The display's second screen (DISPLAY=:N.1): windows, the visual and the copies all belong to it.
+TEST(DisplayOpen, SecondScreenOfTheDisplay)
+{
+    XServer server({.width = 320, .height = 240, .more_screens = {"400x300x24"}});
+    const std::string saved = std::getenv("DISPLAY");
+    ::setenv("DISPLAY", (server.display_name() + ".1").c_str(), 1);
+    ClosesDisplay closes;
+    const int result = display_open();
+    ::setenv("DISPLAY", saved.c_str(), 1);
+    ASSERT_EQ(result, 0);
+    const DisplayState& ds = display_state();
+    EXPECT_EQ(ds.screen, 1);
+    EXPECT_EQ(ds.root, RootWindow(server.display(), 1));
+    EXPECT_EQ(ds.screen_width, 400);
+    expect_window_shows_surface(server);
+}
+
+// A 32-bit visual beside a 24-bit root: windows and copies at depth 32.
+TEST(DisplayOpen, ThirtyTwoBitVisualOnATwentyFourBitRoot)
+{
+    XServer server({.width = 320, .height = 240});
+    ClosesDisplay closes;
+    ASSERT_EQ(display_open(), 0);
+    XVisualInfo info{};
+    if (!XMatchVisualInfo(display_state().display, display_state().screen, 32, TrueColor, &info))
+        GTEST_SKIP() << "the server offers no 32-bit TrueColor visual";
+    display_set_visual(info);
+    const DisplayState& ds = display_state();
+    EXPECT_EQ(ds.depth, 32);
+    EXPECT_NE(ds.colormap, 0u);
+    expect_window_shows_surface(server);
+}
+
 // A 16-bit root lists depth 24 before 32 but has visuals only at 32: only the first qualifying depth
 // is tried.
 TEST(DisplayOpen, FirstQualifyingDepthWithoutVisualFails)

@@ -220,3 +220,37 @@ TEST_F(Messages, CarryTheirDataWords)
 }
 
 }  // namespace
+
+namespace {
+
+// Long lists read in parts: a range at an offset with the count of what follows, and the tail of a list
+// longer than asked for (the top of a stacking list), read without fetching the rest.
+TEST_F(Properties, ListRangesAndTails)
+{
+    std::vector<long> ids(70000);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<long>(i + 1);
+    put(atoms().net_client_list_stacking, XA_WINDOW, 32, ids.data(), static_cast<int>(ids.size()));
+    XSync(display, False);
+
+    std::optional<std::vector<unsigned long>> tail =
+        get_window_list_tail(window, atoms().net_client_list_stacking, 65536);
+    ASSERT_TRUE(tail);
+    ASSERT_EQ(tail->size(), 65536u);
+    EXPECT_EQ(tail->front(), 70000u - 65536u + 1u);
+    EXPECT_EQ(tail->back(), 70000u);
+    tail = get_window_list_tail(window, atoms().net_client_list_stacking, 100000);
+    ASSERT_TRUE(tail);
+    EXPECT_EQ(tail->size(), 70000u);
+    EXPECT_EQ(tail->front(), 1u);
+
+    std::optional<ListRange> range = get_window_range(window, atoms().net_client_list_stacking, 1000, 3);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->items, (std::vector<unsigned long>{1001, 1002, 1003}));
+    EXPECT_EQ(range->items_after, 70000u - 1003u);
+    // Another type, or a missing property, is no list.
+    EXPECT_FALSE(get_cardinal_range(window, atoms().net_client_list_stacking, 0, 2));
+    EXPECT_FALSE(get_window_list_tail(window, atoms().net_client_list, 10));
+}
+
+}  // namespace
