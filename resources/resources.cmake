@@ -1,4 +1,5 @@
-# Data compiled into the program. font.cmake embeds the TrueType font, images.cmake the built-in images;
-# each appends its generated sources to VESTRIK_RESOURCE_SOURCES.
+# Data compiled into the program. font.cmake embeds the TrueType font, images.cmake the built-in images,
+# keysyms.cmake the keysym table; each appends its generated sources to VESTRIK_RESOURCE_SOURCES.
 include(${CMAKE_CURRENT_LIST_DIR}/font.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/images.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/keysyms.cmake)

@@ -1,0 +1,91 @@
+// Desktop entry import: a first scan of 2000 entries with three icon directories, and the second scan
+// that finds every command already known. Files live in a temporary directory made once.
+#include "settings/desktop_import.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vestrik;
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 2000;
+
+const char* const kCategories[] = {"Utility;TextEditor;", "GTK;Graphics;Viewer;", "AudioVideo;Player;",
+                                   "Network;WebBrowser;", "Development;IDE;", "Game;LogicGame;",
+                                   "Settings;DesktopSettings;", "X-Unknown;", "Education;"};
+
+// Applications, with icons spread the way themes do: a quarter with a 16x16 in the first theme, a quarter
+// at larger sizes across themes, a quarter only in the last theme, a quarter nowhere (the most probes).
+struct ImportFixture {
+    fs::path root;
+    std::string apps;
+    std::vector<std::string> icon_dirs;
+
+    ImportFixture()
+    {
+        root = fs::temp_directory_path() / ("vestrik-bench-import-" + std::to_string(::getpid()));
+        apps = (root / "applications").string();
+        fs::create_directories(apps);
+        for (const char* theme : {"hicolor", "Tango", "Adwaita"}) icon_dirs.push_back((root / theme).string());
+        const auto icon = [&](int dir, int size, int i) {
+            const fs::path path = fs::path(icon_dirs[static_cast<std::size_t>(dir)]) /
+                                  (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+            fs::create_directories(path);
+            std::ofstream(path / ("app" + std::to_string(i) + ".png")) << "png";
+        };
+        for (int i = 0; i < kEntries; ++i) {
+            switch (i % 4) {
+            case 0: icon(0, 16, i); break;
+            case 1: icon(0, 48, i); icon(1, 256, i); icon(2, 32, i); break;
+            case 2: icon(2, 64, i); break;
+            default: break;
+            }
+            std::ofstream(apps + "/app" + std::to_string(i) + ".desktop")
+                << "[Desktop Entry]\nType=Application\nName=Application " << i << "\nName[de]=Anwendung " << i
+                << "\nComment=Does the thing number " << i << "\nExec=app" << i << " %U\nIcon=app" << i
+                << "\nCategories=" << kCategories[i % std::size(kCategories)] << "\nTerminal=false\n";
+        }
+    }
+    ~ImportFixture() { fs::remove_all(root); }
+};
+
+const ImportFixture& fixture()
+{
+    static const ImportFixture instance;
+    return instance;
+}
+
+void BM_import_first_scan(benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state) {
+        MenuList root, trash;
+        import_desktop_entries({f.apps}, f.icon_dirs, root, trash);
+        benchmark::DoNotOptimize(root.entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_import_first_scan)->Unit(benchmark::kMillisecond);
+
+void BM_import_second_scan(benchmark::State& state)
+{
+    const auto& f = fixture();
+    MenuList root, trash;
+    import_desktop_entries({f.apps}, f.icon_dirs, root, trash);
+    for (auto _ : state) {
+        import_desktop_entries({f.apps}, f.icon_dirs, root, trash);
+        benchmark::DoNotOptimize(root.entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_import_second_scan)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "gfx/text_entry.h"
+
+#include "core/display.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/utf8.h"
+
+#include <algorithm>
+
+namespace vestrik {
+namespace {
+
+constexpr int kMinimumCapacity = 50;
+constexpr std::uint32_t kTextColour = 0x000000;
+constexpr std::uint32_t kFieldColour = 0xffffff;
+constexpr std::uint32_t kCursorText = 0xffffff;
+constexpr std::uint32_t kCursorColour = 0x000088;
+
+constexpr unsigned long kBackSpace = 0xff08;
+constexpr unsigned long kHome = 0xff50;
+constexpr unsigned long kLeft = 0xff51;
+constexpr unsigned long kRight = 0xff53;
+constexpr unsigned long kEnd = 0xff57;
+constexpr unsigned long kDelete = 0xffff;
+
+// Shared by every field for the life of the process.
+const Font* entry_font()
+{
+    static const Font* font = font_open(":default", 12);
+    return font;
+}
+
+int line_height(const TextEntry& entry)
+{
+    return entry.font ? entry.font->line_height : 1;
+}
+
+TextCell render_cell(const Font* font, std::uint32_t code_point)
+{
+    TextCell cell;
+    cell.code_point = code_point;
+    if (!font) {
+        cell.strip.assign(1, 0);
+        return cell;
+    }
+    TextBitmap bitmap;
+    const auto c = static_cast<std::int32_t>(code_point);
+    text_render_codepoints(*font, std::span(&c, 1), bitmap);
+    cell.width = static_cast<int>(std::max(bitmap.width, 1u));
+    cell.strip = std::move(bitmap.coverage);
+    return cell;
+}
+
+void expose(const TextEntry& entry, int x, int y, int w, int h)
+{
+    if (entry.canvas.expose && w > 0 && h > 0)
+        entry.canvas.expose(x, y, w, h);
+}
+
+// Paints cell i if any of it is in view; false when it starts at or past the span's end, so that a
+// caller painting cells in order can stop.
+bool paint_cell(const TextEntry& entry, std::size_t i, bool with_exposure)
+{
+    const TextCell& cell = entry.cells[i];
+    const CellClip clip = text_cell_clip(cell.x, cell.width, entry.scroll, entry.width);
+    if (clip.kind == CellClip::Beyond)
+        return false;
+    if (clip.kind == CellClip::Left)
+        return true;
+    const int lh = line_height(entry);
+    const RowClip rows = text_cell_rows(lh, entry.height);
+    const bool cursor = entry.focused && static_cast<int>(i) == entry.cursor;
+    const int column = entry.x + clip.column;
+    draw_coverage(entry.canvas.pixels, entry.canvas.width, entry.canvas.height, column, entry.y,
+                  cell.strip.data(), cell.width, lh, clip.from, rows.from, cursor ? kCursorText : kTextColour,
+                  cursor ? kCursorColour : kFieldColour, clip.width, rows.rows);
+    if (with_exposure)
+        expose(entry, column, entry.y, clip.width, rows.rows);
+    return true;
+}
+
+void fill_cells(TextEntry& entry, std::span<const std::int32_t> code_points)
+{
+    entry.cells.clear();
+    entry.cells.reserve(static_cast<std::size_t>(entry.capacity));
+    for (const std::int32_t c : code_points)
+        entry.cells.push_back(render_cell(entry.font, static_cast<std::uint32_t>(c)));
+    entry.cells.push_back(render_cell(entry.font, 0x20));
+    text_cells_place(entry.cells, 0);
+    entry.scroll = 0;
+    entry.cursor = entry.count() - 1;
+}
+
+void delete_at_cursor(TextEntry& entry)
+{
+    const auto at = static_cast<std::size_t>(entry.cursor);
+    entry.cells.erase(entry.cells.begin() + entry.cursor);
+    text_cells_place(entry.cells, at);
+    text_entry_redraw(entry);
+}
+
+void insert_at_cursor(TextEntry& entry, std::uint32_t code_point)
+{
+    if (entry.count() == entry.capacity) {
+        entry.capacity = text_entry_grown_capacity(entry.capacity);
+        entry.cells.reserve(static_cast<std::size_t>(entry.capacity));
+    }
+    const auto at = static_cast<std::size_t>(entry.cursor);
+    entry.cells.insert(entry.cells.begin() + entry.cursor, render_cell(entry.font, code_point));
+    ++entry.cursor;
+    text_cells_place(entry.cells, at);
+    text_entry_redraw(entry);
+}
+
+// What a key may insert: a character, not a control code that would hide in a name or a command.
+bool insertable(std::int32_t c)
+{
+    return c >= 0x20 && c != 0x7f && c <= 0x10FFFF;
+}
+
+}  // namespace
+
+int text_entry_capacity_for(int characters)
+{
+    return std::max(characters + characters / 2 + 2, kMinimumCapacity);
+}
+
+int text_entry_grown_capacity(int capacity)
+{
+    return capacity + capacity / 2;
+}
+
+void text_cells_place(std::vector<TextCell>& cells, std::size_t from)
+{
+    int x = 0;
+    if (from > 0 && from <= cells.size())
+        x = cells[from - 1].x + cells[from - 1].width;
+    for (std::size_t i = from; i < cells.size(); ++i) {
+        cells[i].x = x;
+        x += cells[i].width;
+    }
+}
+
+int text_entry_scroll_to(int scroll, int cell_x, int cell_width, int field_width)
+{
+    if (cell_x < scroll)
+        return cell_x;
+    if (cell_x + cell_width - scroll > field_width)
+        return cell_x + cell_width - field_width;
+    return scroll;
+}
+
+CellClip text_cell_clip(int cell_x, int cell_width, int scroll, int field_width)
+{
+    const int end = scroll + field_width;
+    if (cell_x + cell_width <= scroll)
+        return {CellClip::Left};
+    if (cell_x >= end)
+        return {CellClip::Beyond};
+    const int shown_from = std::max(cell_x, scroll);
+    const int shown_to = std::min(cell_x + cell_width, end);
+    return {CellClip::Shown, shown_from - cell_x, shown_from - scroll, shown_to - shown_from};
+}
+
+RowClip text_cell_rows(int line_height, int field_height)
+{
+    if (line_height > field_height)
+        return {(line_height - field_height) / 2, field_height};
+    return {0, line_height};
+}
+
+TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, int height,
+                               std::string_view text, int focused)
+{
+    TextEntryPtr entry(new TextEntry);
+    entry->x = x;
+    entry->y = y;
+    entry->width = width;
+    entry->height = height;
+    entry->focused = focused ? 1 : 0;
+    entry->canvas = std::move(canvas);
+    entry->font = entry_font();
+    const std::vector<std::int32_t> code_points = text_to_codepoints(text);
+    entry->capacity = text_entry_capacity_for(static_cast<int>(code_points.size()));
+    fill_cells(*entry, code_points);
+    text_entry_redraw(*entry);
+    return entry;
+}
+
+TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
+                               std::string_view text, int focused)
+{
+    TextEntryCanvas canvas{surface.pixels, surface.width, surface.height,
+                           [window](int ex, int ey, int ew, int eh) {
+                               XClearArea(display_state().display, window, ex, ey,
+                                          static_cast<unsigned>(ew), static_cast<unsigned>(eh), True);
+                           }};
+    TextEntryPtr entry = text_entry_create(std::move(canvas), x, y, width, height, text, focused);
+    entry->window = window;
+    entry->surface = &surface;
+    return entry;
+}
+
+void text_entry_destroy(TextEntry* entry)
+{
+    delete entry;
+}
+
+void text_entry_set_text(TextEntry& entry, std::string_view text)
+{
+    const std::vector<std::int32_t> code_points = text_to_codepoints(text);
+    const int n = static_cast<int>(code_points.size());
+    if (entry.capacity < n + 1)
+        entry.capacity = text_entry_capacity_for(n);
+    fill_cells(entry, code_points);
+    text_entry_redraw(entry);
+}
+
+std::string text_entry_get_text(const TextEntry& entry)
+{
+    std::vector<std::int32_t> code_points;
+    code_points.reserve(entry.cells.size());
+    for (std::size_t i = 0; i + 1 < entry.cells.size(); ++i)
+        code_points.push_back(static_cast<std::int32_t>(entry.cells[i].code_point));
+    return codepoints_to_utf8(code_points);
+}
+
+void text_entry_set_focus(TextEntry& entry, int focused)
+{
+    focused = focused ? 1 : 0;
+    if (focused == entry.focused)
+        return;
+    entry.focused = focused;
+    paint_cell(entry, static_cast<std::size_t>(entry.cursor), true);
+}
+
+void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std::int32_t> code_points)
+{
+    const int last = entry.count() - 1;
+    switch (keysym) {
+    case kBackSpace:
+        if (entry.cursor > 0) {
+            --entry.cursor;
+            delete_at_cursor(entry);
+        }
+        return;
+    case kHome:
+        text_entry_move_cursor(entry, 0);
+        return;
+    case kLeft:
+        if (entry.cursor > 0)
+            text_entry_move_cursor(entry, entry.cursor - 1);
+        return;
+    case kRight:
+        if (entry.cursor < last)
+            text_entry_move_cursor(entry, entry.cursor + 1);
+        return;
+    case kEnd:
+        text_entry_move_cursor(entry, last);
+        return;
+    case kDelete:
+        if (entry.cursor < last)
+            delete_at_cursor(entry);
+        return;
+    default:
+        if (!code_points.empty() && insertable(code_points[0]))
+            insert_at_cursor(entry, static_cast<std::uint32_t>(code_points[0]));
+        return;
+    }
+}
+
+void text_entry_move_cursor(TextEntry& entry, int index)
+{
+    if (index < 0 || index >= entry.count() || index == entry.cursor)
+        return;
+    const int old = entry.cursor;
+    entry.cursor = index;
+    const TextCell& cell = entry.cells[static_cast<std::size_t>(index)];
+    if (cell.x + cell.width > entry.scroll + entry.width || cell.x < entry.scroll) {
+        text_entry_redraw(entry);
+        return;
+    }
+    paint_cell(entry, static_cast<std::size_t>(old), true);
+    paint_cell(entry, static_cast<std::size_t>(index), true);
+}
+
+void text_entry_redraw(TextEntry& entry)
+{
+    const TextCell& at = entry.cells[static_cast<std::size_t>(entry.cursor)];
+    entry.scroll = text_entry_scroll_to(entry.scroll, at.x, at.width, entry.width);
+    fill_rect(entry.canvas.pixels, entry.canvas.width, entry.canvas.height, entry.x, entry.y, entry.width,
+              entry.height, kFieldColour);
+    // Cells lie in order of x: skip those wholly left of the view at once, however long the text.
+    const auto first = std::partition_point(entry.cells.begin(), entry.cells.end(), [&](const TextCell& c) {
+        return c.x + c.width <= entry.scroll;
+    });
+    for (auto i = static_cast<std::size_t>(first - entry.cells.begin()); i < entry.cells.size(); ++i)
+        if (!paint_cell(entry, i, false))
+            break;
+    expose(entry, entry.x, entry.y, entry.width, entry.height);
+}
+
+}  // namespace vestrik

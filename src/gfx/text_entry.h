@@ -1,0 +1,112 @@
+// The single-line text field of the settings dialogs: black on white in the embedded font at size 12,
+// the cursor cell white on dark blue while focused, scrolled sideways to keep the cursor in view.
+// Each character is rendered once, into its own cell, when it enters the field; cursor moves repaint
+// two cells and only edits and scrolling repaint the whole field. No selection, clipboard or mouse.
+#pragma once
+
+#include "core/surface.h"
+#include "gfx/font.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestrik {
+
+// One character of the field and its rendered strip (width x the entry font's line height).
+struct TextCell {
+    std::uint32_t code_point = 0x20;
+    std::vector<std::uint8_t> strip;
+    int width = 1;   // the glyph advance, at least 1
+    int x = 0;       // left edge in text coordinates: the widths of all cells before it
+};
+
+// Where a field draws: pixels with the width as row stride, and the request that makes the server
+// show a rectangle of them (an exposure of the field's window; nothing for a field kept off screen).
+struct TextEntryCanvas {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::function<void(int x, int y, int w, int h)> expose;
+};
+
+struct TextEntry {
+    ::Window window = 0;
+    Surface* surface = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;   // the field's rectangle in the surface and the window
+    std::vector<TextCell> cells;   // the text, then always one space that gives the cursor a place at the end
+    int capacity = 0;              // cells the array has room for; grows by half, at least 50
+    int focused = 0;
+    int scroll = 0;                // text x shown at the field's left edge
+    int cursor = 0;                // index of the cell under the cursor
+    TextEntryCanvas canvas;
+    const Font* font = nullptr;
+
+    int count() const { return static_cast<int>(cells.size()); }
+};
+
+void text_entry_destroy(TextEntry* entry);
+
+struct TextEntryDeleter {
+    void operator()(TextEntry* entry) const { text_entry_destroy(entry); }
+};
+using TextEntryPtr = std::unique_ptr<TextEntry, TextEntryDeleter>;
+
+// A field in the rectangle (x, y, width, height) of the surface shown by window; its pictures reach
+// the screen through exposures of the window, which the window's Expose handler copies from the
+// surface. text is UTF-8 (undecodable bytes dropped, read up to a NUL); the cursor starts at the end.
+// Needs the embedded font registered (":default").
+TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
+                               std::string_view text, int focused);
+// The same field drawing into any canvas.
+TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, int height,
+                               std::string_view text, int focused);
+
+void text_entry_set_text(TextEntry& entry, std::string_view text);
+// The text without the trailing space, as UTF-8.
+std::string text_entry_get_text(const TextEntry& entry);
+void text_entry_set_focus(TextEntry& entry, int focused);
+// One key as text_input_lookup delivers it: BackSpace, Delete, Home, End, Left and Right edit and move;
+// any other key inserts the first code point it produced, unless that is 0 or a control character.
+// Callers keep Tab, Return and Escape for themselves.
+void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std::int32_t> code_points);
+// Ignored for an index outside the cells or equal to the cursor.
+void text_entry_move_cursor(TextEntry& entry, int index);
+void text_entry_redraw(TextEntry& entry);
+
+// --- the field's arithmetic, shared by the operations above ---
+
+// Capacity of the cell array: for a whole new text of n characters, and when a typed one finds it full.
+int text_entry_capacity_for(int characters);
+int text_entry_grown_capacity(int capacity);
+
+// Sets each cell's x from cell `from` on: the previous cell's x plus its width, the first at 0.
+void text_cells_place(std::vector<TextCell>& cells, std::size_t from);
+
+// The scroll that shows the cell [cell_x, cell_x + cell_width): unchanged when it is in view, else
+// moved just enough (to its left edge, or so that its right edge meets the field's right edge).
+int text_entry_scroll_to(int scroll, int cell_x, int cell_width, int field_width);
+
+// The part of a cell inside the visible span [scroll, scroll + field_width).
+struct CellClip {
+    enum Kind { Left, Shown, Beyond } kind = Shown;   // wholly left of the span / (partly) shown / at or past its end
+    int from = 0;     // first column of the strip shown
+    int column = 0;   // its column relative to the field's left edge
+    int width = 0;    // columns shown
+};
+CellClip text_cell_clip(int cell_x, int cell_width, int scroll, int field_width);
+
+// The strip rows shown in a field of the given height: the middle ones when the line is taller.
+struct RowClip {
+    int from = 0;
+    int rows = 0;
+};
+RowClip text_cell_rows(int line_height, int field_height);
+
+}  // namespace vestrik

@@ -1,0 +1,318 @@
+#include "settings/desktop_import.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vestrik {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// ---- parsing one file ----
+
+TEST(DesktopEntryParse, KeysFromBytes)
+{
+    const std::string megabyte(1 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        DesktopEntry want;
+    };
+    const Case cases[] = {
+        {"the six keys", "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
+                         "NoDisplay=false\nType=Application\nComment=c\n",
+         {"Edit", "ed %U", "ed", "Utility;", "X;", "false"}},
+        {"CR, CRLF and a last line without end", "Name=a\r\nExec=b\rIcon=c",
+         {"a", "b", "c", {}, {}, {}}},
+        {"blank lines and lines without '='", "\n\n# Name=comment\n[Group]\nName\n=\n",
+         {}},
+        {"trimmed around key and value: space, tab, controls, DEL", " \tName \x7f= \x01 Tool\x1f \n",
+         {"Tool", {}, {}, {}, {}, {}}},
+        {"high bytes and broken UTF-8 are kept", "Name=\xa0\xff\xc3(\x80\n",
+         {"\xa0\xff\xc3(\x80", {}, {}, {}, {}, {}}},
+        {"only the first '=' splits", "Exec=env A=b prog\n", {{}, "env A=b prog", {}, {}, {}, {}}},
+        {"keys compare exactly", "name=x\nName[de]=y\nNAME=z\nExec =e\n", {{}, "e", {}, {}, {}, {}}},
+        {"a later line wins, in any group", "[Desktop Entry]\nName=App\nExec=app\n[Desktop Action new]\n"
+                                            "Name=New Window\nExec=app --new\n",
+         {"New Window", "app --new", {}, {}, {}, {}}},
+        {"an empty value is a value", "Name=x\nName=\n", {"", {}, {}, {}, {}, {}}},
+        {"the text ends at a NUL byte", "Name=a\0b\nExec=c\n"s, {"a", {}, {}, {}, {}, {}}},
+        {"a line of a megabyte", "Name=" + megabyte + "\nExec=e", {megabyte, "e", {}, {}, {}, {}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(desktop_entry_parse(c.text), c.want) << c.what;
+}
+
+TEST(DesktopEntryParse, NoDisplayHidesOnlyWhenTrue)
+{
+    DesktopEntry entry;
+    EXPECT_FALSE(desktop_entry_hidden(entry));
+    for (const char* value : {"true", "True", "TRUE", "tRuE"}) {
+        entry.no_display = value;
+        EXPECT_TRUE(desktop_entry_hidden(entry)) << value;
+    }
+    for (const char* value : {"false", "False", "1", "yes", "true;", ""}) {
+        entry.no_display = value;
+        EXPECT_FALSE(desktop_entry_hidden(entry)) << value;
+    }
+}
+
+TEST(DesktopEntryCategories, PiecesAndGroups)
+{
+    struct Case {
+        std::optional<std::string> categories;
+        std::vector<std::string> pieces;
+        std::string_view group;
+    };
+    const Case cases[] = {
+        {{}, {"Other"}, "Other"},
+        {"", {}, "Other"},
+        {"Utility;", {"Utility"}, "Accessories"},
+        {" ; Graphics ;; Viewer; ", {"Graphics", "Viewer"}, "Graphics"},
+        {"Viewer;Scanning;Game", {"Viewer", "Scanning", "Game"}, "Office"},  // the first listed piece decides
+        {"X-MandrivaLinux-Office-Drawing", {"X-MandrivaLinux-Office-Drawing"}, "Office"},
+        {"Accessories;", {"Accessories"}, "Other"},  // a heading text is not a keyword
+        {".Games;", {".Games"}, "Games"},            // but matches itself, as the table holds it
+        {"GTK;Education", {"GTK", "Education"}, "Education"},
+        {"Electronics", {"Electronics"}, "Electronics"},
+        {"AudioVideo;Player", {"AudioVideo", "Player"}, "Multimedia"},
+        {"Network;WebBrowser", {"Network", "WebBrowser"}, "Internet"},
+        {"X-LXDE-Settings", {"X-LXDE-Settings"}, "Settings"},
+        {"Java", {"Java"}, "Development"},
+        {"utility", {"utility"}, "Other"},  // case matters
+    };
+    for (const auto& c : cases) {
+        DesktopEntry entry;
+        entry.categories = c.categories;
+        const auto pieces = desktop_entry_categories(entry);
+        EXPECT_EQ(pieces, c.pieces) << c.categories.value_or("(none)");
+        EXPECT_EQ(category_group(pieces), c.group) << c.categories.value_or("(none)");
+    }
+    EXPECT_EQ(category_group_icon("Accessories"), ":cat-accessories.png");
+    EXPECT_EQ(category_group_icon("Settings"), ":cat-settings.png");
+    EXPECT_EQ(category_group_icon("Education"), "");
+    EXPECT_EQ(category_group_icon("Electronics"), "");
+}
+
+// ---- fixtures on disk ----
+
+void write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ImportResolveIcon, ProbesSizesAndDirectories)
+{
+    test::TempDir tmp;
+    const std::string a = tmp.str() + "/a", b = tmp.str() + "/b", c = tmp.str() + "/c";
+    for (const auto& [dir, size, name] : std::vector<std::tuple<std::string, int, std::string>>{
+             {a, 48, "big"}, {b, 256, "big"}, {a, 22, "early"}, {b, 16, "early"}, {a, 32, "tie"},
+             {b, 32, "tie"}, {b, 16, "second"}, {c, 256, "second"}, {c, 16, "second"}})
+        write(dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + name + ".png", "");
+    const std::vector<std::string> dirs{a, b, c};
+    struct Case {
+        std::string value;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"big", b + "/256x256/apps/big.png"},           // the largest size anywhere
+        {"early", a + "/22x22/apps/early.png"},         // a 16 found after a 22 is smaller
+        {"tie", a + "/32x32/apps/tie.png"},             // equal sizes: the earlier directory
+        {"second", b + "/16x16/apps/second.png"},       // a 16 found first ends the search
+        {"missing", "missing"},                         // kept as the name
+        {"/opt/app/icon.png", "/opt/app/icon.png"},     // a path is used unchanged
+        {"dir/big", "dir/big"},
+        {":folder.png", ":folder.png"},                 // a built-in name too
+        {std::string(3000, 'n'), std::string(3000, 'n')},  // candidates past the limit are not probed
+    };
+    for (const auto& c : cases) EXPECT_EQ(import_resolve_icon(c.value, dirs), c.want) << c.value.substr(0, 20);
+    EXPECT_EQ(import_resolve_icon("big", {}), "big");
+}
+
+std::string text(const std::optional<std::string>& value)
+{
+    return value ? *value : "~";
+}
+
+// Commands as name|icon|command|origin, folders as name|icon[...]; absent texts as ~; `dir` shown as $D.
+std::string dump(const MenuList& list, const std::string& dir)
+{
+    std::string out;
+    for (const auto& entry : list.entries) {
+        if (!out.empty()) out += ' ';
+        if (entry->is_folder()) {
+            out += text(entry->name) + '|' + text(entry->icon) + '[' + dump(*entry->children, dir) + ']';
+        } else {
+            std::string origin = text(entry->origin);
+            if (origin.starts_with(dir)) origin = "$D" + origin.substr(dir.size());
+            out += text(entry->name) + '|' + text(entry->icon) + '|' + text(entry->command) + '|' + origin;
+        }
+    }
+    return out;
+}
+
+class ImportDirectory : public ::testing::Test {
+protected:
+    void add(const std::string& file, const std::string& body) { write(apps.path() / file, body); }
+    std::string run()
+    {
+        import_directory(apps.str(), icon_dirs, root, trash);
+        return dump(root, apps.str());
+    }
+
+    test::TempDir apps;
+    std::vector<std::string> icon_dirs;
+    MenuList root;
+    MenuList trash;
+};
+
+TEST_F(ImportDirectory, CommandsGoToCategoryFolders)
+{
+    add("ed.desktop", "[Desktop Entry]\nName=Editor\nExec=ed %U\nCategories=Utility;TextEditor;\n");
+    add("calc.desktop", "Name=Calc\nExec=calc\nCategories=Utility\n");
+    add("learn.desktop", "Name=Learn\nExec=learn\nCategories=Education;\n");
+    add("noname.desktop", "Exec=xyz --flag\nCategories=X-Unknown;\n");
+    add("plain.desktop", "Name=Plain\nExec=plain\n");
+    add("hidden.desktop", "Name=Hidden\nExec=h\nNoDisplay=TRUE\n");
+    add("shown.desktop", "Name=Shown\nExec=s\nNoDisplay=False\n");
+    add("noexec.desktop", "Name=Link\nType=Link\nURL=http://x\n");
+    add("emptyexec.desktop", "Name=Nothing\nExec=\n");
+    add("icons.desktop", "Name=Icons\nExec=i\nIcon=/abs/i.png\nCategories=Game\n");
+    add("empty.desktop", "");
+    add("notes.txt", "Name=Text\nExec=t\n");
+    add("upper.DESKTOP", "Name=Upper\nExec=u\n");
+    add("sub.desktop/inner.desktop", "Name=Inner\nExec=inner\n");
+    EXPECT_EQ(run(),
+              "Accessories|:cat-accessories.png[Calc|~|calc|$D/calc.desktop Editor|~|ed %U|$D/ed.desktop] "
+              "Education|[Learn|~|learn|$D/learn.desktop] "
+              "Games|:cat-games.png[Icons|/abs/i.png|i|$D/icons.desktop] "
+              "Other|:cat-other.png[Plain|~|plain|$D/plain.desktop Shown|~|s|$D/shown.desktop "
+              "xyz --flag|~|xyz --flag|$D/noname.desktop]");
+}
+
+TEST_F(ImportDirectory, ExistingFoldersAnywhereAndSortedInsertion)
+{
+    MenuEntry& apps_folder = menu_folder_add(root, "Apps", ":folder.png");
+    MenuEntry& graphics = menu_folder_add(*apps_folder.children, "Graphics", "g");
+    menu_entry_add(*graphics.children, "Zed", {}, false);
+    menu_entry_add(root, "Mid", {}, false);
+    add("view.desktop", "Name=Viewer\nExec=view\nCategories=Viewer;Graphics\n");
+    add("net.desktop", "Name=Browser\nExec=web\nCategories=WebBrowser\n");
+    EXPECT_EQ(run(),
+              "Apps|:folder.png[Graphics|g[Viewer|~|view|$D/view.desktop Zed|~|~|~]] "
+              "Internet|:cat-internet.png[Browser|~|web|$D/net.desktop] Mid|~|~|~");
+}
+
+TEST_F(ImportDirectory, KnownCommandsAreRefreshedNotAdded)
+{
+    add("a.desktop", "Name=Alpha\nExec=alpha\nIcon=al\nCategories=Game\n");
+    add("b.desktop", "Name=Beta\nExec=beta\n");
+    const std::string first = run();
+    EXPECT_EQ(run(), first);  // a second scan adds nothing
+
+    // The user renames Alpha, moves it to the root and deletes Beta into the trash.
+    MenuList& games = *root.entries[0]->children;
+    auto alpha = menu_list_take(games, games.entries[0].get());
+    alpha->name = "My Alpha";
+    root.entries.push_back(std::move(alpha));
+    MenuList& other = *root.entries[1]->children;
+    trash.entries.push_back(menu_list_take(other, other.entries[0].get()));
+
+    add("a.desktop", "Name=Alpha 2\nExec=alpha --new %U\nIcon=other\n");
+    add("b.desktop", "Name=Beta\nExec=beta2\n");
+    EXPECT_EQ(run(), "Games|:cat-games.png[] Other|:cat-other.png[] My Alpha|al|alpha --new %U|$D/a.desktop");
+    EXPECT_EQ(dump(trash, apps.str()), "Beta|~|beta2|$D/b.desktop");
+}
+
+TEST_F(ImportDirectory, OutsideInputIsSkippedSafely)
+{
+    add("big.desktop", "Name=Big\nExec=big\n" + std::string(kDesktopEntryMaxBytes, '#'));
+    add("fits.desktop", "Name=Fits\nExec=fits\n#" + std::string(kDesktopEntryMaxBytes - 21, '#'));
+    ASSERT_EQ(::mkfifo((apps.path() / "pipe.desktop").c_str(), 0600), 0);  // would block a plain read
+    add("link.desktop", "");
+    fs::remove(apps.path() / "link.desktop");
+    fs::create_symlink(apps.path() / "target", apps.path() / "link.desktop");
+    write(apps.path() / "target", "Name=Linked\nExec=linked\n");
+    EXPECT_EQ(run(), "Other|:cat-other.png[Fits|~|fits|$D/fits.desktop Linked|~|linked|$D/link.desktop]");
+
+    import_directory(apps.str() + "/absent", icon_dirs, root, trash);  // nothing, and no fault
+}
+
+TEST_F(ImportDirectory, PathsPastTheLimitAreSkipped)
+{
+    // Directories nested until dir + "/" + name is just inside and just past the limit.
+    fs::path deep = apps.path();
+    while (deep.string().size() < kImportMaxPath - 400) deep /= std::string(200, 'd');
+    const std::size_t room = kImportMaxPath - deep.string().size() - 1;  // bytes left for the file name
+    const std::string fits = std::string(room - 8 - 190, 'f'), past = std::string(room - 8 - 189, 'p');
+    // Names are at most 255 bytes: put the rest into one more directory level.
+    deep /= std::string(189, 'e');
+    write(deep / (fits + ".desktop"), "Name=Fits\nExec=fits\n");
+    write(deep / (past + ".desktop"), "Name=Past\nExec=past\n");
+    ASSERT_EQ((deep / (fits + ".desktop")).string().size(), kImportMaxPath);
+    import_directory(deep.string(), {}, root, trash);
+    ASSERT_EQ(root.size(), 1u);
+    ASSERT_EQ(root.entries[0]->children->size(), 1u);
+    EXPECT_EQ(root.entries[0]->children->entries[0]->name, "Fits");
+}
+
+TEST(ImportDesktopEntries, DirectoriesInOrderWithTheSameIconDirectories)
+{
+    test::TempDir tmp;
+    write(tmp.path() / "one/x.desktop", "Name=X\nExec=x1\nIcon=pic\n");
+    write(tmp.path() / "two/x.desktop", "Name=X\nExec=x2\nIcon=pic\n");
+    write(tmp.path() / "two/y.desktop", "Name=Y\nExec=y\nIcon=none\n");
+    write(tmp.path() / "icons/24x24/apps/pic.png", "");
+    MenuList root, trash;
+    import_desktop_entries({tmp.str() + "/one", tmp.str() + "/missing", tmp.str() + "/two"},
+                           {tmp.str() + "/icons"}, root, trash);
+    const std::string pic = tmp.str() + "/icons/24x24/apps/pic.png";
+    EXPECT_EQ(dump(root, tmp.str()), "Other|:cat-other.png[X|" + pic + "|x1|$D/one/x.desktop X|" + pic +
+                                         "|x2|$D/two/x.desktop Y|none|y|$D/two/y.desktop]");
+}
+
+// The applications installed on this machine, with the icon themes the test packages bring.
+TEST(ImportCorpus, InstalledApplications)
+{
+    const std::string apps = "/usr/share/applications";
+    std::error_code ec;
+    if (!fs::exists(apps + "/debian-xterm.desktop", ec)) GTEST_SKIP() << "xterm's desktop entry is not installed";
+    const std::vector<std::string> icon_dirs{"/usr/share/icons/hicolor", "/usr/share/icons/Tango",
+                                             "/usr/share/icons/Adwaita"};
+    MenuList root, trash;
+    import_desktop_entries({apps}, icon_dirs, root, trash);
+    std::size_t commands = 0, resolved = 0;
+    menu_tree_walk(root, [&](const MenuEntry& entry, int depth) {
+        if (entry.is_folder()) {
+            EXPECT_EQ(depth, 0) << "the import makes only top-level folders here";
+            return MenuWalk::into;
+        }
+        ++commands;
+        EXPECT_TRUE(entry.name && !entry.name->empty()) << text(entry.origin);
+        EXPECT_TRUE(entry.command && !entry.command->empty()) << text(entry.origin);
+        EXPECT_TRUE(entry.origin && entry.origin->starts_with(apps + "/")) << text(entry.origin);
+        for (const auto& dir : icon_dirs)
+            if (entry.icon && entry.icon->starts_with(dir + "/")) {
+                ++resolved;
+                EXPECT_TRUE(fs::is_regular_file(*entry.icon, ec)) << *entry.icon;
+            }
+        return MenuWalk::into;
+    });
+    EXPECT_GT(commands, 0u);
+    EXPECT_GT(resolved, 0u) << "ImageMagick's display icon at least should resolve in hicolor";
+    MenuList again = std::move(root);
+    const std::size_t count = menu_tree_count(again);
+    import_desktop_entries({apps}, icon_dirs, again, trash);
+    EXPECT_EQ(menu_tree_count(again), count) << "a second scan adds nothing";
+}
+
+}  // namespace
+}  // namespace vestrik
