@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -466,24 +465,29 @@ std::map<std::string, std::string> documented_keys(const std::string& path)
     std::map<std::string, std::string> lines;
     std::vector<std::string> sections;
     std::ifstream in(path);
-    const std::regex key_line(R"(^\s*#?\s*([a-z_0-9]+)\b(.*)$)");
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (std::regex_match(line, m, std::regex(R"(^\s*#?\s*\}.*)"))) {
+        // Blanks, an optional '#', blanks, then a key or a closing brace.
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && line[at] == '#')
+            at = line.find_first_not_of(" \t", at + 1);
+        if (at == std::string::npos)
+            continue;
+        if (line[at] == '}') {
             if (!sections.empty())
                 sections.pop_back();
             continue;
         }
-        if (!std::regex_match(line, m, key_line))
+        const std::size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789", at);
+        const std::string name = line.substr(at, end - at);
+        if (name.empty() || (end != std::string::npos && line[end] != ' ' && line[end] != '\t'))
             continue;
         std::string key;
         for (const std::string& section : sections)
             key += section + ".";
-        key += m[1].str();
-        lines.emplace(key, line);
-        const std::string rest = m[2].str();
+        lines.emplace(key + name, line);
+        const std::string rest = end == std::string::npos ? "" : line.substr(end);
         if (rest.find('{') != std::string::npos && rest.find('}') == std::string::npos)
-            sections.push_back(m[1].str());
+            sections.push_back(name);
     }
     return lines;
 }
