@@ -15,6 +15,7 @@
 #include "panel/launcher.h"
 #include "panel/menu_style.h"
 #include "panel/panel.h"
+#include "panel/root_events.h"
 
 #include <syslog.h>
 
@@ -71,8 +72,8 @@ int main()
     launch_set_reload_hooks(reload);
     panel_build(paths.app_menu_file, config);
 
-    // 14. Main loop; its timed wake-ups drive the clock.
-    event_loop_set_hooks({clock_tick});
+    // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
+    event_loop_set_hooks({.tick = clock_tick, .drained = root_events_redraw_dirty});
     run_event_loop();
 
     // 15. Shutdown.
