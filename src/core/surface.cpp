@@ -20,6 +20,8 @@ bool g_shm_queried = false;
 bool g_shm_available = false;
 // Client-side addresses of segments whose surfaces are gone; the server has been told to detach.
 std::vector<void*> g_pending_detach;
+// Surfaces created and not yet destroyed.
+std::size_t g_live_surfaces = 0;
 
 bool shm_available(::Display* dpy)
 {
@@ -120,6 +122,7 @@ SurfacePtr surface_create(unsigned width, unsigned height)
     }
     if (!surface)
         std::abort();  // not even one pixel: nothing could be drawn at all
+    ++g_live_surfaces;
     return SurfacePtr(surface.release());
 }
 
@@ -128,6 +131,7 @@ void surface_destroy(Surface* raw)
     std::unique_ptr<Surface> surface(raw);
     if (!surface)
         return;
+    --g_live_surfaces;
     if (surface->shared) {
         XShmDetach(display_state().display, &surface->segment);
         g_pending_detach.push_back(surface->segment.shmaddr);
@@ -143,6 +147,11 @@ void release_detached_segments()
         ::shmdt(g_pending_detach.back());
         g_pending_detach.pop_back();
     }
+}
+
+std::size_t live_surface_count_for_testing()
+{
+    return g_live_surfaces;
 }
 
 std::size_t pending_detach_count_for_testing()
