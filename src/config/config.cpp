@@ -156,6 +156,8 @@ private:
                 row.drop_last(at);  // an element is counted only once it is complete
                 throw;
             }
+            if (row.size(at) > config_list_max)
+                row.drop_last(at);  // read for its syntax, not kept
             break;
         }
         default: break;
@@ -201,7 +203,9 @@ private:
         if (!ok)
             fail(std::is_same_v<T, std::string> ? "a string value or constant was expected"
                                                 : "a number token or constant was expected");
-        static_cast<std::vector<T>*>(at)->push_back(std::move(value));
+        auto& list = *static_cast<std::vector<T>*>(at);
+        if (list.size() < config_list_max)
+            list.push_back(std::move(value));
         next();
     }
 };

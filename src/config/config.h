@@ -111,6 +111,9 @@ struct PanelConfig {
     std::vector<ButtonSpec> left_button;
 };
 
+// Most elements a list key keeps; the file's later elements are checked but dropped.
+inline constexpr std::size_t config_list_max = 256;
+
 // Largest configuration file read (1 MiB); a larger one is treated like one that cannot be opened.
 inline constexpr std::size_t config_file_size_max = std::size_t{1} << 20;
 

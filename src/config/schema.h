@@ -13,6 +13,7 @@
 #include "config/config.h"
 #include "config/lexer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,7 +42,8 @@ struct ConfigField {
     char kind = 0;
     void* (*locate)(void* record) = nullptr;     // the value inside the record being filled
     void* (*append)(void* list) = nullptr;       // 'R': adds a default element, returns it
-    void (*drop_last)(void* list) = nullptr;     // 'R': removes an element left unfinished by an error
+    void (*drop_last)(void* list) = nullptr;     // 'R': removes the last element
+    std::size_t (*size)(void* list) = nullptr;   // 'R': the number of elements
     std::span<const ConfigField> sub;            // 'r' and 'R': the nested record's table
     std::span<const ConfigConstant> constants;   // scalars and simple lists: the field's own constants
 };
@@ -100,6 +102,7 @@ constexpr ConfigField config_field(std::string_view name, std::span<const Config
     if constexpr (config_schema_detail::kind_of<Value>() == 'R') {
         row.append = [](void* list) -> void* { return &static_cast<Value*>(list)->emplace_back(); };
         row.drop_last = [](void* list) { static_cast<Value*>(list)->pop_back(); };
+        row.size = [](void* list) { return static_cast<Value*>(list)->size(); };
     }
     row.sub = sub;
     row.constants = constants;

@@ -1,17 +1,33 @@
 #include "config/settings.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string_view>
+
 namespace vestrik {
+
+void apply_in_range(std::int32_t& target, const ConfigInt& field, const ConfigRange& range)
+{
+    if (!field.given)
+        return;
+    target = std::clamp(field.value, range.min, range.max);
+    static std::set<std::string_view> reported;
+    if (target != field.value && reported.insert(range.key).second)
+        std::fprintf(stderr, "config: %.*s %d is outside %d..%d; using %d\n", static_cast<int>(range.key.size()),
+                     range.key.data(), field.value, range.min, range.max, target);
+}
 
 PanelSettings panel_settings(const PanelConfig& config)
 {
     PanelSettings s;
-    apply_given(s.height, config.height);
-    apply_given(s.left, config.left);
-    apply_given(s.right, config.right);
+    apply_in_range(s.height, config.height, config_range("height"));
+    apply_in_range(s.left, config.left, config_range("left"));
+    apply_in_range(s.right, config.right, config_range("right"));
     apply_given(s.bg, config.bg);
     apply_given(s.fg, config.fg);
-    apply_given(s.spacing, config.spacing);
-    apply_given(s.button_size, config.button_size);
+    apply_in_range(s.spacing, config.spacing, config_range("spacing"));
+    apply_in_range(s.button_size, config.button_size, config_range("button_size"));
     apply_given(s.override_redirect, config.override_redirect);
     apply_given(s.clock_on, config.clock_on);
     return s;
@@ -39,17 +55,17 @@ MenuStyleSettings menu_style_settings(const PanelConfig& config)
     apply_given(s.fg, c.fg);
     apply_given(s.hilight, c.hilight);
     apply_given(s.sepcolor, c.sepcolor);
-    apply_given(s.sepv, c.sepv);
-    apply_given(s.seph, c.seph);
-    apply_given(s.vspc, c.vspc);
-    apply_given(s.left, c.left);
-    apply_given(s.right, c.right);
-    apply_given(s.mid, c.mid);
-    apply_given(s.mid2, c.mid2);
-    apply_given(s.icon_w, c.icon_w);
-    apply_given(s.icon_h, c.icon_h);
+    apply_in_range(s.sepv, c.sepv, config_range("menu_style.sepv"));
+    apply_in_range(s.seph, c.seph, config_range("menu_style.seph"));
+    apply_in_range(s.vspc, c.vspc, config_range("menu_style.vspc"));
+    apply_in_range(s.left, c.left, config_range("menu_style.left"));
+    apply_in_range(s.right, c.right, config_range("menu_style.right"));
+    apply_in_range(s.mid, c.mid, config_range("menu_style.mid"));
+    apply_in_range(s.mid2, c.mid2, config_range("menu_style.mid2"));
+    apply_in_range(s.icon_w, c.icon_w, config_range("menu_style.icon_w"));
+    apply_in_range(s.icon_h, c.icon_h, config_range("menu_style.icon_h"));
     apply_given(s.font_name, c.font_name);
-    apply_given(s.font_size, c.font_size);
+    apply_in_range(s.font_size, c.font_size, config_range("menu_style.font_size"));
     return s;
 }
 
@@ -60,8 +76,8 @@ ClockSettings clock_settings(const PanelConfig& config)
     apply_given(s.bg, c.bg);
     apply_given(s.fg, c.fg);
     apply_given(s.font_name, c.font_name);
-    apply_given(s.font_size, c.font_size);
-    apply_given(s.pad, c.pad);
+    apply_in_range(s.font_size, c.font_size, config_range("clock.font_size"));
+    apply_in_range(s.pad, c.pad, config_range("clock.pad"));
     return s;
 }
 
@@ -73,13 +89,13 @@ TaskbarSettings taskbar_settings(const PanelConfig& config)
     apply_given(s.fg, c.fg);
     apply_given(s.border, c.border);
     apply_given(s.active, c.active);
-    apply_given(s.max_size, c.max_size);
-    apply_given(s.icon_size, c.icon_size);
-    apply_given(s.left, c.left);
-    apply_given(s.right, c.right);
-    apply_given(s.mid, c.mid);
+    apply_in_range(s.max_size, c.max_size, config_range("taskbar.max_size"));
+    apply_in_range(s.icon_size, c.icon_size, config_range("taskbar.icon_size"));
+    apply_in_range(s.left, c.left, config_range("taskbar.left"));
+    apply_in_range(s.right, c.right, config_range("taskbar.right"));
+    apply_in_range(s.mid, c.mid, config_range("taskbar.mid"));
     apply_given(s.font_name, c.font_name);
-    apply_given(s.font_size, c.font_size);
+    apply_in_range(s.font_size, c.font_size, config_range("taskbar.font_size"));
     return s;
 }
 

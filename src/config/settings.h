@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vestrik {
 
@@ -20,6 +21,42 @@ void apply_given(T& target, const ConfigValue<V>& field)
     if (field.given)
         target = static_cast<T>(field.value);
 }
+
+// The valid values of a numeric key that is a size, a gap or a font size: what a screen can show. A
+// value outside is clamped to the nearest end when the key is consumed. Colours use their low 24 bits
+// and flags only tell zero from non-zero, so every value of those is valid.
+struct ConfigRange {
+    std::string_view key;  // as written in the file, sections joined with '.'
+    std::int32_t min;
+    std::int32_t max;
+};
+inline constexpr ConfigRange kConfigRanges[] = {
+    {"button_size", 1, 512},         {"spacing", 0, 256},
+    {"left", 0, 32767},              {"right", 0, 32767},
+    {"height", 1, 512},              {"menu_style.sepv", 0, 256},
+    {"menu_style.seph", 0, 256},     {"menu_style.font_size", 1, 256},
+    {"menu_style.icon_h", 0, 256},   {"menu_style.icon_w", 0, 256},
+    {"menu_style.vspc", 0, 256},     {"menu_style.mid2", 0, 256},
+    {"menu_style.mid", 0, 256},      {"menu_style.right", 0, 256},
+    {"menu_style.left", 0, 256},     {"clock.font_size", 1, 256},
+    {"clock.pad", 0, 256},           {"taskbar.mid", 0, 256},
+    {"taskbar.right", 0, 256},       {"taskbar.left", 0, 256},
+    {"taskbar.max_size", 1, 32767},  {"taskbar.icon_size", 0, 256},
+    {"taskbar.font_size", 1, 256},
+};
+
+// The range of `key`; a key missing from the table does not compile.
+consteval const ConfigRange& config_range(std::string_view key)
+{
+    for (const ConfigRange& range : kConfigRanges)
+        if (range.key == key)
+            return range;
+    throw "no range for this key";
+}
+
+// Replaces `target` with the configured value when the file gave one, clamped to `range`. The first
+// clamp of each key is reported on stderr.
+void apply_in_range(std::int32_t& target, const ConfigInt& field, const ConfigRange& range);
 
 // The panel window and its layout: the top-level keys.
 struct PanelSettings {

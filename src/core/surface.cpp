@@ -80,16 +80,23 @@ std::unique_ptr<Surface> create_shared(const DisplayState& ds, unsigned width, u
     return surface;
 }
 
+// Null when the memory or the image cannot be had.
 std::unique_ptr<Surface> create_plain(const DisplayState& ds, unsigned width, unsigned height)
 {
     auto surface = std::make_unique<Surface>();
     surface->width = static_cast<int>(width);
     surface->height = static_cast<int>(height);
-    // The image owns the pixels from here on: XDestroyImage releases them with free().
-    auto* pixels = static_cast<char*>(std::malloc(std::max<std::size_t>(1, std::size_t{width} * 4 * height)));
+    auto* pixels = static_cast<char*>(std::malloc(std::size_t{width} * 4 * height));
+    if (!pixels)
+        return nullptr;
     surface->pixels = reinterpret_cast<std::uint32_t*>(pixels);
     surface->image = XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0, pixels,
                                   width, height, 32, static_cast<int>(width * 4));
+    if (!surface->image) {
+        std::free(pixels);
+        return nullptr;
+    }
+    // The image owns the pixels from here on: XDestroyImage releases them with free().
     surface->shared = 0;
     surface->stride = surface->image->bytes_per_line;
     return surface;
@@ -99,12 +106,22 @@ std::unique_ptr<Surface> create_plain(const DisplayState& ds, unsigned width, un
 
 SurfacePtr surface_create(unsigned width, unsigned height)
 {
+    // No window is larger than X can address, and no picture larger than kSurfaceMaxPixels is kept:
+    // the parts draw clipped to the surface's own size, so a smaller one only shows less.
+    width = std::clamp(width, 1u, kSurfaceMaxSide);
+    height = std::clamp(height, 1u, std::min(kSurfaceMaxSide, static_cast<unsigned>(kSurfaceMaxPixels / width)));
     const DisplayState& ds = display_state();
     std::unique_ptr<Surface> surface;
     if (shm_available(ds.display))
         surface = create_shared(ds, width, height);
     if (!surface)
         surface = create_plain(ds, width, height);
+    if (!surface) {
+        std::fputs("can't allocate a surface\n", stderr);
+        surface = create_plain(ds, 1, 1);
+    }
+    if (!surface)
+        std::abort();  // not even one pixel: nothing could be drawn at all
     ++g_live_surfaces;
     return SurfacePtr(surface.release());
 }

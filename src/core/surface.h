@@ -27,7 +27,13 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
 
-// Never fails: falls back to ordinary memory when shared memory cannot be used.
+// Largest surface side (what X can address) and largest number of pixels (64 MiB of them).
+inline constexpr unsigned kSurfaceMaxSide = 32767;
+inline constexpr std::size_t kSurfaceMaxPixels = std::size_t{1} << 24;
+
+// Never fails: falls back to ordinary memory when shared memory cannot be used. Each side is kept
+// within 1..kSurfaceMaxSide and the height cut so that the pixels stay within kSurfaceMaxPixels; the
+// surface's width and height say what was made.
 SurfacePtr surface_create(unsigned width, unsigned height);
 void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface, int src_x, int src_y,
                   int w, int h);

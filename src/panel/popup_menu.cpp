@@ -7,6 +7,7 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/utf8.h"
 #include "panel/menu_style.h"
 #include "panel/popup_layout.h"
 
@@ -14,6 +15,7 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace vestrik {
 
@@ -39,15 +41,37 @@ int clamp_size(long long v)
     return static_cast<int>(std::clamp<long long>(v, 0, kPopupMaxSize));
 }
 
-// The picture of one command or submenu row: icon cell, gap, text, all over the menu background.
-void make_row_picture(MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon, std::string_view text)
+// No menu is wider than the screen: what lies past its right edge could never show.
+int popup_width_limit()
+{
+    const int screen = display_state().screen_width;
+    return screen > 0 ? std::min(screen, kPopupMaxSize) : kPopupMaxSize;
+}
+
+// The picture of one command or submenu row: icon cell, gap, text, all over the menu background. A row
+// that starts below the largest menu picture can never show: it gets its height but no picture, so a
+// menu file of thousands of entries costs no more than the rows that fit.
+void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon,
+                      std::string_view text)
 {
     const MenuStyleSettings& style = menu_style();
     const Font& font = menu_font();
-    TextBitmap label = text_render(font, text);
-    const int tw = static_cast<int>(std::min<unsigned>(label.width, kPopupMaxSize));
     const int h = clamp_size(popup_row_height(style, font.line_height));
-    const int w = clamp_size(static_cast<long long>(style.icon_w) + style.mid + tw);
+    const bool shown = style.sepv + menu->rows_end < kPopupMaxSize;
+    menu->rows_end += static_cast<long long>(h) + style.vspc;
+    if (!shown) {
+        item.height = h;
+        return;
+    }
+    // Glyphs past the widest picture are not even rendered.
+    const int limit = popup_width_limit();
+    static std::vector<std::int32_t> codepoints;
+    utf8_to_codepoints(text.substr(0, text.find('\0')), codepoints);
+    TextBitmap label;
+    text_render_codepoints(font, codepoints, label, limit);
+    const int tw = static_cast<int>(std::min<unsigned>(label.width, static_cast<unsigned>(limit)));
+    const int w =
+        static_cast<int>(std::clamp<long long>(static_cast<long long>(style.icon_w) + style.mid + tw, 0, limit));
     item.width = w;
     item.height = h;
     item.picture.assign(static_cast<std::size_t>(w) * h, 0);
@@ -261,7 +285,7 @@ void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::
     MenuItem& item = add_item(menu);
     item.kind = kMenuItemCommand;
     item.value = value;
-    make_row_picture(item, icon_w, icon_h, icon_pixels, text);
+    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text);
 }
 
 PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,
@@ -273,20 +297,21 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
     if (!item.submenu)
         item.submenu = popup_menu_new();
     item.submenu->parent = menu;
-    make_row_picture(item, icon_w, icon_h, icon_pixels, text);
+    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text);
     return item.submenu.get();
 }
 
 void popup_menu_add_separator(PopupMenu* menu)
 {
     add_item(menu).kind = kMenuItemSeparator;
+    menu->rows_end += 2LL * menu_style().sepv;
 }
 
 void popup_menu_render(PopupMenu* menu)
 {
     const MenuStyleSettings& style = menu_style();
     const PopupSize size = popup_menu_layout(menu, style);
-    const int w = std::max(size.width, 1);
+    const int w = std::clamp(size.width, 1, popup_width_limit());
     const int h = std::max(size.height, 1);
     // The X image points into the old pixels: drop it with them.
     menu->ximage.reset();
@@ -299,8 +324,9 @@ void popup_menu_render(PopupMenu* menu)
                            popup_separator_line_y(style, item.y), style.sepcolor);
             continue;
         }
-        copy_pixels(pixels.data(), w, h, style.left, item.y, item.picture.data(), item.width, item.height, 0, 0,
-                    item.width, item.height);
+        if (!item.picture.empty())
+            copy_pixels(pixels.data(), w, h, style.left, item.y, item.picture.data(), item.width, item.height, 0,
+                        0, item.width, item.height);
         item.picture = {};
         if (item.kind == kMenuItemSubmenu)
             draw_coverage(pixels.data(), w, h, popup_arrow_x(style, w), item.y + (item.height - kArrowH) / 2,

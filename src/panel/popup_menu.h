@@ -55,6 +55,7 @@ struct PopupMenu {
     bool root_handler_installed = false;
     int chosen = -1;                      // value of the command pressed during the last opening
     int ready = 0;                        // 1 once rendered; 0 while open until the user sets it again
+    long long rows_end = 0;               // bottom of the rows added so far, below the top padding
 };
 
 // An empty menu: nothing highlighted, nothing chosen, not ready, not shown.

@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -228,6 +231,28 @@ TEST(ConfigParse, FloatsNumberListsAndConstants)
     EXPECT_TRUE(r.probe.ratio.given);
 }
 
+TEST(ConfigParse, ListsKeepAtMostTheListLimit)
+{
+    std::string text = "menu_icon_path {";
+    for (std::size_t i = 0; i < config_list_max + 40; ++i)
+        text += " 'd" + std::to_string(i) + "'";
+    text += " }\n";
+    for (std::size_t i = 0; i < config_list_max + 40; ++i)
+        text += "left_button { exe 'e" + std::to_string(i) + "' }\n";
+    PanelConfig config;
+    EXPECT_EQ(config_load_text(text, "cfg", config), std::nullopt);
+    ASSERT_EQ(config.menu_icon_path.size(), config_list_max);
+    EXPECT_EQ(config.menu_icon_path.back(), "d" + std::to_string(config_list_max - 1));
+    ASSERT_EQ(config.left_button.size(), config_list_max);
+    EXPECT_EQ(config.left_button.back().exe.value, "e" + std::to_string(config_list_max - 1));
+
+    // Elements past the limit are still checked.
+    EXPECT_EQ(config_load_text(text + "menu_icon_path 5\n", "cfg", config).value_or(""),
+              "error cfg:" + std::to_string(config_list_max + 42) + ":a string value or constant was expected\n");
+    EXPECT_EQ(config_load_text(text + "left_button { exe 5 }\n", "cfg", config).value_or(""),
+              "error cfg:" + std::to_string(config_list_max + 42) + ":syntax error. expecting a string value\n");
+}
+
 TEST(ConfigLoad, ErrorTextsAreCutTo1999Bytes)
 {
     PanelConfig config;
@@ -317,6 +342,78 @@ TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)
     EXPECT_EQ(launcher_box_file(config, 1), "/x/rightbox");
 }
 
+// Every size, gap and font size as the part that uses it sees it, by key.
+struct RangedKey {
+    const char* key;
+    std::int32_t (*resolved)(const PanelConfig&);
+};
+const RangedKey kRangedKeys[] = {
+    {"button_size", [](const PanelConfig& c) { return panel_settings(c).button_size; }},
+    {"spacing", [](const PanelConfig& c) { return launcher_settings(c).spacing; }},
+    {"left", [](const PanelConfig& c) { return panel_settings(c).left; }},
+    {"right", [](const PanelConfig& c) { return panel_settings(c).right; }},
+    {"height", [](const PanelConfig& c) { return launcher_settings(c).height; }},
+    {"menu_style.sepv", [](const PanelConfig& c) { return menu_style_settings(c).sepv; }},
+    {"menu_style.seph", [](const PanelConfig& c) { return menu_style_settings(c).seph; }},
+    {"menu_style.font_size", [](const PanelConfig& c) { return menu_style_settings(c).font_size; }},
+    {"menu_style.icon_h", [](const PanelConfig& c) { return menu_style_settings(c).icon_h; }},
+    {"menu_style.icon_w", [](const PanelConfig& c) { return menu_style_settings(c).icon_w; }},
+    {"menu_style.vspc", [](const PanelConfig& c) { return menu_style_settings(c).vspc; }},
+    {"menu_style.mid2", [](const PanelConfig& c) { return menu_style_settings(c).mid2; }},
+    {"menu_style.mid", [](const PanelConfig& c) { return menu_style_settings(c).mid; }},
+    {"menu_style.right", [](const PanelConfig& c) { return menu_style_settings(c).right; }},
+    {"menu_style.left", [](const PanelConfig& c) { return menu_style_settings(c).left; }},
+    {"clock.font_size", [](const PanelConfig& c) { return clock_settings(c).font_size; }},
+    {"clock.pad", [](const PanelConfig& c) { return clock_settings(c).pad; }},
+    {"taskbar.mid", [](const PanelConfig& c) { return taskbar_settings(c).mid; }},
+    {"taskbar.right", [](const PanelConfig& c) { return taskbar_settings(c).right; }},
+    {"taskbar.left", [](const PanelConfig& c) { return taskbar_settings(c).left; }},
+    {"taskbar.max_size", [](const PanelConfig& c) { return taskbar_settings(c).max_size; }},
+    {"taskbar.icon_size", [](const PanelConfig& c) { return taskbar_settings(c).icon_size; }},
+    {"taskbar.font_size", [](const PanelConfig& c) { return taskbar_settings(c).font_size; }},
+};
+
+std::string config_line(std::string_view key, std::int64_t value)
+{
+    std::string text(key);
+    std::replace(text.begin(), text.end(), '.', ' ');  // "clock.pad" is written "clock pad"
+    return text + " " + std::to_string(value) + "\n";
+}
+
+TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
+{
+    ASSERT_EQ(std::size(kRangedKeys), std::size(kConfigRanges));
+    std::string low, high, inside;
+    for (const ConfigRange& range : kConfigRanges) {
+        low += config_line(range.key, INT_MIN);
+        high += config_line(range.key, INT_MAX);
+        inside += config_line(range.key, range.max - 1);
+    }
+    PanelConfig at_low, at_high, at_inside;
+    ASSERT_EQ(config_load_text(low, "cfg", at_low), std::nullopt);
+    ASSERT_EQ(config_load_text(high, "cfg", at_high), std::nullopt);
+    ASSERT_EQ(config_load_text(inside, "cfg", at_inside), std::nullopt);
+
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (const RangedKey& k : kRangedKeys) {
+            const ConfigRange& range = *std::find_if(std::begin(kConfigRanges), std::end(kConfigRanges),
+                                                     [&](const ConfigRange& r) { return r.key == k.key; });
+            EXPECT_EQ(k.resolved(at_low), range.min) << k.key;
+            EXPECT_EQ(k.resolved(at_high), range.max) << k.key;
+            EXPECT_EQ(k.resolved(at_inside), range.max - 1) << k.key;
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("config: height -2147483648 is outside 1..512; using 1\n"), std::string::npos) << said;
+    for (const ConfigRange& range : kConfigRanges) {
+        const std::string head = "config: " + std::string(range.key) + " ";
+        const std::size_t first = said.find(head);
+        EXPECT_NE(first, std::string::npos) << range.key;
+        EXPECT_EQ(said.find(head, first + 1), std::string::npos) << "reported twice: " << range.key;
+    }
+}
+
 TEST(ConfigSettings, DefaultDirsFillOnlyEmptyLists)
 {
     PanelConfig config;
@@ -360,6 +457,64 @@ TEST(ConfigExample, SetsEveryKeyToItsDefault)
     EXPECT_EQ(config.menu_shortcut_path, kDefaultShortcutDirs);
     EXPECT_EQ(config.menu_icon_path, kDefaultIconDirs);
     EXPECT_TRUE(config.right_button.empty() && config.left_button.empty());
+}
+
+// Each line of the example that names a key (possibly commented out), by its full dotted key.
+std::map<std::string, std::string> documented_keys(const std::string& path)
+{
+    std::map<std::string, std::string> lines;
+    std::vector<std::string> sections;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        // Blanks, an optional '#', blanks, then a key or a closing brace.
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && line[at] == '#')
+            at = line.find_first_not_of(" \t", at + 1);
+        if (at == std::string::npos)
+            continue;
+        if (line[at] == '}') {
+            if (!sections.empty())
+                sections.pop_back();
+            continue;
+        }
+        const std::size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789", at);
+        const std::string name = line.substr(at, end - at);
+        if (name.empty() || (end != std::string::npos && line[end] != ' ' && line[end] != '\t'))
+            continue;
+        std::string key;
+        for (const std::string& section : sections)
+            key += section + ".";
+        lines.emplace(key + name, line);
+        const std::string rest = end == std::string::npos ? "" : line.substr(end);
+        if (rest.find('{') != std::string::npos && rest.find('}') == std::string::npos)
+            sections.push_back(name);
+    }
+    return lines;
+}
+
+void schema_keys(std::vector<std::string>& out, std::span<const ConfigField> schema, const std::string& prefix)
+{
+    for (const ConfigField& row : schema) {
+        const std::string key = prefix + std::string(row.name);
+        out.push_back(key);
+        if (row.kind == 'r' || row.kind == 'R')
+            schema_keys(out, row.sub, key + ".");
+    }
+}
+
+TEST(ConfigExample, DocumentsEveryKeyAndEveryRange)
+{
+    const auto lines = documented_keys(VESTRIK_SOURCE_DIR "/docs/config");
+    std::vector<std::string> keys;
+    schema_keys(keys, panel_config_schema(), "");
+    for (const std::string& key : keys)
+        EXPECT_TRUE(lines.count(key)) << key << " is not in docs/config";
+    for (const ConfigRange& range : kConfigRanges) {
+        const auto line = lines.find(std::string(range.key));
+        ASSERT_NE(line, lines.end()) << range.key;
+        EXPECT_NE(line->second.find(std::to_string(range.min) + ".." + std::to_string(range.max)), std::string::npos)
+            << line->second;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/log.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "panel/menu_style.h"
+#include "panel/popup_layout.h"
 #include "panel/popup_menu.h"
 
 #include <syslog.h>
@@ -116,6 +118,31 @@ TEST_F(PopupMenuX, FreeingAnOpenMenuClosesItAndReleasesTheGrab)
     ASSERT_FALSE(grab_log().empty());
     EXPECT_EQ(grab_log().back().second, "UnGrabbing button1\n");
     pump();   // the late DestroyNotify finds no handler of the freed menu
+}
+
+// Rows below the largest picture are never shown, so they get no picture of their own while the menu is
+// built: a menu of thousands of entries costs only the rows that fit.
+TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
+{
+    PopupMenuPtr menu = popup_menu_new();
+    for (int i = 0; i < 3000; ++i) {
+        popup_menu_add_command(menu.get(), 0, 0, nullptr, "Entry " + std::to_string(i), i);
+        if (i % 10 == 0)
+            popup_menu_add_separator(menu.get());
+    }
+    std::size_t drawn = 0;
+    for (const MenuItem& item : menu->items) {
+        drawn += !item.picture.empty();
+        EXPECT_TRUE(item.kind == kMenuItemSeparator || item.height > 0);
+    }
+    const int row = menu->items[0].height + menu_style().vspc;
+    EXPECT_GT(drawn, static_cast<std::size_t>(kPopupMaxSize / (row + menu_style().sepv)));
+    EXPECT_LE(drawn, static_cast<std::size_t>(kPopupMaxSize / row + 1));
+
+    popup_menu_render(menu.get());
+    EXPECT_EQ(menu->height, kPopupMaxSize);
+    // Rows past the limit are placed at its end, out of sight.
+    EXPECT_EQ(menu->items[1000].y, kPopupMaxSize);
 }
 
 }  // namespace

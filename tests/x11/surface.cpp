@@ -11,6 +11,11 @@ TEST_F(SharedSurface, CopiesReachTheScreenAndAreClipped)
     check_surface_copies(*this);
 }
 
+TEST_F(SharedSurface, HugeSizesAreCutToTheLimits)
+{
+    check_surface_limits();
+}
+
 TEST_F(SharedSurface, ExposureIsRepairedFromTheSurface)
 {
     check_expose_repaint(*this);

@@ -148,4 +148,28 @@ void check_expose_repaint(SurfaceTest<kShm>& t)
     EXPECT_EQ(grab.at(17, 23), T::pattern(17, 23));
 }
 
+// Sizes beyond what X or memory can hold give a surface within the limits, every pixel of it writable.
+inline void check_surface_limits()
+{
+    const struct {
+        unsigned w, h;
+        int want_w, want_h;
+    } cases[] = {
+        {0, 0, 1, 1},
+        {4294967295u, 4294967295u, 32767, 512},
+        {2147483647u, 1, 32767, 1},
+        {1, 2147483647u, 1, 32767},
+        {100000, 100000, 32767, 512},
+        {4096, 8192, 4096, 4096},
+    };
+    for (const auto& c : cases) {
+        SurfacePtr s = surface_create(c.w, c.h);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->width, c.want_w) << c.w << "x" << c.h;
+        EXPECT_EQ(s->height, c.want_h) << c.w << "x" << c.h;
+        EXPECT_EQ(s->stride, s->width * 4);
+        std::fill(s->pixels, s->pixels + static_cast<std::size_t>(s->width) * s->height, 0xFFFFFFu);
+    }
+}
+
 }  // namespace vestrik::test

@@ -21,6 +21,11 @@ TEST_F(PlainSurface, CopiesReachTheScreenAndAreClipped)
     check_surface_copies(*this);
 }
 
+TEST_F(PlainSurface, HugeSizesAreCutToTheLimits)
+{
+    check_surface_limits();
+}
+
 TEST_F(PlainSurface, ExposureIsRepairedFromTheSurface)
 {
     check_expose_repaint(*this);
