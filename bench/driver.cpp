@@ -4,11 +4,13 @@
 //                       window mapped after that, and exits
 //   driver storm        the fixed storm: 40 windows, 300 title changes, 60 windows created and destroyed,
 //                       20 desktop switches; prints "done" and keeps its windows until stdin closes
+//   driver burst        the same steps sent as fast as a client can send them, waiting for nothing (how
+//                       real bursts arrive); prints "done" once the server has taken them all
 //   driver populate N   maps N titled windows and prints "ready"; each line "title" on stdin then changes
 //                       one window's title and answers "ok"; exits when stdin closes
 //
-// Every step waits for the window manager to take it up (the map, the desktop change), so all
-// subjects see the same sequence of client-list and property changes.
+// In the storm every step waits for the window manager to take it up (the map, the desktop change), so
+// all subjects see the same sequence of client-list and property changes.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -67,8 +69,8 @@ void set_title(Window w, const std::string& title)
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
 }
 
-// A normal top-level window with a title, mapped and taken up by the window manager.
-Window map_client(int n)
+// A normal top-level window with a title, mapped; paced, also taken up by the window manager.
+Window map_client(int n, bool paced)
 {
     const Window w = XCreateSimpleWindow(dpy, root, 10 + n % 50, 10 + n % 40, 200, 100, 0, 0, 0xFFFFFF);
     XSelectInput(dpy, w, StructureNotifyMask);
@@ -76,7 +78,8 @@ Window map_client(int n)
     XStoreName(dpy, w, name.c_str());
     set_title(w, name);
     XMapWindow(dpy, w);
-    wait_event([w](const XEvent& ev) { return ev.type == MapNotify && ev.xmap.window == w; });
+    if (paced)
+        wait_event([w](const XEvent& ev) { return ev.type == MapNotify && ev.xmap.window == w; });
     return w;
 }
 
@@ -95,7 +98,7 @@ long current_desktop()
     return value;
 }
 
-void switch_desktop(long desktop)
+void switch_desktop(long desktop, bool paced)
 {
     XEvent msg{};
     msg.xclient.type = ClientMessage;
@@ -105,6 +108,8 @@ void switch_desktop(long desktop)
     msg.xclient.data.l[0] = desktop;
     msg.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &msg);
+    if (!paced)
+        return;
     XFlush(dpy);
     wait_event([desktop](const XEvent& ev) {
         return ev.type == PropertyNotify && ev.xproperty.atom == net_current_desktop && current_desktop() == desktop;
@@ -136,25 +141,27 @@ int waitmap()
     }
 }
 
-int storm()
+int storm(bool paced)
 {
     XSelectInput(dpy, root, PropertyChangeMask);
     std::vector<Window> clients;
     for (int i = 0; i < 40; ++i)
-        clients.push_back(map_client(i));
+        clients.push_back(map_client(i, paced));
     for (int i = 0; i < 300; ++i) {
         set_title(clients[static_cast<std::size_t>(i) % clients.size()], "title change " + std::to_string(i));
-        if (i % 10 == 9)
+        if (paced && i % 10 == 9)
             XSync(dpy, False);
     }
-    XSync(dpy, False);
-    for (int i = 0; i < 60; ++i) {
-        const Window w = map_client(100 + i);
-        XDestroyWindow(dpy, w);
+    if (paced)
         XSync(dpy, False);
+    for (int i = 0; i < 60; ++i) {
+        const Window w = map_client(100 + i, paced);
+        XDestroyWindow(dpy, w);
+        if (paced)
+            XSync(dpy, False);
     }
     for (int i = 0; i < 20; ++i)
-        switch_desktop((i + 1) % 2);
+        switch_desktop((i + 1) % 2, paced);
     XSync(dpy, False);
     std::printf("done\n");
     std::fflush(stdout);
@@ -166,7 +173,7 @@ int populate(int count)
 {
     std::vector<Window> clients;
     for (int i = 0; i < count; ++i)
-        clients.push_back(map_client(i));
+        clients.push_back(map_client(i, true));
     XSync(dpy, False);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -193,7 +200,7 @@ int populate(int count)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: driver waitmap | storm | populate N\n");
+        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N\n");
         return 2;
     }
     dpy = XOpenDisplay(nullptr);
@@ -208,8 +215,8 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     if (command == "waitmap")
         return waitmap();
-    if (command == "storm")
-        return storm();
+    if (command == "storm" || command == "burst")
+        return storm(command == "storm");
     if (command == "populate" && argc > 2)
         return populate(std::atoi(argv[2]));
     std::fprintf(stderr, "driver: unknown command %s\n", command.c_str());

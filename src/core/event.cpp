@@ -51,6 +51,24 @@ void dispatch_next(::Display* dpy)
     dispatch_event(&event);
 }
 
+// Lets the parts draw what the dispatched events changed. Drawing may read properties, and events that
+// arrive during those round trips are queued by Xlib, where a wait on the descriptor would not see
+// them: true when some are queued again.
+bool run_drained(::Display* dpy)
+{
+    if (g_hooks.drained)
+        g_hooks.drained();
+    return XQLength(dpy) > 0;
+}
+
+// Dispatches every event that is queued or already readable. XPending reads what has arrived and
+// hands X errors to the error handler, so an error alone dispatches nothing and never blocks.
+void dispatch_pending(::Display* dpy)
+{
+    while (XPending(dpy))
+        dispatch_next(dpy);
+}
+
 // Why a mode's loop returned.
 enum class LoopExit { ended, stopped, mode_changed };
 
@@ -66,6 +84,9 @@ LoopExit run_plain(::Display* dpy)
     while (!g_timed) {
         if (take_stop_request())
             return LoopExit::stopped;
+        // The queue is empty: draw once for the whole batch before blocking.
+        if (XPending(dpy) == 0 && (run_drained(dpy) || g_stop_requested))
+            continue;
         dispatch_next(dpy);
         // Without the timed wake-ups, destroyed shared segments are released here, after the
         // event that destroyed them, so they do not pile up for the life of the process.
@@ -82,15 +103,19 @@ LoopExit run_timed(::Display* dpy)
         timeval limit{g_wait_seconds, 1};
         XSync(dpy, False);
         for (;;) {
-            // 2. Drain what is queued.
-            while (XPending(dpy))
-                dispatch_next(dpy);
+            // 2. Drain what is queued, then draw once what the batch changed.
+            do
+                dispatch_pending(dpy);
+            while (run_drained(dpy));
             if (take_stop_request())
                 return LoopExit::stopped;
             if (!g_timed)
                 return LoopExit::mode_changed;
-            // 3. Drawing requests reach the server before we sleep.
+            // 3. Drawing requests reach the server before we sleep. The flush also reads what has
+            // arrived; events it queued would not wake the wait, so they are dispatched first.
             XFlush(dpy);
+            if (XQLength(dpy) > 0)
+                continue;
             // 4. The limit is spent: start over with a new one.
             if (limit.tv_sec == 0)
                 break;
@@ -111,9 +136,10 @@ LoopExit run_timed(::Display* dpy)
             // 7. Exceptional condition on the connection.
             if (FD_ISSET(fd, &exceptional))
                 return LoopExit::ended;
-            // 8. One event, if it is what woke us.
+            // 8. What woke us. Only events are dispatched: a readable descriptor may carry nothing but
+            // an X error, and a blocking read would then stop the clock until some later event.
             if (FD_ISSET(fd, &readable))
-                dispatch_next(dpy);
+                dispatch_pending(dpy);
             // 9. The clock looks at the time. 10. Segments of destroyed surfaces go.
             if (g_hooks.tick)
                 g_hooks.tick();

@@ -26,16 +26,20 @@ void dispatch_event(XEvent* event);
 void invoke_saved_handler(const SavedHandler& saved, XEvent* event);
 void release_saved_handler(SavedHandler saved);
 
-// Hooks of the timed loop: the clock tick, set by the panel when the clock is on.
+// Hooks of the loop, installed at start-up. tick: the clock, after every wake-up of the timed mode.
+// drained: called in both modes whenever every queued event has been dispatched, before the loop
+// blocks or waits; the panel parts draw there what the events of the batch changed, once.
 struct LoopHooks {
     void (*tick)() = nullptr;
+    void (*drained)() = nullptr;
 };
 void event_loop_set_hooks(LoopHooks hooks);
 // true selects the timed mode (clock on); read again on every pass.
 void event_loop_set_timed(bool timed);
 
 // Plain mode blocks in XNextEvent and never returns; timed mode returns only when the wait on the
-// connection fails (other than EINTR) or reports an exceptional condition.
+// connection fails (other than EINTR) or reports an exceptional condition. Both call the drained hook
+// each time the queue runs empty.
 void run_event_loop();
 
 // For tests only: make run_event_loop return at its next pass (set from a callback or the tick), and

@@ -20,6 +20,8 @@ bool g_shm_queried = false;
 bool g_shm_available = false;
 // Client-side addresses of segments whose surfaces are gone; the server has been told to detach.
 std::vector<void*> g_pending_detach;
+// Surfaces created and not yet destroyed.
+std::size_t g_live_surfaces = 0;
 
 bool shm_available(::Display* dpy)
 {
@@ -103,6 +105,7 @@ SurfacePtr surface_create(unsigned width, unsigned height)
         surface = create_shared(ds, width, height);
     if (!surface)
         surface = create_plain(ds, width, height);
+    ++g_live_surfaces;
     return SurfacePtr(surface.release());
 }
 
@@ -111,6 +114,7 @@ void surface_destroy(Surface* raw)
     std::unique_ptr<Surface> surface(raw);
     if (!surface)
         return;
+    --g_live_surfaces;
     if (surface->shared) {
         XShmDetach(display_state().display, &surface->segment);
         g_pending_detach.push_back(surface->segment.shmaddr);
@@ -126,6 +130,11 @@ void release_detached_segments()
         ::shmdt(g_pending_detach.back());
         g_pending_detach.pop_back();
     }
+}
+
+std::size_t live_surface_count_for_testing()
+{
+    return g_live_surfaces;
 }
 
 std::size_t pending_detach_count_for_testing()

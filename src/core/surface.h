@@ -36,6 +36,8 @@ void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface,
 void release_detached_segments();
 // For tests only: segments waiting for release_detached_segments.
 std::size_t pending_detach_count_for_testing();
+// For tests only: surfaces created and not yet destroyed.
+std::size_t live_surface_count_for_testing();
 
 ::Window create_child_window(::Window parent, int x, int y, unsigned width, unsigned height,
                              long event_mask, unsigned border_width);

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <array>
 
 namespace vestrik {
 namespace {
@@ -52,6 +53,24 @@ bool read_group(ClientWindow* client, std::uint32_t bit, Read read)
     return true;
 }
 
+// The name properties a title is taken from, in the order they are looked for: icon names first, so
+// the short name a window gives for its icon suits a button best; UTF-8 texts before STRING texts.
+constexpr int kTitleUtf8Names = 4;
+std::array<::Atom, 6> title_names()
+{
+    const Atoms& a = atoms();
+    return {a.net_wm_visible_icon_name, a.net_wm_icon_name, a.net_wm_visible_name, a.net_wm_name, a.wm_icon_name,
+            a.wm_name};
+}
+
+// Position of atom among the name properties; -1 for another property.
+int title_name_index(::Atom atom)
+{
+    const auto names = title_names();
+    const auto found = std::find(names.begin(), names.end(), atom);
+    return atom == None || found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
 bool list_holds(const std::vector<unsigned long>& list, ::Atom atom)
 {
     return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
@@ -69,11 +88,15 @@ int on_property(void* user_data, XEvent* event)
     auto* client = static_cast<ClientWindow*>(user_data);
     const Atoms& a = atoms();
     const ::Atom atom = event->xproperty.atom;
-    if (atom == a.wm_name || atom == a.wm_icon_name || atom == a.net_wm_visible_icon_name ||
-        atom == a.net_wm_icon_name || atom == a.net_wm_name || atom == a.net_wm_visible_name) {
+    if (const int name = title_name_index(atom); name >= 0) {
+        // A name looked for after the one shown cannot change the title (a window manager's visible
+        // names follow the client's own name: only the first of them to change matters).
+        if ((client->valid & kClientTitle) && name > client->title_source)
+            return 0;
         invalidate(client, kClientTitle);
         client->title.reset();
-        refresh_taskbar();
+        if (g_hooks.title)
+            g_hooks.title(client->window);
     } else if (atom == a.net_wm_state) {
         invalidate(client, kClientState);
         refresh_pager();
@@ -194,19 +217,13 @@ bool client_desktop(ClientWindow* client)
 bool client_title(ClientWindow* client)
 {
     return read_group(client, kClientTitle, [client] {
-        const Atoms& a = atoms();
-        // Icon names first: the short name a window gives for its icon suits a button best.
-        const ::Atom utf8_names[] = {a.net_wm_visible_icon_name, a.net_wm_icon_name, a.net_wm_visible_name,
-                                     a.net_wm_name};
-        for (::Atom name : utf8_names) {
-            if (auto text = get_utf8_property(client->window, name, kClientTitleByteLimit)) {
+        const auto names = title_names();
+        for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+            auto text = i < kTitleUtf8Names ? get_utf8_property(client->window, names[i], kClientTitleByteLimit)
+                                            : get_string_property(client->window, names[i], kClientTitleByteLimit);
+            if (text) {
                 client->title = std::move(*text);
-                return true;
-            }
-        }
-        for (::Atom name : {a.wm_icon_name, a.wm_name}) {
-            if (auto text = get_string_property(client->window, name, kClientTitleByteLimit)) {
-                client->title = std::move(*text);
+                client->title_source = i;
                 return true;
             }
         }

@@ -46,6 +46,9 @@ struct ClientWindow {
     int special = 0;   // has a window type, none of them NORMAL
     std::uint64_t desktop = 0;
     std::optional<std::string> title;
+    // Which of the name properties, in the order they are looked for, gave `title` (while the title bit
+    // is valid): a change of one looked for later cannot change the title.
+    int title_source = 0;
     SavedHandler saved_destroy_handler;
 };
 
@@ -66,10 +69,13 @@ bool client_type(ClientWindow* client);
 bool client_desktop(ClientWindow* client);
 bool client_title(ClientWindow* client);
 
-// Who redraws when a window's title, desktop, state or geometry changes. Installed by the panel.
+// Who redraws when a window's title, desktop, state or geometry changes. Installed by the panel; each
+// marks what to draw, and the drawing follows once the batch of events is dispatched. A title change
+// concerns only the window's own taskbar button.
 struct ClientRefreshHooks {
     void (*taskbar)() = nullptr;
     void (*pager)() = nullptr;
+    void (*title)(::Window window) = nullptr;
 };
 void client_table_set_hooks(ClientRefreshHooks hooks);
 

@@ -22,6 +22,7 @@ struct Pager {
     std::uint32_t current = 1;
     PagerSettings settings;
     PanelSlot* slot = nullptr;
+    bool dirty = false;
 };
 
 Pager g_pager;
@@ -135,7 +136,8 @@ void pager_draw()
         fill_rect(s.pixels, s.width, s.height, pager_cell_x(g, i), 1, g.cell_width, g.cell_height,
                   rgb(colours_of(i).root));
 
-    auto list = get_window_list(0, atoms().net_client_list_stacking, kClientListLimit);
+    g_pager.dirty = false;
+    const auto& list = root_stacking_list();
     if (!list)
         return;
     // Bottom of the stack first, so higher windows cover lower ones.
@@ -149,6 +151,17 @@ void pager_refresh()
     pager_draw();
     if (g_pager.window)
         XClearArea(display_state().display, g_pager.window, 0, 0, 0, 0, True);
+}
+
+void pager_invalidate()
+{
+    g_pager.dirty = true;
+}
+
+void pager_redraw_dirty()
+{
+    if (g_pager.dirty)
+        pager_refresh();
 }
 
 std::uint32_t pager_current()

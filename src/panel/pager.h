@@ -18,6 +18,10 @@ void pager_build(::Window parent, int height, int work_height, const PagerSettin
 void pager_draw();
 // Draws and redisplays the whole window.
 void pager_refresh();
+// Something the pager shows changed: it is refreshed once by pager_redraw_dirty, when the main loop has
+// dispatched the whole batch of events.
+void pager_invalidate();
+void pager_redraw_dirty();
 
 std::uint32_t pager_current();
 unsigned pager_desktops();

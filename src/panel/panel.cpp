@@ -103,7 +103,7 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.y, taskbar_settings(config),
                   &g_slots[kSlotTaskbar]);
     panel_set_taskbar_resize_hook(taskbar_resize);
-    client_table_set_hooks({taskbar_refresh, pager_refresh});
+    client_table_set_hooks({taskbar_invalidate, pager_invalidate, taskbar_title_changed});
 
     panel_place_parts();
     XMapWindow(ds.display, g_panel.window);

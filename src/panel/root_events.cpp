@@ -4,6 +4,7 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
+#include "panel/client_table.h"
 #include "panel/pager.h"
 #include "panel/panel.h"
 #include "panel/taskbar.h"
@@ -11,30 +12,57 @@
 namespace vestrik {
 namespace {
 
+using WindowList = std::optional<std::vector<unsigned long>>;
+
+// One root property as last read, and whether a PropertyNotify came since.
+template <class Value>
+struct Kept {
+    Value value{};
+    bool stale = true;
+};
+
+struct RootProperties {
+    Kept<WindowList> client_list;
+    Kept<WindowList> stacking;
+    Kept<std::optional<std::uint32_t>> current;
+    Kept<std::optional<std::uint32_t>> count;
+    Kept<::Window> active;
+    // The current desktop or the number of desktops changed and has not been compared yet.
+    bool current_changed = false;
+    bool count_changed = false;
+};
+
+RootProperties g_root;
+
+template <class Value, class Read>
+const Value& kept(Kept<Value>& k, Read read)
+{
+    if (k.stale) {
+        k.value = read();
+        k.stale = false;
+    }
+    return k.value;
+}
+
 int on_root_property(void*, XEvent* event)
 {
     const Atoms& a = atoms();
     const ::Atom atom = event->xproperty.atom;
+    // Only mark here; the values are read and the parts drawn once the queue is drained.
     if (atom == a.net_client_list_stacking) {
-        pager_refresh();
+        g_root.stacking.stale = true;
+        pager_invalidate();
     } else if (atom == a.net_client_list) {
-        taskbar_refresh();
+        g_root.client_list.stale = true;
+        taskbar_invalidate();
     } else if (atom == a.net_current_desktop) {
-        auto current = get_current_desktop();
-        if (current && *current != pager_current()) {
-            pager_set_current(*current);
-            pager_refresh();
-            taskbar_refresh();
-        }
+        g_root.current.stale = true;
+        g_root.current_changed = true;
     } else if (atom == a.net_number_of_desktops) {
-        auto count = get_desktop_count();
-        if (count && *count != pager_desktops()) {
-            pager_set_desktops(*count);
-            panel_relayout();
-            pager_refresh();
-            taskbar_forget_window_menu();
-        }
+        g_root.count.stale = true;
+        g_root.count_changed = true;
     } else if (atom == a.net_active_window) {
+        g_root.active.stale = true;
         taskbar_active_changed();
     }
     return 0;
@@ -47,6 +75,62 @@ void root_events_install()
     const DisplayState& ds = display_state();
     handler_install(ds.root, PropertyNotify, nullptr, on_root_property);
     XSelectInput(ds.display, ds.root, PropertyChangeMask);
+    // Changes made before the selection took effect came without an event.
+    g_root = RootProperties{};
+}
+
+const std::optional<std::vector<unsigned long>>& root_client_list()
+{
+    return kept(g_root.client_list, [] { return get_window_list(0, atoms().net_client_list, kClientListLimit); });
+}
+
+const std::optional<std::vector<unsigned long>>& root_stacking_list()
+{
+    return kept(g_root.stacking,
+                [] { return get_window_list(0, atoms().net_client_list_stacking, kClientListLimit); });
+}
+
+std::optional<std::uint32_t> root_current_desktop()
+{
+    return kept(g_root.current, [] { return get_current_desktop(); });
+}
+
+std::optional<std::uint32_t> root_desktop_count()
+{
+    return kept(g_root.count, [] { return get_desktop_count(); });
+}
+
+::Window root_active_window()
+{
+    return kept(g_root.active, [] {
+        auto active = get_window_list(0, atoms().net_active_window, 1);
+        return active && !active->empty() ? static_cast<::Window>(active->front()) : ::Window{0};
+    });
+}
+
+void root_events_redraw_dirty()
+{
+    if (g_root.count_changed) {
+        g_root.count_changed = false;
+        auto count = root_desktop_count();
+        if (count && *count != pager_desktops()) {
+            pager_set_desktops(*count);
+            panel_relayout();
+            pager_invalidate();
+            taskbar_forget_window_menu();
+        }
+    }
+    if (g_root.current_changed) {
+        g_root.current_changed = false;
+        auto current = root_current_desktop();
+        if (current && *current != pager_current()) {
+            pager_set_current(*current);
+            pager_invalidate();
+            taskbar_invalidate();
+        }
+    }
+    pager_redraw_dirty();
+    taskbar_redraw_dirty();
 }
 
 }  // namespace vestrik

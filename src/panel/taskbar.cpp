@@ -11,6 +11,7 @@
 #include "panel/client_table.h"
 #include "panel/panel.h"
 #include "panel/popup_menu.h"
+#include "panel/root_events.h"
 #include "panel/taskbar_layout.h"
 
 #include <algorithm>
@@ -50,6 +51,10 @@ struct Taskbar {
     // Reused on every drawing, so a refresh allocates nothing once warmed up.
     std::vector<std::int32_t> codepoints;
     TextBitmap text;
+    // Changes waiting for the end of the batch of events (taskbar_redraw_dirty).
+    bool dirty = false;
+    bool active_dirty = false;
+    std::vector<::Window> retitled;   // at most kTaskbarMaxButtons; more make the whole taskbar dirty
 };
 
 Taskbar g_bar;
@@ -135,6 +140,30 @@ void invert_button(int index)
     Surface& s = *g_bar.surface;
     xor_rect(s.pixels, s.width, s.height, b.x, 0, b.width, g_bar.height, 0xFFFFFF);
     redisplay(b.x, 0, b.width, g_bar.height);
+}
+
+// Draws one button again as a whole drawing leaves it: background, icon, title, outline, the active
+// frame (on the first button of the active window) and a held press; then redisplays only its
+// rectangle. False when its picture could reach past its own rectangle (negative paddings from the
+// settings), where only a whole drawing gives the same pixels.
+bool redraw_button(std::size_t index)
+{
+    const TaskbarButton& b = g_bar.buttons[index];
+    const int line_height = g_bar.font ? g_bar.font->line_height : 0;
+    const ButtonPlacement p = taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, line_height, 0, 0);
+    if (p.icon_x < b.x || (p.text_w > 0 && (p.text_x < b.x || p.text_x + p.text_w > b.x + b.width)))
+        return false;
+    Surface& s = *g_bar.surface;
+    fill_rect(s.pixels, s.width, s.height, b.x, 0, b.width, g_bar.height, rgb(g_bar.settings.bg));
+    draw_button(b);
+    if (b.window == g_bar.active_window && button_of(b.window) == &b) {
+        draw_rect(s.pixels, s.width, s.height, b.x + 1, 1, b.width - 2, g_bar.height - 2, rgb(g_bar.settings.active));
+        draw_rect(s.pixels, s.width, s.height, b.x + 2, 2, b.width - 4, g_bar.height - 4, rgb(g_bar.settings.active));
+    }
+    if (g_bar.pressed_index == static_cast<int>(index))
+        xor_rect(s.pixels, s.width, s.height, b.x, 0, b.width, g_bar.height, 0xFFFFFF);
+    redisplay(b.x, 0, b.width, g_bar.height);
+    return true;
 }
 
 int on_expose(void*, XEvent* event)
@@ -269,15 +298,18 @@ void taskbar_draw()
     if (!g_bar.surface)
         return;
     Surface& s = *g_bar.surface;
+    g_bar.dirty = false;
+    g_bar.active_dirty = false;
+    g_bar.retitled.clear();
     fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, rgb(g_bar.settings.bg));
     g_bar.buttons.clear();
     const bool pressed = g_bar.pressed_index >= 0;
     g_bar.pressed_index = -1;
 
-    auto list = get_window_list(0, atoms().net_client_list, kClientListLimit);
+    const auto& list = root_client_list();
     if (!list || list->empty())
         return;
-    g_bar.current_desktop = get_current_desktop().value_or(0);
+    g_bar.current_desktop = root_current_desktop().value_or(0);
 
     for (unsigned long id : *list) {
         if (g_bar.buttons.size() >= static_cast<std::size_t>(kTaskbarMaxButtons))
@@ -334,18 +366,54 @@ void taskbar_mark_active(bool erase)
     if (erase && g_bar.active_window != 0)
         if (const TaskbarButton* b = button_of(g_bar.active_window))
             draw_frame(*b, rgb(g_bar.settings.bg));
-    g_bar.active_window = 0;
-    auto active = get_window_list(0, atoms().net_active_window, 1);
-    if (!active || active->empty())
+    g_bar.active_window = root_active_window();
+    if (g_bar.active_window == 0)
         return;
-    g_bar.active_window = active->front();
     if (const TaskbarButton* b = button_of(g_bar.active_window))
         draw_frame(*b, rgb(g_bar.settings.active));
 }
 
+void taskbar_invalidate()
+{
+    g_bar.dirty = true;
+}
+
+void taskbar_title_changed(::Window client)
+{
+    if (g_bar.dirty || std::find(g_bar.retitled.begin(), g_bar.retitled.end(), client) != g_bar.retitled.end())
+        return;
+    if (g_bar.retitled.size() >= static_cast<std::size_t>(kTaskbarMaxButtons)) {
+        g_bar.dirty = true;   // more windows than buttons: one whole drawing is cheaper
+        return;
+    }
+    g_bar.retitled.push_back(client);
+}
+
 void taskbar_active_changed()
 {
-    taskbar_mark_active(true);
+    g_bar.active_dirty = true;
+}
+
+void taskbar_redraw_dirty()
+{
+    if (g_bar.dirty) {
+        taskbar_refresh();
+        return;
+    }
+    // Only the buttons of retitled windows; a retitled window without a button costs nothing.
+    for (const ::Window window : g_bar.retitled) {
+        for (std::size_t i = 0; i < g_bar.buttons.size(); ++i) {
+            if (g_bar.buttons[i].window == window && !redraw_button(i)) {
+                taskbar_refresh();
+                return;
+            }
+        }
+    }
+    g_bar.retitled.clear();
+    if (g_bar.active_dirty) {
+        g_bar.active_dirty = false;
+        taskbar_mark_active(true);
+    }
 }
 
 void taskbar_forget_window_menu()

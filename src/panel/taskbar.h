@@ -23,7 +23,14 @@ void taskbar_refresh();
 void taskbar_resize(int width, int height);
 // Moves the active-window frame to the window now named by _NET_ACTIVE_WINDOW.
 void taskbar_mark_active(bool erase);
+
+// What changed since the last drawing; taskbar_redraw_dirty draws it once the main loop has dispatched
+// the whole batch of events: the whole taskbar when the client list or the current desktop changed,
+// otherwise only the buttons of retitled windows, then the two frames of an active-window change.
+void taskbar_invalidate();
+void taskbar_title_changed(::Window client);
 void taskbar_active_changed();
+void taskbar_redraw_dirty();
 // The number of desktops changed: the window menu is rebuilt at its next use.
 void taskbar_forget_window_menu();
 

@@ -9,6 +9,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "panel/root_events.h"
 
 namespace vestrik::test {
 
@@ -37,6 +38,8 @@ void pump_panel_events()
         XNextEvent(d, &ev);
         dispatch_event(&ev);
     }
+    // As the main loop does once its queue is drained: the parts draw what the events changed.
+    root_events_redraw_dirty();
 }
 
 bool pump_panel_events_until(const std::function<bool()>& done)

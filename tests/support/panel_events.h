@@ -15,7 +15,8 @@ namespace vestrik::test {
 // registers the embedded font (once per process). False when the display cannot be opened.
 bool start_panel_layers();
 
-// Syncs the panel's connection and hands every queued event to dispatch_event.
+// Syncs the panel's connection, hands every queued event to dispatch_event, then lets the parts draw
+// what the events changed, as the main loop does when its queue is drained.
 void pump_panel_events();
 
 // Pumps until the predicate holds (true) or the default deadline passes (false).

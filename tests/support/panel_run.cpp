@@ -74,8 +74,16 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files)
         std::vector<std::string>{VESTRIK_BINARY},
         Environment{{"DISPLAY", server.display_name()}, {"XDG_CONFIG_HOME", home_.str()}});
     ::Display* dpy = server.display();
+    // Docks of panels already running are not this one's.
+    std::vector<::Window> others;
+    find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", others);
     const bool found = wait_until([&] {
-        dock_ = find_window_with_role(dpy, DefaultRootWindow(dpy), "Panel");
+        std::vector<::Window> docks;
+        find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", docks);
+        dock_ = 0;
+        for (::Window w : docks)
+            if (std::find(others.begin(), others.end(), w) == others.end())
+                dock_ = w;
         return dock_ != 0 && window_viewable(dpy, dock_);
     });
     if (!found)
@@ -87,15 +95,20 @@ PanelRun::~PanelRun()
     process_->stop();
 }
 
-::Window find_window_with_role(::Display* dpy, ::Window parent, const std::string& role)
+void find_windows_with_role(::Display* dpy, ::Window parent, const std::string& role, std::vector<::Window>& out)
 {
     const std::optional<std::string> value = get_string(dpy, parent, "WM_WINDOW_ROLE");
     if (value && std::string(value->c_str()) == role)
-        return parent;
+        out.push_back(parent);
     for (::Window child : child_windows(dpy, parent))
-        if (::Window found = find_window_with_role(dpy, child, role))
-            return found;
-    return 0;
+        find_windows_with_role(dpy, child, role, out);
+}
+
+::Window find_window_with_role(::Display* dpy, ::Window parent, const std::string& role)
+{
+    std::vector<::Window> found;
+    find_windows_with_role(dpy, parent, role, found);
+    return found.empty() ? 0 : found.front();
 }
 
 std::vector<::Window> popup_menu_windows(::Display* dpy)

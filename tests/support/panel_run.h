@@ -66,6 +66,8 @@ private:
 
 // Depth-first search below parent for a window whose WM_WINDOW_ROLE is role; 0 when none.
 ::Window find_window_with_role(::Display* dpy, ::Window parent, const std::string& role);
+// Every window below parent (and parent itself) whose WM_WINDOW_ROLE is role, depth first.
+void find_windows_with_role(::Display* dpy, ::Window parent, const std::string& role, std::vector<::Window>& out);
 
 // Viewable children of the root whose _NET_WM_WINDOW_TYPE is _NET_WM_WINDOW_TYPE_POPUP_MENU, bottom to top.
 std::vector<::Window> popup_menu_windows(::Display* dpy);

@@ -21,7 +21,7 @@ protected:
         ASSERT_EQ(display_open(), 0);
         XSetErrorHandler(x_error_handler);
         intern_atoms();
-        client_table_set_hooks({count_taskbar, count_pager});
+        client_table_set_hooks({count_taskbar, count_pager, count_title});
     }
     static void TearDownTestSuite() { server.reset(); }
     static inline std::unique_ptr<XServer> server;
@@ -29,6 +29,7 @@ protected:
     static inline int pager_refreshes = 0;
     static void count_taskbar() { ++taskbar_refreshes; }
     static void count_pager() { ++pager_refreshes; }
+    static void count_title(::Window) { ++taskbar_refreshes; }
 
     static bool pump_until(const std::function<bool()>& done) { return pump_panel_events_until(done); }
     // The clients of a test are gone with it; their ids come back with the next connections, so the
@@ -49,6 +50,22 @@ TEST_F(ClientTable, TitlesPreferIconNamesAndFollowChanges)
     set_raw8(app.display(), app.window(), "_NET_WM_ICON_NAME", "UTF8_STRING", "Ed2");
     const int before = taskbar_refreshes;
     ASSERT_TRUE(pump_until([&] { return taskbar_refreshes > before; }));
+    ASSERT_TRUE(client_title(c));
+    EXPECT_EQ(c->title, "Ed2");
+
+    // A name looked for after the shown one changes nothing (no re-read, no redraw); the shown one does.
+    set_raw8(app.display(), app.window(), "_NET_WM_NAME", "UTF8_STRING", "Editor 2");
+    set_raw8(app.display(), app.window(), "_NET_WM_VISIBLE_NAME", "UTF8_STRING", "Editor 2 (1)");
+    set_raw8(app.display(), app.window(), "_NET_WM_VISIBLE_ICON_NAME", "UTF8_STRING", "Ed 2 (1)");
+    const int second = taskbar_refreshes;
+    ASSERT_TRUE(pump_until([&] { return taskbar_refreshes > second; }));
+    EXPECT_EQ(taskbar_refreshes, second + 1);
+    ASSERT_TRUE(client_title(c));
+    EXPECT_EQ(c->title, "Ed 2 (1)");
+    // Its deletion falls back to the next name.
+    XDeleteProperty(app.display(), app.window(), XInternAtom(app.display(), "_NET_WM_VISIBLE_ICON_NAME", False));
+    XSync(app.display(), False);
+    ASSERT_TRUE(pump_until([&] { return (c->valid & kClientTitle) == 0; }));
     ASSERT_TRUE(client_title(c));
     EXPECT_EQ(c->title, "Ed2");
 

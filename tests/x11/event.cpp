@@ -6,7 +6,13 @@
 #include "core/log.h"
 #include "core/surface.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -167,6 +173,94 @@ TEST_F(EventLoop, TimedModeTicksOnTimeoutsAndEvents)
     }});
     run_event_loop();
     EXPECT_EQ(order, (std::vector<std::string>{"tick", "event", "tick"}));
+}
+
+// Events already queued are all dispatched before the drained hook runs, once, in both modes: the
+// parts draw a batch once, not once per event.
+TEST_F(EventLoop, DrainedHookRunsOnceAfterTheQueuedBatch)
+{
+    static int dispatched;
+    static std::vector<int> seen_at_drain;
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "plain");
+        dispatched = 0;
+        seen_at_drain.clear();
+        handler_install(window, ClientMessage, nullptr, [](void*, XEvent*) {
+            ++dispatched;
+            return 0;
+        });
+        for (int i = 0; i < 3; ++i)
+            send_message();
+        XSync(display_state().display, False);   // all three are in the panel's queue now
+        event_loop_set_timed(timed);
+        event_loop_set_hooks({.drained = [] {
+            seen_at_drain.push_back(dispatched);
+            event_loop_request_stop_for_testing();
+        }});
+        run_event_loop();
+        EXPECT_EQ(seen_at_drain, std::vector<int>{3});
+    }
+}
+
+// Whether the thread tid sleeps in a wait (select or poll), as the kernel reports it.
+bool thread_waits(pid_t tid)
+{
+    std::ifstream wchan("/proc/self/task/" + std::to_string(tid) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where.starts_with("poll_schedule_timeout") || where.starts_with("do_select");
+}
+
+// An X error alone wakes the timed wait; it is handled without a blocking read, so the tick follows at
+// once. A blocking read would wait for the next event, which only the rescue below would send. The
+// harness holds the server while the loop sends the faulty request, and lets it go once the loop
+// sleeps, so the error arrives during the wait and not during the flush before it.
+TEST_F(EventLoop, AnErrorAloneDoesNotStopTheClock)
+{
+    static std::atomic<int> ticks;
+    static std::atomic<int> errors;
+    static std::atomic<bool> error_sent;
+    ticks = 0;
+    errors = 0;
+    error_sent = false;
+    g_calls.clear();
+    XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
+        ++errors;
+        return 0;
+    });
+    handler_install(window, ClientMessage, kFirst, record_and_stop);
+    event_loop_set_wait_limit_for_testing(60);
+    event_loop_set_timed(true);
+    static ::Display* harness;
+    harness = server->display();
+    event_loop_set_hooks({.tick = [] {
+                              ++ticks;
+                              event_loop_request_stop_for_testing();
+                          },
+                          .drained = [] {
+                              if (error_sent)
+                                  return;
+                              XGrabServer(harness);
+                              XSync(harness, False);
+                              XMapWindow(display_state().display, 0x7FFFFFF0);   // sent by the loop's flush
+                              error_sent = true;
+                          }});
+    const ::Window target = window;
+    const pid_t loop_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread helper([target, loop_thread] {
+        wait_until([&] { return error_sent && thread_waits(loop_thread); }, std::chrono::seconds(20));
+        XUngrabServer(harness);
+        XFlush(harness);
+        if (wait_until([] { return ticks > 0; }, std::chrono::seconds(20)))
+            return;
+        send_client_message(harness, target, target, "VESTRIK_TEST");   // the rescue
+    });
+    run_event_loop();
+    helper.join();
+    XSetErrorHandler(previous);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(g_calls, Calls{}) << "the tick waited for the next event";
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "settings/dialog_button.h"
+
+#include "core/display.h"
+#include "gfx/draw.h"
+
+namespace vestrik {
+
+namespace {
+
+void invert(::Window window, Surface& surface, const DialogButton& b)
+{
+    xor_rect(surface.pixels, surface.width, surface.height, b.x, b.y, b.width, b.height, 0xFFFFFFFF);
+    window_clear_area(window, b.x, b.y, b.width, b.height);
+}
+
+}  // namespace
+
+void window_clear_area(::Window window, int x, int y, int width, int height)
+{
+    if (width > 0 && height > 0)
+        XClearArea(display_state().display, window, x, y, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height), True);
+}
+
+const DialogButton* dialog_button_at(std::span<const DialogButton> table, int x, int y)
+{
+    for (const DialogButton& b : table) {
+        if (b.x <= x && x < b.x + b.width && b.y <= y && y < b.y + b.height)
+            return &b;
+    }
+    return nullptr;
+}
+
+int dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
+                        const XButtonEvent& event, DialogButton& pressed)
+{
+    const DialogButton* hit = event.button == Button1 ? dialog_button_at(table, event.x, event.y) : nullptr;
+    if (!hit) {
+        pressed = kNoDialogButton;
+        return 0;
+    }
+    pressed = *hit;
+    invert(window, surface, pressed);
+    return 1;
+}
+
+int dialog_button_release(::Window window, Surface& surface, const XButtonEvent& event, DialogButton& pressed)
+{
+    if (event.button != Button1 || pressed.x == -1)
+        return -1;
+    invert(window, surface, pressed);
+    return pressed.code;
+}
+
+}  // namespace vestrik

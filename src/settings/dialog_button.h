@@ -1,0 +1,57 @@
+// Rectangles of a dialog's picture that act as buttons: a press inverts the button, the release
+// (anywhere) inverts it back and reports its code.
+#pragma once
+
+#include "core/surface.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace vestrik {
+
+struct DialogButton {
+    int x = -1;
+    int y = -1;
+    int width = -1;
+    int height = -1;
+    int code = -1;
+};
+
+// The pressed-button record when no button is held (x = -1).
+inline constexpr DialogButton kNoDialogButton{-1, -1, -1, -1, -1};
+
+// Clears a rectangle of the window with exposures on, so its Expose handler copies the surface there.
+// An empty rectangle clears nothing (XClearArea would read a width or height of 0 as "to the edge").
+void window_clear_area(::Window window, int x, int y, int width, int height);
+
+// The first button of the table containing (x, y), or null.
+const DialogButton* dialog_button_at(std::span<const DialogButton> table, int x, int y);
+
+// The same table moved by (dx, dy): tables drawn in a strip are placed where the strip is drawn.
+template <std::size_t N>
+constexpr std::array<DialogButton, N> dialog_buttons_moved(const std::array<DialogButton, N>& table, int dx,
+                                                           int dy)
+{
+    std::array<DialogButton, N> moved = table;
+    for (DialogButton& b : moved) {
+        b.x += dx;
+        b.y += dy;
+    }
+    return moved;
+}
+
+// Button 1 on a button of the table: holds it in `pressed`, inverts it on the surface, clears that part
+// of the window (exposures on) and returns 1. Any other press releases the held button (pressed x = -1)
+// and returns 0.
+int dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
+                        const XButtonEvent& event, DialogButton& pressed);
+
+// Button 1 released while a button is held: inverts it back and returns its code, wherever the pointer
+// is now. Otherwise -1. `pressed` is left as it was.
+int dialog_button_release(::Window window, Surface& surface, const XButtonEvent& event,
+                          DialogButton& pressed);
+
+}  // namespace vestrik
