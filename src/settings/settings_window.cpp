@@ -1,5 +1,8 @@
 #include "settings/settings_window.h"
 
+#include "settings/entry_editor.h"
+#include "settings/scan_dialog.h"
+
 #include <X11/Xutil.h>
 #include <signal.h>
 
@@ -367,7 +370,7 @@ SettingsWindow::~SettingsWindow()
 }
 
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
-                                     const PanelConfig& config, SettingsDone on_done, void* on_done_data)
+                                     PanelConfig& config, SettingsDone on_done, void* on_done_data)
 {
     ::Display* dpy = display_state().display;
     auto owned = std::make_unique<SettingsWindow>();
@@ -455,10 +458,14 @@ std::vector<SettingsWindow*> settings_windows()
     return out;
 }
 
-// The entry editor is not part of this window yet: Edit and a double click on a command do nothing.
-void settings_open_entry_editor(SettingsWindow&, Pane&, MenuEntry&) {}
+void settings_open_entry_editor(SettingsWindow& sw, Pane&, MenuEntry& entry)
+{
+    open_entry_editor(sw, entry);
+}
 
-// The scan dialog is not part of this window yet: Scan does nothing.
-void settings_open_scan_dialog(SettingsWindow&) {}
+void settings_open_scan_dialog(SettingsWindow& sw)
+{
+    open_scan_dialog(sw);
+}
 
 }  // namespace vestrik

@@ -100,7 +100,7 @@ struct SettingsWindow : MenuTrees {
     LooseRows loose_rows;
     std::array<Pane, 2> panes{};            // A on the left, B on the right
     std::array<ListPaneRows, 2> pane_rows{};
-    const PanelConfig* config = nullptr;    // not owned
+    PanelConfig* config = nullptr;          // not owned; the scan dialog edits its directory lists
     std::optional<std::string> menu_path;   // the application menu file
     SettingsDone on_done = nullptr;
     void* on_done_data = nullptr;
@@ -114,7 +114,7 @@ struct SettingsWindow : MenuTrees {
 // Opens a settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box files
 // named by `config`. `on_done(on_done_data)` is called after Done has written the files.
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
-                                     const PanelConfig& config, SettingsDone on_done, void* on_done_data);
+                                     PanelConfig& config, SettingsDone on_done, void* on_done_data);
 
 // Runs the action of a button code, as a release on that button does.
 void settings_window_action(SettingsWindow& sw, int code);

@@ -1,0 +1,55 @@
+// The entry editor: a 640 x 480 dialog laid over the settings window that edits the name and icon of a
+// command or folder, and the command text of a command. OK (or Return) applies the fields to the entry
+// and refreshes its rows in both panes; Cancel (or Escape) leaves the entry as it was. The Browse
+// buttons fill the icon and command fields from the icon and file choosers.
+#pragma once
+
+#include "panel/menu_entry.h"
+#include "settings/dialog_button.h"
+#include "settings/dialog_picture.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+
+namespace vestrik {
+
+struct SettingsWindow;
+
+// Codes of the editor's buttons.
+enum EntryEditorCode : int { kEditorOk = 'O', kEditorCancel = 'C', kEditorIcon = 'I', kEditorCommand = 'E' };
+
+// A folder uses the first three buttons, a command all four.
+inline constexpr std::array<DialogButton, 4> kEntryEditorButtons{{
+    {238, 259, 74, 26, kEditorOk},
+    {321, 259, 74, 26, kEditorCancel},
+    {468, 191, 74, 26, kEditorIcon},
+    {468, 221, 74, 26, kEditorCommand},
+}};
+
+struct FieldRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The name, icon and command fields, in Tab order; a folder has no command field.
+inline constexpr std::array<FieldRect, 3> kEntryEditorFields{{
+    {162, 162, 300, 24},
+    {162, 192, 300, 24},
+    {162, 222, 300, 24},
+}};
+
+// What a folder's editor paints white: the command label, field and Browse button.
+inline constexpr FieldRect kEntryEditorFolderMask{73, 221, 469, 26};
+
+// The dialog's picture, drawn from the tables above.
+const DialogPicture& entry_editor_picture();
+
+// Opens the editor over the settings window on `entry` (not owned; it must outlive the dialog, which
+// it does: the dialog covers the window, so nothing else can change the trees while it is open).
+// Separators have nothing to edit and get no dialog. Returns the dialog window, or 0.
+::Window open_entry_editor(SettingsWindow& owner, MenuEntry& entry);
+
+// For tests: entry editors open now.
+int entry_editor_count_for_testing();
+
+}  // namespace vestrik

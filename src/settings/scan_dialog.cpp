@@ -1,0 +1,286 @@
+#include "settings/scan_dialog.h"
+
+#include "config/settings.h"
+#include "core/display.h"
+#include "core/event.h"
+#include "core/surface.h"
+#include "gfx/draw.h"
+#include "gfx/text_entry.h"
+#include "gfx/text_input.h"
+#include "settings/choosers.h"
+#include "settings/desktop_import.h"
+#include "settings/menu_edit.h"
+#include "settings/settings_window.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vestrik {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+constexpr PictureButton kLabels[] = {
+    {kScanToggles[0], "Shortcut"},
+    {kScanToggles[1], "Icon"},
+    {kScanButtons[0], "Scan"},
+    {kScanButtons[1], "Up"},
+    {kScanButtons[2], "Down"},
+    {kScanButtons[3], "Delete"},
+    {kScanButtons[4], "Add"},
+    {kScanButtons[5], "Browse"},
+    {kScanButtons[6], "Back"},
+};
+
+constexpr PictureCaption kCaptions[] = {
+    {(kScanToggles[0].x + kScanToggles[1].x + kScanToggles[1].width) / 2, 424, "Directory List", true},
+};
+
+constexpr PictureFrame around(const ListRect& r)
+{
+    return {r.x - 1, r.y - 1, r.width + 2, r.height + 2, kWhite};
+}
+
+constexpr PictureFrame kFrames[] = {around(kScanList), around(kScanEntry), around(kScanStatus)};
+
+constexpr DialogPicture kPicture{kWidth, kHeight, "Scan for Shortcuts", kLabels, kCaptions, kFrames};
+
+struct ScanDialog {
+    ::Window window = 0;
+    SurfacePtr surface;
+    SettingsWindow* owner = nullptr;
+    PanelConfig* config = nullptr;
+    TextInputPtr text_input;
+    ListWidget* list = nullptr;
+    DialogButton pressed = kNoDialogButton;
+    TextEntryPtr entry_field;
+    int shown = 0;
+    ListRow* selected = nullptr;
+
+    std::vector<std::string>& dirs() const
+    {
+        return shown == 0 ? config->menu_shortcut_path : config->menu_icon_path;
+    }
+    // Rows follow the shown list one for one, so a row's position is its text's index.
+    std::ptrdiff_t index_of(const ListRow* row) const
+    {
+        const auto& rows = list->rows;
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.get() == row; });
+        return it == rows.end() ? -1 : it - rows.begin();
+    }
+};
+
+std::vector<std::unique_ptr<ScanDialog>> g_dialogs;
+
+constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease, KeyPress, DestroyNotify};
+
+void release(ScanDialog* dialog)
+{
+    for (const int type : kHandlerTypes) handler_remove(dialog->window, type);
+    std::erase_if(g_dialogs, [&](const auto& owned) { return owned.get() == dialog; });
+}
+
+void fill_list(ScanDialog& dialog)
+{
+    list_clear(dialog.list);
+    dialog.selected = nullptr;
+    for (const std::string& dir : dialog.dirs()) list_append(dialog.list, list_make_row(nullptr, 0, 0, dir, nullptr));
+}
+
+void on_select(void* user_data, ListWidget* list, ListRow* row)
+{
+    auto* dialog = static_cast<ScanDialog*>(user_data);
+    if (row == dialog->selected) return;
+    if (dialog->selected != nullptr) list_set_highlight(list, dialog->selected, 0);
+    list_set_highlight(list, row, 1);
+    dialog->selected = row;
+}
+
+void take_dir(void* user_data, const std::string& path)
+{
+    text_entry_set_text(*static_cast<ScanDialog*>(user_data)->entry_field, path);
+}
+
+void show_list(ScanDialog& dialog, int which)
+{
+    if (which == dialog.shown) return;
+    Surface& s = *dialog.surface;
+    for (const DialogButton& t : kScanToggles) xor_rect(s.pixels, s.width, s.height, t.x, t.y, t.width, t.height, ~0u);
+    window_clear_area(dialog.window, 4, 396, 162, 24);
+    dialog.shown = which;
+    fill_list(dialog);
+}
+
+void add(ScanDialog& dialog)
+{
+    std::string text = text_entry_get_text(*dialog.entry_field);
+    if (text.empty()) return;
+    list_append(dialog.list, list_make_row(nullptr, 0, 0, text, nullptr));
+    dialog.dirs().push_back(std::move(text));
+}
+
+// Moves the selected directory one place towards the start (-1) or the end (+1), row and text alike.
+void move(ScanDialog& dialog, int step)
+{
+    if (dialog.selected == nullptr) return;
+    auto& dirs = dialog.dirs();
+    const std::ptrdiff_t i = dialog.index_of(dialog.selected);
+    const std::ptrdiff_t j = i + step;
+    if (i < 0 || j < 0 || j >= static_cast<std::ptrdiff_t>(dirs.size()) ||
+        j >= static_cast<std::ptrdiff_t>(dialog.list->rows.size()))
+        return;
+    const ListRow* neighbour = dialog.list->rows[static_cast<std::size_t>(j)].get();
+    std::unique_ptr<ListRow> row = list_remove(dialog.list, dialog.selected);
+    if (step < 0) list_insert_before(dialog.list, neighbour, std::move(row));
+    else list_insert_after(dialog.list, neighbour, std::move(row));
+    list_set_highlight(dialog.list, dialog.selected, 1);
+    std::swap(dirs[static_cast<std::size_t>(i)], dirs[static_cast<std::size_t>(j)]);
+}
+
+void remove_selected(ScanDialog& dialog)
+{
+    if (dialog.selected == nullptr) return;
+    auto& dirs = dialog.dirs();
+    const std::ptrdiff_t i = dialog.index_of(dialog.selected);
+    if (i < 0 || i >= static_cast<std::ptrdiff_t>(dirs.size())) return;
+    list_free_row(list_remove(dialog.list, dialog.selected));
+    dialog.selected = nullptr;
+    dirs.erase(dirs.begin() + i);
+}
+
+void status(ScanDialog& dialog, const char* text)
+{
+    draw_label(dialog.window, *dialog.surface, kScanStatus, text, kBlack, kWhite);
+}
+
+void scan(ScanDialog& dialog)
+{
+    // No event is handled while the import runs: show "Scanning" now, not at the next Expose.
+    status(dialog, kScanning);
+    surface_blit(dialog.window, kScanStatus.x, kScanStatus.y, *dialog.surface, kScanStatus.x, kScanStatus.y,
+                 kScanStatus.width, kScanStatus.height);
+    XSync(display_state().display, False);
+    import_desktop_entries(dialog.config->menu_shortcut_path, dialog.config->menu_icon_path,
+                           *dialog.owner->menu_root, *dialog.owner->trash);
+    status(dialog, kScanComplete);
+}
+
+void back(ScanDialog* dialog)
+{
+    SettingsWindow* owner = dialog->owner;
+    const ::Window window = dialog->window;
+    list_destroy(dialog->list);
+    release(dialog);
+    XDestroyWindow(display_state().display, window);
+    for (Pane& pane : owner->panes) pane_show(pane, owner->menu_root.get());
+}
+
+int on_expose(void* user_data, XEvent* event)
+{
+    const auto* dialog = static_cast<const ScanDialog*>(user_data);
+    redraw_exposed(dialog->window, *dialog->surface, event->xexpose);
+    return 0;
+}
+
+int on_press(void* user_data, XEvent* event)
+{
+    auto* dialog = static_cast<ScanDialog*>(user_data);
+    if (dialog_button_press(dialog->window, *dialog->surface, kScanButtons, event->xbutton, dialog->pressed))
+        return 0;
+    const int px = event->xbutton.x, py = event->xbutton.y;
+    if (px <= 3) return 0;
+    // A toggle counts up to and including its last column and row.
+    for (const DialogButton& t : kScanToggles)
+        if (px >= t.x && px < t.x + t.width && py >= t.y && py < t.y + t.height) show_list(*dialog, t.code);
+    return 0;
+}
+
+int on_release(void* user_data, XEvent* event)
+{
+    auto* dialog = static_cast<ScanDialog*>(user_data);
+    switch (dialog_button_release(dialog->window, *dialog->surface, event->xbutton, dialog->pressed)) {
+    case kScanAdd: add(*dialog); break;
+    case kScanBrowse:
+        dir_chooser_open(dialog->window, dialog->shown == 1 ? "/usr/share/icons" : "/usr/share/applications",
+                         take_dir, dialog);
+        break;
+    case kScanUp: move(*dialog, -1); break;
+    case kScanDown: move(*dialog, +1); break;
+    case kScanDelete: remove_selected(*dialog); break;
+    case kScanScan: scan(*dialog); break;
+    case kScanBack: back(dialog); break;
+    default: break;
+    }
+    return 0;
+}
+
+int on_key(void* user_data, XEvent* event)
+{
+    auto* dialog = static_cast<ScanDialog*>(user_data);
+    unsigned long keysym = 0;
+    std::span<const std::int32_t> text;
+    if (!text_input_lookup(*dialog->text_input, event, keysym, text) || (keysym == 0 && text.empty())) return 0;
+    if (keysym == XK_Tab || keysym == XK_Return || keysym == XK_Escape) return 0;
+    text_entry_key(*dialog->entry_field, keysym, text);
+    return 0;
+}
+
+int on_destroy(void* user_data, XEvent* event)
+{
+    auto* dialog = static_cast<ScanDialog*>(user_data);
+    if (event->xdestroywindow.window == dialog->window) release(dialog);
+    return 0;
+}
+
+}  // namespace
+
+const DialogPicture& scan_dialog_picture()
+{
+    return kPicture;
+}
+
+::Window open_scan_dialog(SettingsWindow& owner)
+{
+    ScanDialog* dialog = g_dialogs.emplace_back(std::make_unique<ScanDialog>()).get();
+    dialog->owner = &owner;
+    dialog->config = owner.config;
+    dialog->surface = surface_create(kWidth, kHeight);
+    Surface& s = *dialog->surface;
+    dialog_picture_blit(kPicture, s, 0, 0);
+    const DialogButton& shortcut = kScanToggles[0];
+    xor_rect(s.pixels, s.width, s.height, shortcut.x, shortcut.y, shortcut.width, shortcut.height, ~0u);
+
+    dialog->window = create_child_window(owner.window, 0, 0, kWidth, kHeight,
+                                         KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
+                                             StructureNotifyMask,
+                                         0);
+    handler_install(dialog->window, Expose, dialog, on_expose);
+    handler_install(dialog->window, ButtonPress, dialog, on_press);
+    handler_install(dialog->window, ButtonRelease, dialog, on_release);
+    handler_install(dialog->window, KeyPress, dialog, on_key);
+    handler_install(dialog->window, DestroyNotify, dialog, on_destroy);
+    dialog->text_input = text_input_create(dialog->window);
+    dialog->entry_field = text_entry_create(dialog->window, s, kScanEntry.x, kScanEntry.y, kScanEntry.width,
+                                            kScanEntry.height, "", 1);
+    config_fill_default_dirs(*dialog->config);
+    dialog->shown = 0;
+    dialog->list = list_create(dialog->window, kScanList.x, kScanList.y, kScanList.width, kScanList.height, on_select,
+                               nullptr, dialog);
+    fill_list(*dialog);
+    return dialog->window;
+}
+
+int scan_dialog_count_for_testing()
+{
+    return static_cast<int>(g_dialogs.size());
+}
+
+}  // namespace vestrik

@@ -1,0 +1,57 @@
+// The scan dialog: a 640 x 480 dialog laid over the settings window that edits the two directory lists
+// of the import (desktop entry directories and icon theme directories, kept in the PanelConfig for the
+// rest of the run) and runs the import into the settings window's menu. Back closes it and shows the
+// menu's root in both panes, where the imported folders are.
+#pragma once
+
+#include "settings/dialog_button.h"
+#include "settings/dialog_picture.h"
+#include "settings/list_widget.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+
+namespace vestrik {
+
+struct SettingsWindow;
+
+enum ScanDialogCode : int {
+    kScanScan = 'S', kScanUp = 'U', kScanDown = 'D', kScanDelete = 'R', kScanAdd = 'A', kScanBrowse = 'B',
+    kScanBack = 'Q',
+};
+
+inline constexpr std::array<DialogButton, 7> kScanButtons{{
+    {212, 396, 67, 52, kScanScan},
+    {285, 396, 67, 24, kScanUp},
+    {356, 396, 67, 24, kScanDown},
+    {427, 396, 67, 24, kScanDelete},
+    {498, 396, 67, 24, kScanAdd},
+    {569, 424, 67, 24, kScanBrowse},
+    {5, 452, 67, 24, kScanBack},
+}};
+
+// The toggles choosing the list shown: 0 the desktop entry directories, 1 the icon directories.
+inline constexpr std::array<DialogButton, 2> kScanToggles{{
+    {4, 396, 79, 24, 0},
+    {87, 396, 79, 24, 1},
+}};
+
+inline constexpr ListRect kScanList{5, 72, 630, 317};
+inline constexpr ListRect kScanEntry{286, 425, 278, 22};
+inline constexpr ListRect kScanStatus{286, 454, 349, 22};
+
+inline constexpr const char* kScanning = "Scanning";
+inline constexpr const char* kScanComplete = "Scan complete";
+
+// The dialog's picture, drawn from the tables above (the Shortcut toggle not yet inverted).
+const DialogPicture& scan_dialog_picture();
+
+// Opens the dialog over the settings window; the window's PanelConfig gets the default directories
+// where a list is empty. Returns the dialog window.
+::Window open_scan_dialog(SettingsWindow& owner);
+
+// For tests: scan dialogs open now.
+int scan_dialog_count_for_testing();
+
+}  // namespace vestrik

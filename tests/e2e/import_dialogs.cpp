@@ -1,0 +1,253 @@
+// The scan dialog and the entry editor of the real panel, driven with real presses and keys over the
+// settings window: a scan fills the application menu from a directory of desktop entries (and a second
+// scan adds nothing); typing in the entry editor changes an entry, Escape leaves it as it was.
+#include "support/harness.h"
+#include "support/panel_run.h"
+
+#include "gfx/embedded_font.h"
+#include "gfx/font.h"
+#include "gfx/resources.h"
+#include "panel/menu_file.h"
+#include "settings/entry_editor.h"
+#include "settings/scan_dialog.h"
+#include "settings/settings_window.h"
+
+#include <X11/keysym.h>
+
+#include <fstream>
+
+namespace vestrik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+    ::Window root() const { return DefaultRootWindow(dpy()); }
+
+    static std::vector<MenuSpec> configure_button() { return {menu_command("Settings", ":configure")}; }
+
+    // Clicks the launcher button that runs ":configure" and waits for the settings window.
+    void open_settings(PanelRun& panel)
+    {
+        std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
+        ASSERT_GE(parts.size(), 2u);
+        const std::optional<Rect> box = window_rect(dpy(), parts.at(1));
+        ASSERT_TRUE(box);
+        pointer_click(dpy(), box->x + 8, box->y + box->height / 2);
+        ASSERT_TRUE(wait_until([&] {
+            settings = find_window_by_class(dpy(), root(), "vestrik-settings");
+            return settings != 0 && window_viewable(dpy(), settings);
+        })) << panel.process().stderr_text();
+        origin = window_rect(dpy(), settings).value_or(Rect{});
+    }
+
+    // The dialog laid over the settings window, once it is viewable.
+    ::Window wait_dialog()
+    {
+        ::Window found = 0;
+        EXPECT_TRUE(wait_until([&] {
+            for (::Window child : child_windows(dpy(), settings)) {
+                const auto r = window_rect(dpy(), child);
+                if (r && r->width == 640 && r->height == 480 && window_viewable(dpy(), child)) found = child;
+            }
+            return found != 0;
+        }));
+        return found;
+    }
+
+    bool dialog_gone(::Window dialog) { return !window_exists(dpy(), dialog); }
+
+    // Presses and releases a button of `window` (the settings window or a dialog on it), waiting until
+    // the button shows held and then released: its black outer frame turns white while it is held. A
+    // button that closes the window or covers it with a dialog is not watched after the release.
+    void press(::Window window, const DialogButton& b, bool closes = false)
+    {
+        const int fx = b.x, fy = b.y + b.height / 2;
+        pointer_move(dpy(), origin.x + b.x + b.width / 2, origin.y + b.y + b.height / 2);
+        pointer_press(dpy(), 1);
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), window, fx, fy) == 0xFFFFFFu; })) << b.code;
+        pointer_release(dpy(), 1);
+        if (closes) return;
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), window, fx, fy) == 0x000000u; })) << b.code;
+    }
+    void press_settings(int code)
+    {
+        const bool covers = code == kDone || code == kScan || code == kEditA;
+        for (const DialogButton& b : kSettingsButtons)
+            if (b.code == code) return press(settings, b, covers);
+        FAIL() << "no settings button " << code;
+    }
+    void press_scan(::Window dialog, int code)
+    {
+        for (const DialogButton& b : kScanButtons)
+            if (b.code == code) return press(dialog, b, code == kScanBack);
+        FAIL() << "no scan button " << code;
+    }
+
+    void click_first_row(int pane)
+    {
+        const ListRect& r = kSettingsLists[static_cast<std::size_t>(pane)];
+        pointer_click(dpy(), origin.x + r.x + 60, origin.y + r.y + 8);
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, r.x + kListRowsLeft + 1, r.y + 1) == 0u; }));
+    }
+
+    // Done, then the window is gone and the files written.
+    void done()
+    {
+        press_settings(kDone);
+        ASSERT_TRUE(wait_until([&] { return !window_exists(dpy(), settings) || !window_viewable(dpy(), settings); }));
+    }
+
+    // One full scan: open the settings window, Scan in the scan dialog, Back, Done.
+    void scan_and_save(PanelRun& panel)
+    {
+        ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+        press_settings(kScan);
+        const ::Window dialog = wait_dialog();
+        ASSERT_NE(dialog, 0u);
+        press_scan(dialog, kScanScan);
+        EXPECT_TRUE(wait_until([&] { return status_text_width(dialog) == text_width(kScanComplete); }))
+            << status_text_width(dialog) << " != " << text_width(kScanComplete);
+        press_scan(dialog, kScanBack);
+        ASSERT_TRUE(wait_until([&] { return dialog_gone(dialog); }));
+        done();
+    }
+
+    // Columns from the status line's left edge to its rightmost dark pixel.
+    int status_text_width(::Window dialog)
+    {
+        const ListRect& s = kScanStatus;
+        const PixelGrab g = grab_pixels(dpy(), dialog, s.x, s.y, s.width, s.height);
+        int right = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if ((g.at(x, y) & 0xFF) < 0x80) right = std::max(right, x + 1);
+        return right;
+    }
+    static int text_width(std::string_view text)
+    {
+        if (default_resource() == nullptr) register_resource(":default", embedded_font_data());
+        font_library_init();
+        const TextBitmap bitmap = text_render(*font_open(":default", 12), text);
+        int right = 0;
+        for (int y = 0; y < bitmap.height; ++y)
+            for (unsigned x = 0; x < bitmap.width; ++x)
+                if (bitmap.coverage[static_cast<std::size_t>(y) * bitmap.width + x] >= 0x80)
+                    right = std::max(right, static_cast<int>(x) + 1);
+        return right;
+    }
+
+    void type(std::string_view text)
+    {
+        for (char c : text) key_tap(dpy(), c == '-' ? XK_minus : c == ' ' ? XK_space : static_cast<unsigned>(c));
+    }
+    void tap(unsigned keysym, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) key_tap(dpy(), keysym);
+    }
+
+    ::Window settings = 0;
+    Rect origin;
+};
+
+void write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string text(const std::optional<std::string>& value)
+{
+    return value ? *value : "~";
+}
+
+// Commands as name|icon|command|origin, folders as name|icon[...].
+std::string dump(const MenuList& list)
+{
+    std::string out;
+    for (const auto& entry : list.entries) {
+        if (!out.empty()) out += ' ';
+        out += text(entry->name) + '|' + text(entry->icon);
+        if (entry->is_folder()) out += '[' + dump(*entry->children) + ']';
+        else out += '|' + text(entry->command) + '|' + text(entry->origin);
+    }
+    return out;
+}
+
+TEST_F(ImportDialogs, ScanFillsTheMenuAndASecondScanAddsNothing)
+{
+    TempDir data;
+    const std::string apps = data.str() + "/applications", icons = data.str() + "/icons";
+    write(apps + "/alpha.desktop", "[Desktop Entry]\nName=Alpha\nExec=alpha %U\nIcon=alpha\nCategories=Utility;\n");
+    write(apps + "/beta.desktop", "[Desktop Entry]\nName=Beta\nExec=beta --x\nIcon=/opt/beta.png\nCategories=Education\n");
+    write(apps + "/gamma.desktop", "[Desktop Entry]\nExec=gamma\nIcon=missing\n");
+    write(apps + "/hidden.desktop", "[Desktop Entry]\nName=Hidden\nExec=hidden\nNoDisplay=true\n");
+    write(icons + "/22x22/apps/alpha.png", "");
+    write(icons + "/48x48/apps/alpha.png", "");
+    PanelRun panel(*server, {.config = "clock_on 0\nmenu_shortcut_path { '" + apps + "' }\nmenu_icon_path { '" +
+                                       icons + "' }\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command("Keep", "keep")},
+                             .leftbox = configure_button()});
+    const fs::path appmenu = panel.config_dir() / "appmenu";
+
+    ASSERT_NO_FATAL_FAILURE(scan_and_save(panel));
+    const std::string first = read_file(appmenu);
+    const std::string want = "Accessories|:cat-accessories.png[Alpha|" + icons + "/48x48/apps/alpha.png|alpha %U|" +
+                             apps + "/alpha.desktop] Education|[Beta|/opt/beta.png|beta --x|" + apps +
+                             "/beta.desktop] Keep||keep| Other|:cat-other.png[gamma|missing|gamma|" + apps +
+                             "/gamma.desktop]";
+    EXPECT_EQ(dump(*menu_file_read(appmenu.string())), want);
+
+    ASSERT_NO_FATAL_FAILURE(scan_and_save(panel));
+    EXPECT_EQ(read_file(appmenu), first);
+}
+
+TEST_F(ImportDialogs, TypingInTheEntryEditorChangesTheEntryAndEscapeDoesNot)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command("old", "old-cmd", ":folder.png")},
+                             .leftbox = configure_button()});
+    const fs::path appmenu = panel.config_dir() / "appmenu";
+    const std::string before = read_file(appmenu);
+
+    // Escape: typed text is thrown away.
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    click_first_row(0);
+    press_settings(kEditA);
+    ::Window editor = wait_dialog();
+    ASSERT_NE(editor, 0u);
+    type("xyz");
+    tap(XK_Tab);
+    type("abc");
+    tap(XK_Escape);
+    ASSERT_TRUE(wait_until([&] { return dialog_gone(editor); }));
+    done();
+    EXPECT_EQ(read_file(appmenu), before);
+
+    // BackSpace, text, Tab to the command field, Return applies.
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    click_first_row(0);
+    press_settings(kEditA);
+    editor = wait_dialog();
+    ASSERT_NE(editor, 0u);
+    tap(XK_BackSpace, 3);
+    type("new name");
+    tap(XK_Tab, 2);
+    tap(XK_BackSpace, 3);
+    type("new");
+    tap(XK_Return);
+    ASSERT_TRUE(wait_until([&] { return dialog_gone(editor); }));
+    done();
+    EXPECT_EQ(dump(*menu_file_read(appmenu.string())), "new name|:folder.png|old-new|");
+}
+
+}  // namespace
+}  // namespace vestrik::test

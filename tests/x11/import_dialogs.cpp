@@ -1,0 +1,262 @@
+// The entry editor and the scan dialog in process, over a settings window on a private server: fields,
+// focus and keys, the Browse buttons' answers, the directory lists and their buttons, Scan and Back, and
+// release when the settings window goes while a dialog is open.
+#include "support/harness.h"
+#include "support/panel_events.h"
+
+#include "config/config.h"
+#include "core/display.h"
+#include "gfx/text_entry.h"
+#include "panel/menu_file.h"
+#include "settings/choosers.h"
+#include "settings/entry_editor.h"
+#include "settings/scan_dialog.h"
+#include "settings/settings_window.h"
+
+#include <X11/keysym.h>
+
+#include <fstream>
+
+namespace vestrik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kX = 300;  // no window manager: windows lie where they ask to
+constexpr int kY = 200;
+
+class DialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1200, .height = 800});
+        ASSERT_TRUE(start_panel_layers());
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+
+    void TearDown() override
+    {
+        // Dialogs still open go with their settings window and are released on their DestroyNotify.
+        for (SettingsWindow* sw : settings_windows()) close_by_wm(sw->window);
+        EXPECT_TRUE(pump_panel_events_until(
+            [] { return entry_editor_count_for_testing() == 0 && scan_dialog_count_for_testing() == 0; }));
+    }
+
+    TempDir dir;
+    PanelConfig config;
+
+    std::string path(const char* name) const { return (dir.path() / name).string(); }
+
+    SettingsWindow* open()
+    {
+        SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, path("appmenu"), config, nullptr,
+                                                  nullptr);
+        EXPECT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), sw->window); }));
+        return sw;
+    }
+
+    void close_by_wm(::Window window)
+    {
+        send_client_message(dpy(), window, window, "WM_PROTOCOLS",
+                            {static_cast<long>(atom(dpy(), "WM_DELETE_WINDOW")), CurrentTime});
+        EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), window); }));
+    }
+
+    void click(int x, int y, unsigned button = 1)
+    {
+        pointer_click(dpy(), kX + x, kY + y, button);
+        pump_panel_events();
+    }
+    void click(const DialogButton& b) { click(b.x + b.width / 2, b.y + b.height / 2); }
+
+    void keys(std::initializer_list<unsigned> keysyms)
+    {
+        for (unsigned k : keysyms) key_tap(dpy(), k);
+        pump_panel_events();
+    }
+};
+
+// ---- entry editor ----
+
+TEST_F(DialogTest, EditorOnACommandEditsThreeFieldsAndOkApplies)
+{
+    SettingsWindow* sw = open();
+    MenuEntry& entry = *sw->menu_root->entries[0];  // "Vestrik Settings", ":configure"
+    const ::Window editor = open_entry_editor(*sw, entry);
+    ASSERT_NE(editor, 0u);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+    EXPECT_EQ(window_rect(dpy(), editor), (Rect{kX, kY, 640, 480}));
+
+    pointer_move(dpy(), kX + 320, kY + 400);  // keys go to the window under the pointer
+    // Tab cycles name -> icon -> command -> name; each key goes to the focused field.
+    keys({XK_a, XK_Tab, XK_BackSpace, XK_BackSpace, XK_Tab, XK_End, XK_x, XK_Tab, XK_b});
+    // A press inside the icon field focuses it.
+    const auto& icon_field = kEntryEditorFields[1];
+    click(icon_field.x + 5, icon_field.y + 5);
+    keys({XK_End, XK_c});
+    keys({XK_Return});
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), editor); }));
+    EXPECT_EQ(entry.name, "Vestrik Settingsab");
+    EXPECT_EQ(entry.icon, ":self-settings.pc");
+    EXPECT_EQ(entry.command, ":configurex");
+    EXPECT_EQ(sw->pane_rows[0].list->rows.size(), 1u);
+}
+
+TEST_F(DialogTest, EditorOnAFolderHasTwoFieldsAndKeepsValuesOfEmptiedFields)
+{
+    SettingsWindow* sw = open();
+    MenuEntry& folder = menu_folder_add(*sw->menu_root, "Games", ":cat-games.png");
+    const ::Window editor = open_entry_editor(*sw, folder);
+    ASSERT_NE(editor, 0u);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+
+    // The command row is painted over: white where its label, field and Browse button would be.
+    const PixelGrab g = grab_pixels(dpy(), editor, 73, 221, 469, 26);
+    ASSERT_EQ(g.width, 469);
+    EXPECT_TRUE(std::all_of(g.rgb.begin(), g.rgb.end(), [](std::uint32_t p) { return p == 0xFFFFFFu; }));
+
+    pointer_move(dpy(), kX + 320, kY + 400);
+    click(kEntryEditorFields[2].x + 5, kEntryEditorFields[2].y + 5);  // no field there: nothing
+    click(kEntryEditorButtons[3]);                                    // no command Browse: nothing
+    EXPECT_EQ(chooser_count_for_testing(), 0);
+    // Name emptied (kept), Tab wraps from the icon field back to the name field.
+    keys({XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_Tab, XK_Tab, XK_z});
+    click(kEntryEditorButtons[0]);  // OK
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), editor); }));
+    EXPECT_EQ(folder.name, "z");
+    EXPECT_EQ(folder.icon, ":cat-games.png");
+    EXPECT_FALSE(folder.command);
+}
+
+TEST_F(DialogTest, EditorCancelEscapeAndSeparators)
+{
+    SettingsWindow* sw = open();
+    MenuEntry& entry = *sw->menu_root->entries[0];
+    const std::optional<std::string> before = entry.name;
+    for (const bool escape : {false, true}) {
+        const ::Window editor = open_entry_editor(*sw, entry);
+        ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+        pointer_move(dpy(), kX + 320, kY + 400);
+        keys({XK_q});
+        if (escape) keys({XK_Escape});
+        else click(kEntryEditorButtons[1]);
+        EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), editor); }));
+        EXPECT_EQ(entry.name, before);
+    }
+    MenuEntry separator;
+    separator.kind = MenuKind::separator;
+    EXPECT_EQ(open_entry_editor(*sw, separator), 0u);
+}
+
+TEST_F(DialogTest, EditorBrowseFillsAFieldWithoutApplying)
+{
+    SettingsWindow* sw = open();
+    MenuEntry& entry = *sw->menu_root->entries[0];
+    const ::Window editor = open_entry_editor(*sw, entry);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+    click(kEntryEditorButtons[3]);  // Browse for the command
+    EXPECT_EQ(chooser_count_for_testing(), 1);
+    // Closing the settings window takes the editor and its chooser along, and all are released.
+    close_by_wm(sw->window);
+    EXPECT_TRUE(pump_panel_events_until(
+        [] { return chooser_count_for_testing() == 0 && entry_editor_count_for_testing() == 0; }));
+}
+
+// ---- scan dialog ----
+
+TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
+{
+    SettingsWindow* sw = open();
+    const ::Window dialog = open_scan_dialog(*sw);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
+    EXPECT_EQ(config.menu_shortcut_path, std::vector<std::string>{"/usr/share/applications"});
+    EXPECT_EQ(config.menu_icon_path, (std::vector<std::string>{"/usr/share/icons/hicolor", "/usr/share/icons/gnome"}));
+
+    // Shortcut starts inverted; Icon moves the inversion, a second press on Icon changes nothing.
+    const auto toggle_dark = [&](int i) {
+        const DialogButton& t = kScanToggles[static_cast<std::size_t>(i)];
+        return read_pixel(dpy(), dialog, t.x + 1, t.y + 1) == 0x000000u;  // inside the (inverted) frame
+    };
+    EXPECT_TRUE(pump_panel_events_until([&] { return toggle_dark(0) && !toggle_dark(1); }));
+    click(kScanToggles[1]);
+    EXPECT_TRUE(pump_panel_events_until([&] { return !toggle_dark(0) && toggle_dark(1); }));
+    click(kScanToggles[1]);
+    EXPECT_TRUE(pump_panel_events_until([&] { return !toggle_dark(0) && toggle_dark(1); }));
+
+    // Add takes the entry field's text; empty adds nothing, the same text twice adds it twice.
+    click(kScanButtons[4]);
+    EXPECT_EQ(config.menu_icon_path.size(), 2u);
+    pointer_move(dpy(), kX + 320, kY + 470);
+    keys({XK_slash, XK_x, XK_Tab, XK_Return, XK_Escape});
+    click(kScanButtons[4]);
+    click(kScanButtons[4]);
+    EXPECT_EQ(config.menu_icon_path,
+              (std::vector<std::string>{"/usr/share/icons/hicolor", "/usr/share/icons/gnome", "/x", "/x"}));
+
+    // Select the second row: Up moves it first (and again does nothing), Down moves it back, Delete.
+    const auto rows_text = [&] { return config.menu_icon_path; };
+    const auto click_row = [&](int index) {
+        click(kScanList.x + 60, kScanList.y + index * 26 + 12);  // rows are 26 pixels high (22 + 4)
+    };
+    click_row(1);
+    click(kScanButtons[1]);
+    click(kScanButtons[1]);
+    EXPECT_EQ(rows_text()[0], "/usr/share/icons/gnome");
+    click(kScanButtons[2]);
+    click(kScanButtons[2]);
+    click(kScanButtons[2]);
+    click(kScanButtons[2]);  // already last
+    EXPECT_EQ(rows_text(), (std::vector<std::string>{"/usr/share/icons/hicolor", "/x", "/x", "/usr/share/icons/gnome"}));
+    click(kScanButtons[3]);
+    click(kScanButtons[3]);  // nothing selected any more
+    EXPECT_EQ(rows_text(), (std::vector<std::string>{"/usr/share/icons/hicolor", "/x", "/x"}));
+
+    // Back: the lists stay in the configuration; a second dialog shows them as left.
+    click(kScanButtons[6]);
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), dialog); }));
+    EXPECT_EQ(config.menu_icon_path.size(), 3u);
+}
+
+TEST_F(DialogTest, ScanImportsAndBackShowsTheRootInBothPanes)
+{
+    const fs::path apps = dir.path() / "apps";
+    fs::create_directories(apps);
+    std::ofstream(apps / "a.desktop") << "Name=Alpha\nExec=alpha\nCategories=Game\n";
+    config.menu_shortcut_path = {apps.string()};
+    config.menu_icon_path = {(dir.path() / "icons").string()};
+    SettingsWindow* sw = open();
+    settings_window_action(*sw, kShowTrashA);
+    const ::Window dialog = open_scan_dialog(*sw);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
+    click(kScanButtons[0]);
+    ASSERT_EQ(sw->menu_root->size(), 2u);
+    EXPECT_EQ(sw->menu_root->entries[0]->name, "Games");
+    click(kScanButtons[6]);
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), dialog); }));
+    for (const Pane& pane : sw->panes) EXPECT_EQ(pane.folder, sw->menu_root.get());
+    EXPECT_EQ(sw->pane_rows[0].list->rows.size(), 2u);
+}
+
+TEST_F(DialogTest, DeletedDirectoriesComeBackAsDefaultsNextTime)
+{
+    config.menu_shortcut_path = {"/a"};
+    SettingsWindow* sw = open();
+    ::Window dialog = open_scan_dialog(*sw);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
+    click(kScanList.x + 60, kScanList.y + 12);
+    click(kScanButtons[3]);
+    EXPECT_TRUE(config.menu_shortcut_path.empty());
+    click(kScanButtons[0]);  // nothing to scan
+    EXPECT_EQ(sw->menu_root->size(), 1u);
+    close_by_wm(sw->window);  // the dialog goes with its settings window
+    EXPECT_TRUE(pump_panel_events_until([] { return scan_dialog_count_for_testing() == 0; }));
+
+    sw = open();
+    dialog = open_scan_dialog(*sw);
+    EXPECT_EQ(config.menu_shortcut_path, std::vector<std::string>{"/usr/share/applications"});
+}
+
+}  // namespace
+}  // namespace vestrik::test
