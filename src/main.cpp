@@ -16,6 +16,7 @@
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/root_events.h"
+#include "settings/settings_window.h"
 
 #include <syslog.h>
 
@@ -46,8 +47,14 @@ int main()
     // 8. Atoms.
     intern_atoms();
 
-    // ":configure" opens the settings window; nothing to open until it exists.
-    launch_set_configure_callback([](void*) {}, nullptr);
+    // ":configure" opens a settings window over the menu files; its Done reloads the panel.
+    static const ConfigPaths configure_paths = paths;
+    launch_set_configure_callback(
+        [](void*) {
+            open_settings_window(display_state().root, 300, 200, configure_paths.app_menu_file, config,
+                                 reload_after_settings, nullptr);
+        },
+        nullptr);
 
     // 9. Font library.
     font_library_init();

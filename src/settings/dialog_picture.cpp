@@ -52,6 +52,28 @@ void put_arrow(const Target& t, PictureGlyph glyph, int x, int y)
 constexpr int kArrowWidth = 7;
 constexpr int kArrowHeight = 4;
 
+// A 16-pixel wide, 7-pixel high arrow pointing left or right: a 4-pixel deep head and a 3-pixel shaft.
+constexpr int kSideArrowWidth = 16;
+constexpr int kSideArrowHeight = 7;
+
+void put_side_arrow(const Target& t, PictureGlyph glyph, int x, int y)
+{
+    const bool right = glyph == PictureGlyph::arrow_right;
+    for (int col = 0; col < 4; ++col) {
+        const int half = right ? 3 - col : col;
+        const int cx = right ? x + kSideArrowWidth - 4 + col : x + col;
+        draw_vline(t.pixels, t.width, t.height, cx, y + 3 - half, y + 3 + half, kInk);
+    }
+    const int x0 = right ? x : x + 4;
+    const int x1 = right ? x + kSideArrowWidth - 5 : x + kSideArrowWidth - 1;
+    for (int row = 2; row <= 4; ++row) draw_hline(t.pixels, t.width, t.height, x0, x1, y + row, kInk);
+}
+
+bool is_side_arrow(PictureGlyph glyph)
+{
+    return glyph == PictureGlyph::arrow_left || glyph == PictureGlyph::arrow_right;
+}
+
 void put_button(const Target& t, const Font& font, const PictureButton& pb, int ox, int oy)
 {
     const DialogButton& b = pb.button;
@@ -74,12 +96,15 @@ void put_button(const Target& t, const Font& font, const PictureButton& pb, int 
         }
     }
     if (pb.glyph != PictureGlyph::none) {
-        const int gy = y + (b.height - kArrowHeight) / 2;
+        const bool side = is_side_arrow(pb.glyph);
+        const int gw = side ? kSideArrowWidth : kArrowWidth;
+        const int gy = y + (b.height - (side ? kSideArrowHeight : kArrowHeight)) / 2;
+        const auto put = side ? put_side_arrow : put_arrow;
         if (pb.label.empty()) {
-            put_arrow(t, pb.glyph, x + (b.width - kArrowWidth) / 2, gy);
+            put(t, pb.glyph, x + (b.width - gw) / 2, gy);
         } else {
-            put_arrow(t, pb.glyph, x + 6, gy);
-            put_arrow(t, pb.glyph, x + b.width - 6 - kArrowWidth, gy);
+            put(t, pb.glyph, x + 6, gy);
+            put(t, pb.glyph, x + b.width - 6 - gw, gy);
         }
     }
     draw_rect(t.pixels, t.width, t.height, x, y, b.width, b.height, kInk);

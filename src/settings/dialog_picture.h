@@ -32,8 +32,8 @@
 namespace vestrik {
 
 // A small arrowhead drawn on a button. With a label it is drawn at both ends of the button (inside the
-// inner frame, 4 pixels from it); without a label it is centred.
-enum class PictureGlyph { none, arrow_up, arrow_down };
+// inner frame, 4 pixels from it); without a label it is centred. Left and right arrows carry a shaft too.
+enum class PictureGlyph { none, arrow_up, arrow_down, arrow_left, arrow_right };
 
 struct PictureButton {
     DialogButton button;           // the rectangle, copied from the dialog's own button table

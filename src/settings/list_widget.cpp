@@ -284,13 +284,30 @@ std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_
     return row;
 }
 
+namespace {
+
+void link_last(ListWidget* list, std::unique_ptr<ListRow> row)
+{
+    row->highlighted = 0;
+    row->y = list->rows.empty() ? 0 : static_cast<int>(row_end(*list->rows.back()));
+    list->rows.push_back(std::move(row));
+}
+
+}  // namespace
+
 void list_append(ListWidget* list, std::unique_ptr<ListRow> row)
 {
     if (!row)
         return;
-    row->highlighted = 0;
-    row->y = list->rows.empty() ? 0 : static_cast<int>(row_end(*list->rows.back()));
-    list->rows.push_back(std::move(row));
+    link_last(list, std::move(row));
+    repaint_and_clear(list);
+}
+
+void list_append_rows(ListWidget* list, std::vector<std::unique_ptr<ListRow>> rows)
+{
+    for (auto& row : rows)
+        if (row)
+            link_last(list, std::move(row));
     repaint_and_clear(list);
 }
 

@@ -76,6 +76,8 @@ std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_
                                        std::string_view text, void* user_data);
 // Insertion takes the row, clears its highlight, places it and repaints.
 void list_append(ListWidget* list, std::unique_ptr<ListRow> row);
+// Appends many rows with one repaint (filling a list row by row would repaint it once per row).
+void list_append_rows(ListWidget* list, std::vector<std::unique_ptr<ListRow>> rows);
 void list_insert_before(ListWidget* list, const ListRow* before, std::unique_ptr<ListRow> row);
 void list_insert_after(ListWidget* list, const ListRow* after, std::unique_ptr<ListRow> row);
 // Takes the row out and hands it back (null when it is not in the list); the scroll stays inside the

@@ -188,7 +188,10 @@ void pane_show(Pane& pane, MenuList* folder)
 {
     if (!folder) return;
     pane.rows->clear();
-    for (auto& entry : folder->entries) pane.rows->append(entry_row(*pane.rows, *entry));
+    std::vector<PaneRow> rows;
+    rows.reserve(folder->entries.size());
+    for (auto& entry : folder->entries) rows.push_back(entry_row(*pane.rows, *entry));
+    pane.rows->append_all(rows);
     pane.selected = nullptr;
     pane.folder = folder;
     pane.rows->set_label(pane_label(*pane.trees, folder));

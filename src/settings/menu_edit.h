@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "panel/menu_entry.h"
 
@@ -28,6 +29,11 @@ public:
     virtual PaneRow make_row(const Image* icon, const std::string& text, MenuEntry* entry) = 0;
     virtual void clear() = 0;  // frees every row
     virtual void append(PaneRow row) = 0;
+    // Appends rows in order; a list may repaint once for all of them.
+    virtual void append_all(const std::vector<PaneRow>& rows)
+    {
+        for (PaneRow row : rows) append(row);
+    }
     virtual void insert_before(PaneRow before, PaneRow row) = 0;
     virtual void insert_after(PaneRow after, PaneRow row) = 0;
     virtual void remove(PaneRow row) = 0;  // the row is not freed

@@ -1,0 +1,186 @@
+// The settings window of the real panel, opened from a launcher button and driven with real presses:
+// edits saved with Done reach the files and the panel at once; a close through the window manager
+// changes nothing; a write that fails keeps the old file and still closes and reloads.
+#include "support/harness.h"
+#include "support/panel_run.h"
+
+#include "panel/menu_file.h"
+#include "settings/settings_window.h"
+
+#include <sys/resource.h>
+
+namespace vestrik::test {
+namespace {
+
+class SettingsEdit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+
+    static std::vector<MenuSpec> configure_button()
+    {
+        return {menu_command("Settings", ":configure", ":self-settings.png")};
+    }
+
+    // Clicks the launcher button that runs ":configure" and waits for the settings window.
+    void open_settings(PanelRun& panel)
+    {
+        std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
+        EXPECT_GE(parts.size(), 2u);
+        const std::optional<Rect> box = window_rect(dpy(), parts.at(1));
+        EXPECT_TRUE(box);
+        pointer_click(dpy(), box->x + 8, box->y + box->height / 2);
+        EXPECT_TRUE(wait_until([&] {
+            settings = find_window_by_class(dpy(), root(), "vestrik-settings");
+            return settings != 0 && window_viewable(dpy(), settings);
+        })) << panel.process().stderr_text();
+    }
+
+    // Where the settings window is now: read before every press, as the window manager may still move it
+    // while it places it.
+    Rect where() { return window_rect(dpy(), settings).value_or(Rect{}); }
+
+    ::Window root() const { return DefaultRootWindow(dpy()); }
+
+    // Presses and releases a button of the window, each step waiting until the window shows it took it
+    // (the button's frame inverted while held, back after the release): the window manager may hold
+    // pointer events back for a moment while it focuses the window.
+    void press(int code)
+    {
+        const DialogButton* b = nullptr;
+        for (const DialogButton& candidate : kSettingsButtons)
+            if (candidate.code == code) b = &candidate;
+        ASSERT_NE(b, nullptr);
+        const int fx = b->x, fy = b->y + b->height / 2;  // a pixel of the button's black frame
+        const Rect w = where();
+        pointer_move(dpy(), w.x + b->x + b->width / 2, w.y + b->y + b->height / 2);
+        pointer_press(dpy(), 1);
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0xFFFFFFu; })) << code;
+        if (code == kDone) return pointer_release(dpy(), 1);  // the window goes away
+        pointer_release(dpy(), 1);
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0x000000u; })) << code;
+    }
+
+    // Clicks the first row of a pane's list and waits until the row shows selected (inverted).
+    void click_first_row(int pane)
+    {
+        const ListRect& r = kSettingsLists[static_cast<std::size_t>(pane)];
+        const Rect w = where();
+        pointer_click(dpy(), w.x + r.x + 60, w.y + r.y + 8);
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, r.x + kListRowsLeft + 1, r.y + 1) == 0u; }));
+    }
+
+    bool settings_gone() { return !window_exists(dpy(), settings) || !window_viewable(dpy(), settings); }
+
+    static std::string names(const MenuList& list)
+    {
+        std::string out;
+        for (const auto& entry : list.entries) out += (out.empty() ? "" : " ") + entry->name.value_or("?");
+        return out;
+    }
+
+    ::Window settings = 0;
+};
+
+const std::vector<MenuSpec> kMenu = {
+    menu_folder("Tools", {menu_command("T1", "true"), menu_separator(),
+                          menu_folder("Sub", {menu_command("T2", "true"), menu_command("T3", "true")})}),
+    menu_command("Editor", "true", ":self-settings.png"),
+};
+
+TEST_F(SettingsEdit, EditsSavedWithDoneReachTheFilesAndThePanel)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = kMenu, .leftbox = configure_button()});
+    const std::size_t parts_before = children_by_x(dpy(), panel.dock()).size();
+    open_settings(panel);
+
+    click_first_row(0);      // Tools
+    press(kDeleteA);         // its commands go to the trash, shown by pane B
+    press(kShowRightB);
+    click_first_row(0);      // Editor
+    press(kAcrossA);         // into the right launcher box
+    press(kNewItemA);
+    press(kDone);
+    ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
+
+    // The panel reloaded and laid itself out again: the right box, after the taskbar, shows one 16-pixel
+    // button.
+    EXPECT_TRUE(wait_until([&] {
+        std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
+        return parts.size() == parts_before + 1 && window_rect(dpy(), parts[3]).value_or(Rect{}).width == 16;
+    }));
+
+    std::unique_ptr<MenuList> trash;
+    auto menu = menu_file_read((panel.config_dir() / "appmenu").string(), &trash);
+    EXPECT_EQ(names(*menu), "New Command");
+    EXPECT_EQ(names(*trash), "T1 T2 T3");
+    auto right = menu_file_read((panel.config_dir() / "rightbox").string());
+    ASSERT_EQ(names(*right), "Editor");
+    EXPECT_EQ(right->entries[0]->command, "true");
+    EXPECT_EQ(names(*menu_file_read((panel.config_dir() / "leftbox").string())), "Settings");
+}
+
+TEST_F(SettingsEdit, CloseThroughTheWindowManagerChangesNoFile)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = kMenu, .leftbox = configure_button(),
+                             .rightbox = std::vector<MenuSpec>{}});
+    const std::filesystem::path dir = panel.config_dir();
+    const std::string appmenu = read_file(dir / "appmenu"), leftbox = read_file(dir / "leftbox"),
+                      rightbox = read_file(dir / "rightbox");
+    open_settings(panel);
+
+    click_first_row(0);
+    press(kDeleteA);
+    press(kShowRightB);
+    click_first_row(0);
+    press(kAcrossA);
+    press(kNewFolderA);
+    send_client_message(dpy(), root(), settings, "_NET_CLOSE_WINDOW", {CurrentTime, 2},
+                        SubstructureNotifyMask | SubstructureRedirectMask);
+    ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
+
+    // Still running, and nothing written: a second window shows the menu as it was.
+    open_settings(panel);
+    EXPECT_TRUE(panel.process().running());
+    EXPECT_EQ(read_file(dir / "appmenu"), appmenu);
+    EXPECT_EQ(read_file(dir / "leftbox"), leftbox);
+    EXPECT_EQ(read_file(dir / "rightbox"), rightbox);
+}
+
+TEST_F(SettingsEdit, FailedWriteKeepsTheOldFileAndStillReloads)
+{
+    // The application menu file outgrows a 64-byte file-size limit; the right box file stays under it.
+    std::vector<MenuSpec> menu = {menu_command("x", "true", ":folder.png"),
+                                  menu_command(std::string(200, 'n'), "true")};
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = menu, .leftbox = configure_button()});
+    const std::filesystem::path dir = panel.config_dir();
+    const std::string appmenu = read_file(dir / "appmenu");
+    const std::size_t parts_before = children_by_x(dpy(), panel.dock()).size();
+    rlimit limit{64, 64};
+    ASSERT_EQ(::prlimit(panel.process().pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+
+    open_settings(panel);
+    press(kShowRightB);
+    click_first_row(0);  // x
+    press(kAcrossA);
+    press(kDone);
+    ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
+    ASSERT_TRUE(wait_until([&] { return children_by_x(dpy(), panel.dock()).size() == parts_before + 1; }))
+        << "the panel did not reload; running: " << panel.process().running();
+
+    EXPECT_TRUE(panel.process().running());
+    EXPECT_EQ(read_file(dir / "appmenu"), appmenu);
+    EXPECT_EQ(names(*menu_file_read((dir / "rightbox").string())), "x");
+    for (const auto& file : std::filesystem::directory_iterator(dir))  // no temporary file left behind
+        EXPECT_TRUE(file.path().filename() == "appmenu" || file.path().filename() == "leftbox" ||
+                    file.path().filename() == "rightbox" || file.path().filename() == "config")
+            << file.path();
+}
+
+}  // namespace
+}  // namespace vestrik::test
