@@ -16,6 +16,9 @@
 // then an outer black frame on the button's rectangle and an inner one 2 pixels inside, so a pressed
 // button inverts as a whole). Text uses the embedded font (":default"): size 16 for the heading, 12
 // (line height 22) for labels and captions.
+//
+// To look at a picture, a test calls test::write_dialog_picture_png(picture, "name") from
+// tests/support/dialog_picture_png.h: it lands in build/dialog-pictures/name.png.
 #pragma once
 
 #include "core/surface.h"
