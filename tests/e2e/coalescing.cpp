@@ -57,7 +57,10 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    ::Window create(const std::string& title, int x, int y, int w, int h, bool icon)
+    // Every window brings its own icon: openbox gives a default one to a window without, some time
+    // after it is listed, and a panel that looked before then keeps showing none (icon changes are not
+    // followed), which would make the picture depend on timing.
+    ::Window create(const std::string& title, int x, int y, int w, int h)
     {
         const ::Window win = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(w),
                                                  static_cast<unsigned>(h), 0, 0, 0x808080);
@@ -68,12 +71,10 @@ public:
         hints.width = w;
         hints.height = h;
         XSetWMNormalHints(dpy_, win, &hints);
-        if (icon) {
-            std::vector<long> data{16, 16};
-            data.resize(2 + 256, static_cast<long>(0xFFC03020));
-            XChangeProperty(dpy_, win, atom(dpy_, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-        }
+        std::vector<long> icon{16, 16};
+        icon.resize(2 + 256, static_cast<long>(0xFFC03020));
+        XChangeProperty(dpy_, win, atom(dpy_, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
         retitle(win, title);
         XMapWindow(dpy_, win);
         windows_.push_back(win);
@@ -215,15 +216,15 @@ protected:
         return seen;
     }
 
-    // The changes: windows come and go, are retitled many times (the active one too), move, change
-    // desktop; the current desktop goes away and back; one window is activated at the end.
+    // The changes: windows come and go, are retitled many times, move, change desktop; the current
+    // desktop goes away and back; one window is activated at the end.
     static ::Window play(Player& p)
     {
-        const ::Window one = p.create("one", 40, 40, 300, 200, true);
-        const ::Window two = p.create("two", 400, 100, 200, 300, false);
-        const ::Window three = p.create("three", 100, 350, 500, 250, true);
-        const ::Window four = p.create("four", 600, 50, 300, 300, false);
-        const ::Window five = p.create("five", 200, 200, 250, 150, false);
+        const ::Window one = p.create("one", 40, 40, 300, 200);
+        const ::Window two = p.create("two", 400, 100, 200, 300);
+        const ::Window three = p.create("three", 100, 350, 500, 250);
+        const ::Window four = p.create("four", 600, 50, 300, 300);
+        const ::Window five = p.create("five", 200, 200, 250, 150);
         for (int i = 0; i < 12; ++i)
             p.retitle(i % 2 ? one : three, "title " + std::to_string(i));
         p.destroy(two);
@@ -232,9 +233,10 @@ protected:
         p.switch_desktop(1);
         p.retitle(four, "four on desktop 1");
         p.switch_desktop(0);
-        p.activate(three);
         p.retitle(three, "three, active");
         p.retitle(five, "");
+        // Last: once the window manager has taken this up, it has taken up every change before it.
+        p.activate(three);
         return three;
     }
 

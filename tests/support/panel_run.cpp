@@ -70,13 +70,13 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files)
         write_menu_file(dir / "leftbox", *files.leftbox);
     if (files.rightbox)
         write_menu_file(dir / "rightbox", *files.rightbox);
+    ::Display* dpy = server.display();
+    // Docks of panels already running are not this one's; looked for before this one can make its own.
+    std::vector<::Window> others;
+    find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", others);
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{VESTRIK_BINARY},
         Environment{{"DISPLAY", server.display_name()}, {"XDG_CONFIG_HOME", home_.str()}});
-    ::Display* dpy = server.display();
-    // Docks of panels already running are not this one's.
-    std::vector<::Window> others;
-    find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", others);
     const bool found = wait_until([&] {
         std::vector<::Window> docks;
         find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", docks);
