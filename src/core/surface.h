@@ -49,4 +49,13 @@ std::size_t live_surface_count_for_testing();
                              long event_mask, unsigned border_width);
 void redraw_exposed(::Window window, const Surface& surface, const XExposeEvent& event);
 
+// The Expose handler of any record that owns a `window` and its `surface`: copies the exposed rectangle.
+template <class Owner>
+int expose_handler(void* owner, XEvent* event)
+{
+    const auto* o = static_cast<const Owner*>(owner);
+    redraw_exposed(o->window, *o->surface, event->xexpose);
+    return 0;
+}
+
 }  // namespace vestrik

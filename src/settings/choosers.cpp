@@ -65,13 +65,6 @@ void close(Chooser* c)
     XDestroyWindow(display_state().display, window);
 }
 
-int on_expose(void* user_data, XEvent* event)
-{
-    const auto* c = static_cast<const Chooser*>(user_data);
-    redraw_exposed(c->window, *c->surface, event->xexpose);
-    return 0;
-}
-
 int on_press(void* user_data, XEvent* event)
 {
     auto* c = static_cast<Chooser*>(user_data);
@@ -128,7 +121,7 @@ Chooser* create(ChooserKind kind, ::Window parent, int x, int y, int width, int 
         mask |= KeyPressMask;
     c->window = create_child_window(parent, x, y, static_cast<unsigned>(c->width), static_cast<unsigned>(c->height),
                                     mask, 0);
-    handler_install(c->window, Expose, c, on_expose);
+    handler_install(c->window, Expose, c, expose_handler<Chooser>);
     handler_install(c->window, ButtonPress, c, on_press);
     handler_install(c->window, ButtonRelease, c, on_release);
     handler_install(c->window, DestroyNotify, c, on_destroy);

@@ -183,13 +183,6 @@ void press_in_list(DirSelector* s, int pointer_y)
         s->on_select(s->user_data, s, e.full_path);
 }
 
-int on_expose(void* user_data, XEvent* event)
-{
-    const auto* s = static_cast<const DirSelector*>(user_data);
-    redraw_exposed(s->window, *s->surface, event->xexpose);
-    return 0;
-}
-
 int on_press(void* user_data, XEvent* event)
 {
     auto* s = static_cast<DirSelector*>(user_data);
@@ -256,7 +249,7 @@ DirSelector* dir_selector_create(::Window parent, int x, int y, int width, int h
     // behind it, whose release handler would act on a dialog button held earlier.
     s->window = create_child_window(parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                     ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask, 0);
-    handler_install(s->window, Expose, s, on_expose);
+    handler_install(s->window, Expose, s, expose_handler<DirSelector>);
     handler_install(s->window, ButtonPress, s, on_press);
     handler_install(s->window, DestroyNotify, s, on_destroy);
     s->surface = surface_create(static_cast<unsigned>(width), static_cast<unsigned>(height));

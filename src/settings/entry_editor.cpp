@@ -137,13 +137,6 @@ void take_path(void* user_data, const std::string& path)
     if (const auto& field = editor->fields[Field]) text_entry_set_text(*field, path);
 }
 
-int on_expose(void* user_data, XEvent* event)
-{
-    const auto* editor = static_cast<const EntryEditor*>(user_data);
-    redraw_exposed(editor->window, *editor->surface, event->xexpose);
-    return 0;
-}
-
 int on_press(void* user_data, XEvent* event)
 {
     auto* editor = static_cast<EntryEditor*>(user_data);
@@ -247,7 +240,7 @@ const DialogPicture& entry_editor_picture()
                                          KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
                                              StructureNotifyMask,
                                          0);
-    handler_install(editor->window, Expose, editor, on_expose);
+    handler_install(editor->window, Expose, editor, expose_handler<EntryEditor>);
     handler_install(editor->window, ButtonPress, editor, on_press);
     handler_install(editor->window, ButtonRelease, editor, on_release);
     handler_install(editor->window, KeyPress, editor, on_key);

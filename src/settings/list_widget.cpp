@@ -126,13 +126,6 @@ void release(ListWidget* list)
     std::erase_if(g_lists, [&](const auto& owned) { return owned.get() == list; });
 }
 
-int on_expose(void* user_data, XEvent* event)
-{
-    const auto* list = static_cast<const ListWidget*>(user_data);
-    redraw_exposed(list->window, *list->surface, event->xexpose);
-    return 0;
-}
-
 bool inside(const ListRect& r, int x, int y)
 {
     return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
@@ -227,7 +220,7 @@ ListWidget* list_create(::Window parent, int x, int y, int width, int height, Li
     list->on_select = on_select;
     list->on_activate = on_activate;
     list->user_data = user_data;
-    handler_install(list->window, Expose, list, on_expose);
+    handler_install(list->window, Expose, list, expose_handler<ListWidget>);
     handler_install(list->window, ButtonPress, list, on_press);
     handler_install(list->window, ButtonRelease, list, on_release);
     handler_install(list->window, DestroyNotify, list, on_destroy);

@@ -183,13 +183,6 @@ void back(ScanDialog* dialog)
     for (Pane& pane : owner->panes) pane_show(pane, owner->menu_root.get());
 }
 
-int on_expose(void* user_data, XEvent* event)
-{
-    const auto* dialog = static_cast<const ScanDialog*>(user_data);
-    redraw_exposed(dialog->window, *dialog->surface, event->xexpose);
-    return 0;
-}
-
 int on_press(void* user_data, XEvent* event)
 {
     auto* dialog = static_cast<ScanDialog*>(user_data);
@@ -262,7 +255,7 @@ const DialogPicture& scan_dialog_picture()
                                          KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
                                              StructureNotifyMask,
                                          0);
-    handler_install(dialog->window, Expose, dialog, on_expose);
+    handler_install(dialog->window, Expose, dialog, expose_handler<ScanDialog>);
     handler_install(dialog->window, ButtonPress, dialog, on_press);
     handler_install(dialog->window, ButtonRelease, dialog, on_release);
     handler_install(dialog->window, KeyPress, dialog, on_key);

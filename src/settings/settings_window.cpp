@@ -173,13 +173,6 @@ void save_and_close(SettingsWindow* sw)
 
 // ---- event handlers ----
 
-int on_expose(void* data, XEvent* event)
-{
-    auto* sw = static_cast<SettingsWindow*>(data);
-    redraw_exposed(sw->window, *sw->surface, event->xexpose);
-    return 0;
-}
-
 int on_press(void* data, XEvent* event)
 {
     auto* sw = static_cast<SettingsWindow*>(data);
@@ -378,7 +371,7 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
 
     sw->window = create_top_level(parent, x, y);
     XSelectInput(dpy, sw->window, ExposureMask | ButtonPressMask | ButtonReleaseMask);
-    handler_install(sw->window, Expose, sw, on_expose);
+    handler_install(sw->window, Expose, sw, expose_handler<SettingsWindow>);
     handler_install(sw->window, ButtonPress, sw, on_press);
     handler_install(sw->window, ButtonRelease, sw, on_release);
     handler_install(sw->window, ClientMessage, sw, on_client_message);
