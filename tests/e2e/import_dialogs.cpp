@@ -34,12 +34,22 @@ protected:
 
     static std::vector<MenuSpec> configure_button() { return {menu_command("Settings", ":configure")}; }
 
+    ::Window clicked_box = 0;  // the launcher box clicked to open the settings window last
+
     // Clicks the launcher button that runs ":configure" and waits for the settings window.
+    // Done rebuilds the launcher boxes as new windows, so a reopening waits for the new box: a click on
+    // the old one, still there while the panel reloads, would be lost.
     void open_settings(PanelRun& panel)
     {
-        std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
-        ASSERT_GE(parts.size(), 2u);
-        const std::optional<Rect> box = window_rect(dpy(), parts.at(1));
+        ::Window box_window = 0;
+        ASSERT_TRUE(wait_until([&] {
+            std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
+            if (parts.size() < 2) return false;
+            box_window = parts.at(1);
+            return box_window != clicked_box && window_viewable(dpy(), box_window);
+        }));
+        clicked_box = box_window;
+        const std::optional<Rect> box = window_rect(dpy(), box_window);
         ASSERT_TRUE(box);
         pointer_click(dpy(), box->x + 8, box->y + box->height / 2);
         ASSERT_TRUE(wait_until([&] {
