@@ -10,6 +10,7 @@
 #include <vector>
 
 struct FT_FaceRec_;
+struct FT_LibraryRec_;
 
 namespace vestrik {
 
@@ -45,6 +46,9 @@ struct TextBitmap {
 
 // Initialises FreeType once for the process; returns its error code.
 int font_library_init();
+
+// The process-wide FreeType handle, null before font_library_init.
+FT_LibraryRec_* font_library();
 
 // The shared font for (name, size). A name starting with ':' is an internal resource; any other name is
 // a font file, read into memory. Unknown resources, missing files and data FreeType rejects fall back to

@@ -2,27 +2,13 @@
 // exact order of operations decides the result, so the arithmetic below keeps that order.
 #include "gfx/scale.h"
 
+#include "gfx/gamma_tables.h"
+
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstddef>
 
 namespace vestrik {
 namespace {
-
-constexpr double inverse_gamma = 0.45454545454545453; // 1 / 2.2
-
-// pow(c / 255.0, 2.2) for every 8-bit value, the same numbers the per-pixel call would give.
-const std::array<double, 256>& linear_table()
-{
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[c] = std::pow(c / 255.0, 2.2);
-        return t;
-    }();
-    return table;
-}
 
 // Number of output steps for n source steps of size s.
 std::uint32_t step_count(std::uint32_t n, double s)
@@ -40,16 +26,18 @@ std::uint32_t step_count(std::uint32_t n, double s)
     return count;
 }
 
-std::uint32_t encode(double v)
+} // namespace
+
+// Counts the thresholds at or below v; they were made from the formula, so the values are the same.
+std::uint32_t encode_linear(double v)
 {
     if (v <= 0)
         return 0;
     if (v >= 1)
         return 255;
-    return static_cast<std::uint32_t>(std::pow(v, inverse_gamma) * 255);
+    const double* first = kEncodeThreshold + 1;
+    return static_cast<std::uint32_t>(std::upper_bound(first, kEncodeThreshold + 256, v) - first);
 }
-
-} // namespace
 
 std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max_h)
 {
@@ -79,7 +67,7 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
     out.height = out_h;
     out.owned.assign(std::size_t{out_w} * out_h, 0);
     std::vector<double> acc(width), row(width);
-    const auto& linear = linear_table();
+    const double* linear = kLinearOf8Bit;
 
     for (unsigned shift = 0; shift < 32; shift += 8) {
         std::fill(acc.begin(), acc.end(), 0.0);
@@ -111,7 +99,7 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
                         const double u = 1 - g;
                         const double v = u * acc[k] + carry;
                         if (out_x < out_w)
-                            dst[out_x] |= encode(v) << shift;
+                            dst[out_x] |= encode_linear(v) << shift;
                         ++out_x;
                         g = s - u;
                         carry = g * acc[k];

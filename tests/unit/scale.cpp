@@ -1,8 +1,13 @@
 // Shrinking images: output sizes from the step recurrence, linear-light averaging, declined calls.
 #include "gfx/scale.h"
 
+#include "gfx/gamma_tables.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace vestrik {
@@ -112,6 +117,38 @@ TEST(ShrinkImage, DeclinesPixelStoreSmallerThanSize)
     img.width = 0xFFFFFFFF;
     img.height = 0xFFFFFFFF;
     EXPECT_FALSE(shrink_image(img, 2, 2));
+}
+
+// The generated tables stand in for per-pixel pow calls: they must give exactly what the formula gives,
+// at every 8-bit value, around every threshold (where a wrong table shows first) and at random points.
+TEST(GammaTables, MatchTheFormula)
+{
+    const auto direct = [](double v) { return static_cast<std::uint32_t>(std::pow(v, 1 / 2.2) * 255); };
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(kLinearOf8Bit[c], std::pow(c / 255.0, 2.2)) << c;
+        if (c > 0 && c < 255)
+            EXPECT_EQ(encode_linear(kLinearOf8Bit[c]), direct(kLinearOf8Bit[c])) << c;
+    }
+    for (int k = 1; k < 256; ++k) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &kEncodeThreshold[k], sizeof bits);
+        for (std::uint64_t b = bits - 64; b <= bits + 64; ++b) {
+            double v;
+            std::memcpy(&v, &b, sizeof v);
+            if (v < 1)
+                ASSERT_EQ(encode_linear(v), direct(v)) << std::hexfloat << v;
+        }
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = unit(random);
+        ASSERT_EQ(encode_linear(v), direct(v)) << std::hexfloat << v;
+    }
+    EXPECT_EQ(encode_linear(0), 0u);
+    EXPECT_EQ(encode_linear(-1), 0u);
+    EXPECT_EQ(encode_linear(1), 255u);
+    EXPECT_EQ(encode_linear(2), 255u);
 }
 
 } // namespace
