@@ -2,10 +2,15 @@
 #include "support/harness.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
+// After the harness: it brings gtest in before the X headers this one includes.
+#include "support/dialog_picture_png.h"
 
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 namespace vestrik::test {
 namespace {
@@ -120,6 +125,22 @@ TEST_F(PanelDock, PartsFollowEachOtherWithOneSpacing)
     EXPECT_EQ(widths[0], 40);               // menu button
     EXPECT_EQ(widths[1], 16 + 3 + 18);      // left box
     EXPECT_NE(std::find(widths.begin() + 2, widths.end(), 16), widths.end()) << "right box missing";
+}
+
+// The panel opens libpng only when it first reads a PNG file: a launcher icon file still sizes its
+// button (20 pixels wide here, where an unreadable icon gives the 18 of the default button picture).
+TEST_F(PanelDock, PngIconFilesAreRead)
+{
+    const std::filesystem::path icon =
+        std::filesystem::temp_directory_path() / ("vestrik-icon-" + std::to_string(getpid()) + ".png");
+    const std::vector<std::uint32_t> red(20 * 20, 0xFFFF0000);
+    ASSERT_TRUE(write_png_argb(icon, 20, 20, red.data()));
+    PanelRun panel(*server, {.config = "spacing 3 override_redirect 1 clock_on 0\n",
+                             .leftbox = {{menu_command("a", "true", icon.string())}}});
+    std::vector<int> widths = part_widths(dpy(), panel.dock(), 3);
+    std::filesystem::remove(icon);
+    ASSERT_GE(widths.size(), 2u);
+    EXPECT_EQ(widths[1], 20);
 }
 
 TEST_F(PanelDock, BoxWithoutCommandsTakesNoRoomAndNoGap)

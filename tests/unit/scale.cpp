@@ -126,8 +126,9 @@ TEST(GammaTables, MatchTheFormula)
     const auto direct = [](double v) { return static_cast<std::uint32_t>(std::pow(v, 1 / 2.2) * 255); };
     for (int c = 0; c < 256; ++c) {
         EXPECT_EQ(kLinearOf8Bit[c], std::pow(c / 255.0, 2.2)) << c;
-        if (c > 0 && c < 255)
+        if (c > 0 && c < 255) {
             EXPECT_EQ(encode_linear(kLinearOf8Bit[c]), direct(kLinearOf8Bit[c])) << c;
+        }
     }
     for (int k = 1; k < 256; ++k) {
         std::uint64_t bits;
@@ -135,8 +136,9 @@ TEST(GammaTables, MatchTheFormula)
         for (std::uint64_t b = bits - 64; b <= bits + 64; ++b) {
             double v;
             std::memcpy(&v, &b, sizeof v);
-            if (v < 1)
+            if (v < 1) {
                 ASSERT_EQ(encode_linear(v), direct(v)) << std::hexfloat << v;
+            }
         }
     }
     std::mt19937_64 random(7);
