@@ -138,6 +138,14 @@ void invert_button(int index)
     redisplay(b.x, 0, b.width, g_bar.height);
 }
 
+// Whether the button draws any of its window's title.
+bool shows_title(const TaskbarButton& b)
+{
+    if (!g_bar.font)
+        return false;
+    return taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, g_bar.font->line_height, 0, 0).text_w > 0;
+}
+
 // Draws one button again as a whole drawing leaves it: background, icon, title, outline, the active
 // frame (on the first button of the active window) and a held press; then redisplays only its
 // rectangle. False when its picture could reach past its own rectangle (negative paddings from the
@@ -396,10 +404,11 @@ void taskbar_redraw_dirty()
         taskbar_refresh();
         return;
     }
-    // Only the buttons of retitled windows; a retitled window without a button costs nothing.
+    // Only the buttons of retitled windows; a retitled window without a button costs nothing, and
+    // neither does one whose buttons have no room for a title (they look the same whatever it says).
     for (const ::Window window : g_bar.retitled) {
         for (std::size_t i = 0; i < g_bar.buttons.size(); ++i) {
-            if (g_bar.buttons[i].window == window && !redraw_button(i)) {
+            if (g_bar.buttons[i].window == window && shows_title(g_bar.buttons[i]) && !redraw_button(i)) {
                 taskbar_refresh();
                 return;
             }

@@ -1,0 +1,97 @@
+// What a title change costs the taskbar, in X requests on the panel's connection: one retitled button is
+// read, cleared and copied again; a button too narrow for any title costs nothing at all.
+#include "support/harness.h"
+#include "support/panel_events.h"
+
+#include "core/display.h"
+#include "core/event.h"
+#include "panel/client_table.h"
+#include "panel/slot.h"
+#include "panel/taskbar.h"
+
+#include <X11/Xatom.h>
+
+#include <string>
+#include <vector>
+
+namespace vestrik::test {
+namespace {
+
+constexpr int kWindows = 100;
+constexpr int kHeight = 24;
+
+class TaskbarTitleCost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768});
+        ::Display* d = server->display();
+        for (int i = 0; i < kWindows; ++i) {
+            clients.push_back(XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0));
+            set_title(clients.back(), "window " + std::to_string(i));
+        }
+        XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(clients.data()), kWindows);
+        XSync(d, False);
+
+        ASSERT_TRUE(start_panel_layers());
+        client_table_set_hooks({taskbar_invalidate, [] {}, taskbar_title_changed});
+        const DisplayState& ds = display_state();
+        const ::Window dock = XCreateSimpleWindow(ds.display, ds.root, 0, 768 - kHeight, 1024, kHeight, 0, 0, 0);
+        XMapWindow(ds.display, dock);
+        static PanelSlot slot;
+        taskbar_build(dock, 1024, kHeight, 768 - kHeight, TaskbarSettings{}, &slot);
+        XMapSubwindows(ds.display, dock);  // as the panel does once its parts are built
+        requests_for_events();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    // Sets the name the taskbar looks for first, as a window manager like openbox does.
+    static void set_title(::Window w, const std::string& title)
+    {
+        ::Display* d = server->display();
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_VISIBLE_ICON_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                        static_cast<int>(title.size()));
+        XSync(d, False);
+    }
+
+    // Handles every event that has arrived, as the main loop does, and the drawing it calls for once the
+    // queue is drained; returns the requests that sent (the sync that collects the events aside).
+    static unsigned long requests_for_events()
+    {
+        ::Display* d = display_state().display;
+        XSync(d, False);
+        const unsigned long before = NextRequest(d);
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            dispatch_event(&ev);
+        }
+        taskbar_redraw_dirty();
+        XFlush(d);
+        return NextRequest(d) - before;
+    }
+
+    static inline std::unique_ptr<XServer> server;
+    static inline std::vector<::Window> clients;
+};
+
+TEST_F(TaskbarTitleCost, OnlyButtonsThatShowATitlePayForItsChange)
+{
+    // 100 buttons on 1024 pixels have no room for a title.
+    set_title(clients[7], "a new title");
+    EXPECT_EQ(requests_for_events(), 0u);
+
+    // 151 pixels each: the title shows. Its change is one GetProperty and one ClearArea, then the
+    // Expose that comes back copies the button (one PutImage).
+    taskbar_resize(kWindows * 151, kHeight);
+    requests_for_events();
+    set_title(clients[2], "another title");  // its button lies inside the screen, so it is exposed
+    EXPECT_EQ(requests_for_events(), 2u);
+    EXPECT_EQ(requests_for_events(), 1u);
+    EXPECT_EQ(requests_for_events(), 0u);
+}
+
+}  // namespace
+}  // namespace vestrik::test
