@@ -59,7 +59,8 @@ void announce_dock(::Window window, const PanelGeometry& g)
         hints->win_gravity = StaticGravity;
         XSetWMNormalHints(display_state().display, window, hints.get());
     }
-    XSync(display_state().display, False);
+    // No round trip here: the server applies these properties before the map that follows on the same
+    // connection, so a window manager never sees the dock without them.
 }
 
 }  // namespace
@@ -127,8 +128,9 @@ void panel_place_parts()
         if (slot.window == 0)
             continue;
         XMoveWindow(display, slot.window, slot.x, 0);
-        XSync(display, False);
     }
+    // One round trip for all the moves: the server handles them in order either way.
+    XSync(display, False);
 }
 
 void panel_relayout()
