@@ -27,11 +27,9 @@ bool shm_available(::Display* dpy)
 {
     if (!g_shm_queried) {
         g_shm_queried = true;
-        int opcode = 0, event = 0, error = 0;
-        int major = 0, minor = 0;
-        Bool pixmaps = False;
-        g_shm_available = XQueryExtension(dpy, "MIT-SHM", &opcode, &event, &error) &&
-                          XShmQueryVersion(dpy, &major, &minor, &pixmaps);
+        // One question to the server (the extension's presence), asked through libXext, which then knows
+        // the extension for every later call; it prints nothing on a server without it.
+        g_shm_available = XShmQueryExtension(dpy);
     }
     return g_shm_available;
 }
