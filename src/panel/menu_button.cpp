@@ -47,8 +47,7 @@ int on_press(void*, XEvent*)
 
 }  // namespace
 
-void menu_button_build(::Window parent, int panel_y, int panel_height, const std::optional<std::string>& app_menu_file,
-                       PanelSlot* slot, std::uint32_t bg)
+void menu_button_build(::Window parent, int panel_y, int panel_height, PanelSlot* slot, std::uint32_t bg)
 {
     g_panel_y = panel_y;
     const std::optional<Image> image = builtin_image(":menubutton.png");
@@ -62,8 +61,6 @@ void menu_button_build(::Window parent, int panel_y, int panel_height, const std
     if (image)
         draw_image(s.pixels, s.width, s.height, 0, centred_top(panel_height, ih), image->pixels(), iw, ih, 0, 0, iw,
                    ih, bg);
-
-    app_menu_load(app_menu_file);
 
     g_window = create_child_window(parent, 0, 0, width, height, ExposureMask | ButtonPressMask, 0);
     handler_install(g_window, Expose, nullptr, on_expose);

@@ -7,13 +7,11 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace vestrik {
 
-// Builds the button in the dock window, loads the application menu and fills the slot.
-void menu_button_build(::Window parent, int panel_y, int panel_height, const std::optional<std::string>& app_menu_file,
-                       PanelSlot* slot, std::uint32_t bg);
+// Builds the button in the dock window and fills the slot. The application menu it opens is loaded
+// separately (app_menu_load), once the dock has been asked to show.
+void menu_button_build(::Window parent, int panel_y, int panel_height, PanelSlot* slot, std::uint32_t bg);
 
 }  // namespace vestrik

@@ -6,6 +6,7 @@
 #include "core/event.h"
 #include "core/properties.h"
 #include "gfx/draw.h"
+#include "panel/app_menu.h"
 #include "panel/client_table.h"
 #include "panel/clock.h"
 #include "panel/launcher.h"
@@ -92,7 +93,7 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     announce_dock(g_panel.window, g);
 
     const std::uint32_t bg = static_cast<std::uint32_t>(settings.bg);
-    menu_button_build(g_panel.window, g.y, g.height, app_menu_file, &g_slots[kSlotMenuButton], bg);
+    menu_button_build(g_panel.window, g.y, g.height, &g_slots[kSlotMenuButton], bg);
     launcher_box_setup(g_panel.window, g.height, 0, launcher_box_file(config, 0), settings.button_size,
                        settings.spacing, bg, &g_slots[kSlotLeftBox]);
     launcher_box_setup(g_panel.window, g.height, 1, launcher_box_file(config, 1), settings.button_size,
@@ -113,6 +114,11 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     // maps it; asking for the position again after the map puts it back at the bottom of the screen.
     XMoveWindow(ds.display, g_panel.window, g.x, g.y);
     XFlush(ds.display);
+
+    // The application menu is not shown until the menu button is pressed, and no event is handled
+    // before the main loop, so it is loaded after the map request is on its way: the window manager
+    // maps the dock while the menu's rows are rendered. With a large menu that is most of start-up.
+    app_menu_load(app_menu_file);
 }
 
 void panel_compute_taskbar_width()
@@ -129,8 +135,7 @@ void panel_place_parts()
             continue;
         XMoveWindow(display, slot.window, slot.x, 0);
     }
-    // One round trip for all the moves: the server handles them in order either way.
-    XSync(display, False);
+    // No round trip: the server applies the moves in order, before anything sent after them.
 }
 
 void panel_relayout()
