@@ -3,6 +3,7 @@
 #include "core/file_read.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,34 @@ void sync_directory_of(const std::string& path)
     if (handle.get() >= 0) ::fsync(handle.get());
 }
 
+// Under a file-size limit (RLIMIT_FSIZE) an oversized write raises SIGXFSZ, whose default action ends the
+// process. Held back while a menu file is written, such a write is only a failed write, and the old file
+// stays. A signal raised meanwhile is taken out before the old mask returns.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGXFSZ);
+        held_ = pthread_sigmask(SIG_BLOCK, &set_, &old_) == 0;
+    }
+    ~FileSizeSignalHeld()
+    {
+        if (!held_) return;
+        const timespec now{};
+        while (sigtimedwait(&set_, nullptr, &now) == SIGXFSZ) {
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t set_{};
+    sigset_t old_{};
+    bool held_ = false;
+};
+
 }  // namespace
 
 std::unique_ptr<MenuList> menu_file_parse(std::string_view data, MenuList& trash)
@@ -239,6 +268,7 @@ bool menu_file_write(const std::optional<std::string>& path, const MenuList& mai
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
     if (mode != (S_IRUSR | S_IWUSR) && ::fchmod(file.get(), mode) != 0) return false;
 
+    const FileSizeSignalHeld held;
     if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close()) return false;
     if (!temp.rename_to(target)) return false;
     sync_directory_of(target);

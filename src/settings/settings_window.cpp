@@ -4,7 +4,6 @@
 #include "settings/scan_dialog.h"
 
 #include <X11/Xutil.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <ctime>
@@ -122,37 +121,8 @@ std::optional<std::string> box_path(const ConfigString& file)
     return file.given ? std::optional(file.value) : std::nullopt;
 }
 
-// Under a file-size limit (RLIMIT_FSIZE) an oversized write raises SIGXFSZ, whose default action ends the
-// process. Held back while the menu files are written, such a write is only a failed write: the writer
-// keeps the old file. A signal raised meanwhile is taken out before the old mask returns.
-class FileSizeSignalHeld {
-public:
-    FileSizeSignalHeld()
-    {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGXFSZ);
-        held_ = pthread_sigmask(SIG_BLOCK, &set_, &old_) == 0;
-    }
-    ~FileSizeSignalHeld()
-    {
-        if (!held_) return;
-        const timespec now{};
-        while (sigtimedwait(&set_, nullptr, &now) == SIGXFSZ) {
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
-    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
-
-private:
-    sigset_t set_{};
-    sigset_t old_{};
-    bool held_ = false;
-};
-
 void write_files(const SettingsWindow& sw)
 {
-    const FileSizeSignalHeld held;
     if (sw.menu_path) (void)menu_file_write(sw.menu_path, *sw.menu_root, sw.trash.get());
     if (sw.config) {
         (void)menu_file_write(box_path(sw.config->left_box_file), *sw.left_box, nullptr);
