@@ -164,10 +164,6 @@ void import_file(const std::string& path, const DesktopEntry& entry, const std::
     command.origin = path;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 }  // namespace
 
 DesktopEntry desktop_entry_parse(std::string_view text)
@@ -251,7 +247,7 @@ std::string import_resolve_icon(const std::string& value, const std::vector<std:
 void import_directory(const std::string& dir, const std::vector<std::string>& icon_dirs, MenuList& menu_root,
                       MenuList& trash)
 {
-    const std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+    const DirHandle handle = open_directory(dir);
     if (!handle) return;
     while (const dirent* item = ::readdir(handle.get())) {
         const std::string_view name = item->d_name;

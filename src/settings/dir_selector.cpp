@@ -1,6 +1,7 @@
 #include "settings/dir_selector.h"
 
 #include "core/display.h"
+#include "core/file_read.h"
 #include "core/event.h"
 #include "gfx/draw.h"
 #include "settings/arrow_pictures.h"
@@ -37,10 +38,6 @@ int line_height()
     const Font* font = selector_font();
     return font ? font->line_height : 0;
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view ending)
 {
@@ -330,7 +327,7 @@ std::optional<std::vector<DirEntry>> dir_read(std::string_view path, int show_hi
     // A path with a NUL in it would name another directory.
     if (dir_path.find('\0') != std::string::npos)
         return std::nullopt;
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(dir_path.c_str()));
+    const DirHandle dir = open_directory(dir_path);
     if (!dir)
         return std::nullopt;
     const bool is_root = path == "/";
