@@ -5,6 +5,8 @@
 #include "gfx/font.h"
 #include "gfx/utf8.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 
 namespace vestrik {
@@ -15,13 +17,6 @@ constexpr std::uint32_t kTextColour = 0x000000;
 constexpr std::uint32_t kFieldColour = 0xffffff;
 constexpr std::uint32_t kCursorText = 0xffffff;
 constexpr std::uint32_t kCursorColour = 0x000088;
-
-constexpr unsigned long kBackSpace = 0xff08;
-constexpr unsigned long kHome = 0xff50;
-constexpr unsigned long kLeft = 0xff51;
-constexpr unsigned long kRight = 0xff53;
-constexpr unsigned long kEnd = 0xff57;
-constexpr unsigned long kDelete = 0xffff;
 
 // Shared by every field for the life of the process.
 const Font* entry_font()
@@ -238,27 +233,27 @@ void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std:
 {
     const int last = entry.count() - 1;
     switch (keysym) {
-    case kBackSpace:
+    case XK_BackSpace:
         if (entry.cursor > 0) {
             --entry.cursor;
             delete_at_cursor(entry);
         }
         return;
-    case kHome:
+    case XK_Home:
         text_entry_move_cursor(entry, 0);
         return;
-    case kLeft:
+    case XK_Left:
         if (entry.cursor > 0)
             text_entry_move_cursor(entry, entry.cursor - 1);
         return;
-    case kRight:
+    case XK_Right:
         if (entry.cursor < last)
             text_entry_move_cursor(entry, entry.cursor + 1);
         return;
-    case kEnd:
+    case XK_End:
         text_entry_move_cursor(entry, last);
         return;
-    case kDelete:
+    case XK_Delete:
         if (entry.cursor < last)
             delete_at_cursor(entry);
         return;
