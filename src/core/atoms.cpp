@@ -2,8 +2,13 @@
 
 #include "core/display.h"
 
+#include <X11/Xlib-xcb.h>
+
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace vestrik {
@@ -63,18 +68,23 @@ std::span<const AtomName> atom_names()
 
 void intern_atoms()
 {
-    // One batch: every request goes out before the first reply is awaited, so start-up pays one
-    // round trip instead of one per atom.
+    // One batch on the connection's XCB side: every request goes out before the first reply is awaited,
+    // and the replies are read together, so start-up pays one round trip for all of them.
+    xcb_connection_t* connection = XGetXCBConnection(display_state().display);
     constexpr std::size_t count = std::size(kAtomNames);
-    std::array<char*, count> names{};
-    std::array<::Atom, count> values{};
-    for (std::size_t i = 0; i < count; ++i)
-        names[i] = const_cast<char*>(kAtomNames[i].name);  // Xlib's prototype lacks const; not written
-    XInternAtoms(display_state().display, names.data(), static_cast<int>(count), False, values.data());
+    std::array<xcb_intern_atom_cookie_t, count> cookies{};
     for (std::size_t i = 0; i < count; ++i) {
-        if (values[i] == None)
+        const char* name = kAtomNames[i].name;
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        // A failed request reaches the X error handler, as any other.
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        const ::Atom value = reply ? reply->atom : None;
+        std::free(reply);
+        if (value == None)
             std::fprintf(stderr, "Can't intern atom %s\n", kAtomNames[i].name);
-        g_atoms.*kAtomNames[i].field = values[i];
+        g_atoms.*kAtomNames[i].field = value;
     }
 }
 

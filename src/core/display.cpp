@@ -1,6 +1,8 @@
 #include "core/display.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcbext.h>
 
 #include <cstdio>
 #include <memory>
@@ -10,6 +12,10 @@ namespace vestrik {
 namespace {
 
 DisplayState g_state;
+
+// MIT-SHM, as XCB knows extensions: its presence is asked as soon as the display is open, and the answer,
+// which comes with the replies to the atoms, is kept by XCB for the connection.
+xcb_extension_t g_shm_extension = {"MIT-SHM", 0};
 
 struct XFreeDeleter {
     void operator()(int* p) const
@@ -72,6 +78,16 @@ void display_set_visual(const XVisualInfo& info)
     XFreePixmap(dpy, pixmap);
 }
 
+int display_shm_opcode()
+{
+    ::Display* dpy = g_state.display;
+    if (!dpy)
+        return 0;
+    // Waits for the answer only the first time; a failure to ask counts as no extension.
+    const xcb_query_extension_reply_t* reply = xcb_get_extension_data(XGetXCBConnection(dpy), &g_shm_extension);
+    return reply && reply->present ? reply->major_opcode : 0;
+}
+
 int display_open()
 {
     g_state = DisplayState{};
@@ -79,6 +95,7 @@ int display_open()
     if (!g_state.display)
         return fail("can't open display\n");
     ::Display* dpy = g_state.display;
+    xcb_prefetch_extension_data(XGetXCBConnection(dpy), &g_shm_extension);
     g_state.screen = DefaultScreen(dpy);
     g_state.root = RootWindow(dpy, g_state.screen);
 

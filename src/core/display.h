@@ -31,6 +31,10 @@ DisplayState& display_state();
 // Returns 0 on success, 1 after writing its message to standard error.
 int display_open();
 
+// The major opcode of the server's MIT-SHM extension, 0 when it has none (or no display is open). Asked
+// once per connection (display_open asks without waiting); the answer is kept.
+int display_shm_opcode();
+
 // Takes a visual of the display's screen for every window and surface: depth, channel shifts, a
 // colormap when it is not the root's visual, and the GC for that depth. display_open calls it.
 void display_set_visual(const XVisualInfo& info);

@@ -4,15 +4,106 @@
 #include "core/display.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace vestrik {
 
+struct PropertyBatch::Reply {
+    int status = BadImplementation;
+    ::Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long bytes_after = 0;
+    std::unique_ptr<unsigned char, XFreeDeleter> data;
+};
+
+struct PropertyBatch::Entry {
+    PropertyRead read;
+    bool taken = false;
+    Reply reply;
+};
+
+std::optional<PropertyBatch::Reply> take_batched_reply(const PropertyRead& read);
+
 namespace {
+
+PropertyBatch* g_batch = nullptr;  // the innermost live batch
+
+::Window actual_window(::Window window)
+{
+    return window ? window : display_state().root;
+}
+
+// An XCB reply in the form Xlib gives it: format-32 items as C longs (sign-extended), 16-bit items as
+// shorts, and for any type but None a buffer one byte longer than the data, with a zero in that byte.
+PropertyBatch::Reply reply_from_xcb(xcb_get_property_reply_t* reply)
+{
+    PropertyBatch::Reply out;
+    if (!reply)
+        return out;   // the error went to the X error handler
+    out.type = reply->type;
+    out.format = reply->format;
+    out.bytes_after = reply->bytes_after;
+    if (reply->type == None) {
+        out.status = Success;
+        return out;
+    }
+    if (reply->format != 8 && reply->format != 16 && reply->format != 32)
+        return out;   // as Xlib: a format the protocol does not have
+    const std::size_t unit = reply->format / 8u;
+    const std::size_t items = std::min<std::size_t>(
+        reply->value_len, static_cast<std::size_t>(xcb_get_property_value_length(reply)) / unit);
+    const std::size_t item_size = reply->format == 32 ? sizeof(long) : reply->format == 16 ? sizeof(short) : 1;
+    auto* data = static_cast<unsigned char*>(std::malloc(items * item_size + 1));
+    if (!data) {
+        out.status = BadAlloc;
+        return out;
+    }
+    const auto* source = static_cast<const unsigned char*>(xcb_get_property_value(reply));
+    if (reply->format == 8) {
+        std::memcpy(data, source, items);
+    } else if (reply->format == 16) {
+        for (std::size_t i = 0; i < items; ++i) {
+            std::uint16_t v = 0;
+            std::memcpy(&v, source + 2 * i, 2);
+            const short item = static_cast<short>(v);
+            std::memcpy(data + i * sizeof(short), &item, sizeof(short));
+        }
+    } else {
+        for (std::size_t i = 0; i < items; ++i) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, source + 4 * i, 4);
+            const long item = static_cast<std::int32_t>(v);   // Xlib extends the sign too
+            std::memcpy(data + i * sizeof(long), &item, sizeof(long));
+        }
+    }
+    data[items * item_size] = 0;
+    out.data.reset(data);
+    out.items = items;
+    out.status = Success;
+    return out;
+}
+
+// One read: from the live batch when it holds exactly this read, else from the server.
+PropertyBatch::Reply read_property(const PropertyRead& read)
+{
+    if (std::optional<PropertyBatch::Reply> batched = take_batched_reply(read))
+        return std::move(*batched);
+    PropertyBatch::Reply out;
+    unsigned char* raw = nullptr;
+    out.status = XGetWindowProperty(display_state().display, actual_window(read.window), read.property,
+                                    static_cast<long>(read.offset), static_cast<long>(read.length), False,
+                                    read.type, &out.type, &out.format, &out.items, &out.bytes_after, &raw);
+    out.data.reset(raw);
+    return out;
+}
 
 // Asks for the whole property: the server sends no more than it holds.
 constexpr long kWholeProperty = 0x7FFFFFFFL;
@@ -96,28 +187,72 @@ std::optional<ListRange> get_range(::Window window, ::Atom property, ::Atom type
     const std::size_t kMaxUnits = static_cast<std::size_t>(kWholeProperty);
     if (!ds.display || property == None || offset > kMaxUnits || max_items == 0 || max_items > kMaxUnits)
         return std::nullopt;
-    ::Atom actual_type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long bytes_after = 0;
-    unsigned char* raw = nullptr;
-    const int status = XGetWindowProperty(ds.display, window ? window : ds.root, property, static_cast<long>(offset),
-                                          static_cast<long>(max_items), False, type, &actual_type, &format,
-                                          &count, &bytes_after, &raw);
-    const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || actual_type != type || format != 32 || !data)
+    PropertyBatch::Reply reply = read_property({window, property, type, offset, max_items});
+    const std::unique_ptr<unsigned char, XFreeDeleter> data = std::move(reply.data);
+    if (reply.status != Success || reply.type != type || reply.format != 32 || !data)
         return std::nullopt;
     ListRange range;
-    count = std::min<unsigned long>(count, max_items);
+    const unsigned long count = std::min<unsigned long>(reply.items, max_items);
     range.items.resize(count);
     const long* source = reinterpret_cast<const long*>(data.get());
     for (std::size_t i = 0; i < count; ++i)
         range.items[i] = static_cast<unsigned long>(source[i]) & 0xFFFFFFFFul;
-    range.items_after = bytes_after / 4;
+    range.items_after = reply.bytes_after / 4;
     return range;
 }
 
 }  // namespace
+
+PropertyBatch::PropertyBatch(std::span<const PropertyRead> reads) : outer_(g_batch)
+{
+    ::Display* dpy = display_state().display;
+    if (!dpy || reads.empty())
+        return;
+    xcb_connection_t* connection = XGetXCBConnection(dpy);
+    // Xlib may hold requests of its own not yet sent; they go first, so the replies see their effect.
+    XFlush(dpy);
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(reads.size());
+    const std::size_t max_units = static_cast<std::size_t>(kWholeProperty);
+    for (const PropertyRead& read : reads) {
+        if (read.property == None || read.offset > max_units || read.length > max_units)
+            continue;   // not a read the functions below would make
+        entries_.push_back({read, false, {}});
+        entries_.back().read.window = actual_window(read.window);
+        cookies.push_back(xcb_get_property(connection, 0, static_cast<xcb_window_t>(entries_.back().read.window),
+                                           static_cast<xcb_atom_t>(read.property),
+                                           static_cast<xcb_atom_t>(read.type), static_cast<std::uint32_t>(read.offset),
+                                           static_cast<std::uint32_t>(read.length)));
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookies[i], nullptr);
+        entries_[i].reply = reply_from_xcb(reply);
+        std::free(reply);
+    }
+    g_batch = this;
+}
+
+PropertyBatch::~PropertyBatch()
+{
+    if (g_batch == this)
+        g_batch = outer_;
+}
+
+std::optional<PropertyBatch::Reply> take_batched_reply(const PropertyRead& read)
+{
+    if (!g_batch)
+        return std::nullopt;
+    const ::Window window = actual_window(read.window);
+    for (PropertyBatch::Entry& entry : g_batch->entries_) {
+        const PropertyRead& r = entry.read;
+        if (!entry.taken && r.window == window && r.property == read.property && r.type == read.type &&
+            r.offset == read.offset && r.length == read.length) {
+            entry.taken = true;
+            return std::move(entry.reply);
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<WindowProperty> get_window_property(::Window window, ::Atom property, ::Atom type,
                                                   std::size_t byte_limit)
@@ -127,27 +262,19 @@ std::optional<WindowProperty> get_window_property(::Window window, ::Atom proper
         std::fputs("bad usage in get_window_property\n", stderr);
         return std::nullopt;
     }
-    if (window == 0)
-        window = ds.root;
-
-    ::Atom actual_type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long bytes_after = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(ds.display, window, property, 0, request_length(byte_limit), False, type,
-                                    &actual_type, &format, &items, &bytes_after, &raw);
+    PropertyBatch::Reply reply = read_property(
+        {window, property, type, 0, static_cast<std::size_t>(request_length(byte_limit))});
     WindowProperty prop;
-    prop.data.reset(raw);
-    if (status != Success)
+    prop.data = std::move(reply.data);
+    if (reply.status != Success)
         return std::nullopt;
-    prop.type = actual_type;
-    if (format == 32) {
+    prop.type = reply.type;
+    if (reply.format == 32) {
         prop.format = 64;
-        prop.size = items * sizeof(long);
+        prop.size = reply.items * sizeof(long);
     } else {
-        prop.format = format;
-        prop.size = static_cast<std::size_t>(format) * items / 8;
+        prop.format = reply.format;
+        prop.size = static_cast<std::size_t>(reply.format) * reply.items / 8;
     }
     if (!prop.data)
         prop.size = 0;

@@ -40,6 +40,35 @@ struct WindowProperty {
 std::optional<WindowProperty> get_window_property(::Window window, ::Atom property, ::Atom type,
                                                   std::size_t byte_limit = 0);
 
+// Reads of several properties sent together, so that all of them cost one round trip. While the batch
+// lives, a read by the functions below that asks for exactly one of its reads (the same window, with 0
+// for the root, property, type, offset and length in 32-bit units) is answered from it, once; every
+// other read goes to the server as usual. A batch is for reads that follow at once: it holds the
+// values as they were when it was made.
+struct PropertyRead {
+    ::Window window = 0;
+    ::Atom property = None;
+    ::Atom type = None;
+    std::size_t offset = 0;  // in 32-bit units
+    std::size_t length = 0;  // in 32-bit units
+};
+class PropertyBatch {
+public:
+    explicit PropertyBatch(std::span<const PropertyRead> reads);
+    ~PropertyBatch();
+    PropertyBatch(const PropertyBatch&) = delete;
+    PropertyBatch& operator=(const PropertyBatch&) = delete;
+
+    struct Reply;  // what XGetWindowProperty would have returned
+
+private:
+    struct Entry;
+    std::vector<Entry> entries_;
+    PropertyBatch* outer_ = nullptr;
+
+    friend std::optional<Reply> take_batched_reply(const PropertyRead& read);
+};
+
 // Format-32 lists of the named type, as 32-bit values held in unsigned longs. At most max_items items
 // (0 = all). Empty result for a failed read or a property of another type or format.
 std::optional<std::vector<unsigned long>> get_cardinal_list(::Window window, ::Atom property,

@@ -1,9 +1,11 @@
 #include "core/surface.h"
 
 #include "core/display.h"
+#include "core/shm_requests.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdio>
@@ -16,23 +18,10 @@ namespace vestrik {
 
 namespace {
 
-bool g_shm_queried = false;
-bool g_shm_available = false;
 // Client-side addresses of segments whose surfaces are gone; the server has been told to detach.
 std::vector<void*> g_pending_detach;
 // Surfaces created and not yet destroyed.
 std::size_t g_live_surfaces = 0;
-
-bool shm_available(::Display* dpy)
-{
-    if (!g_shm_queried) {
-        g_shm_queried = true;
-        // One question to the server (the extension's presence), asked through libXext, which then knows
-        // the extension for every later call; it prints nothing on a server without it.
-        g_shm_available = XShmQueryExtension(dpy);
-    }
-    return g_shm_available;
-}
 
 struct ImageDeleter {
     void operator()(XImage* image) const { XDestroyImage(image); }
@@ -40,18 +29,18 @@ struct ImageDeleter {
 using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
 
 // Null when any step fails (after its message); the caller falls back to ordinary memory.
-std::unique_ptr<Surface> create_shared(const DisplayState& ds, unsigned width, unsigned height)
+std::unique_ptr<Surface> create_shared(const DisplayState& ds, int major, unsigned width, unsigned height)
 {
     auto surface = std::make_unique<Surface>();
     surface->width = static_cast<int>(width);
     surface->height = static_cast<int>(height);
-    ImagePtr image(XShmCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, nullptr,
-                                   &surface->segment, width, height));
+    ImagePtr image(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0, nullptr,
+                                width, height, 32, 0));
     if (!image)
         return nullptr;
     surface->stride = image->bytes_per_line;
-    const int id = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
-                            IPC_CREAT | 0600);
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
+    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         std::fputs("can't shmget shared memory\n", stderr);
         return nullptr;
@@ -63,16 +52,16 @@ std::unique_ptr<Surface> create_shared(const DisplayState& ds, unsigned width, u
         std::fputs("can't attach shared memory\n", stderr);
         return nullptr;
     }
+    // The whole picture is drawn before it is first shown, so all its pages are needed at once: one
+    // request for all of them costs far less than a page fault for each (where the kernel offers it).
+#ifdef MADV_POPULATE_WRITE
+    (void)::madvise(address, bytes, MADV_POPULATE_WRITE);
+#endif
     surface->segment.shmid = id;
     surface->segment.shmaddr = static_cast<char*>(address);
-    surface->segment.readOnly = False;
     surface->pixels = static_cast<std::uint32_t*>(address);
     image->data = static_cast<char*>(address);
-    if (!XShmAttach(ds.display, &surface->segment)) {
-        std::fputs("couldn't attach shared memory to the ximage\n", stderr);
-        ::shmdt(address);
-        return nullptr;
-    }
+    surface->segment.shmseg = shm_attach(ds.display, major, id);
     surface->shared = 1;
     surface->image = image.release();
     return surface;
@@ -110,8 +99,8 @@ SurfacePtr surface_create(unsigned width, unsigned height)
     height = std::clamp(height, 1u, std::min(kSurfaceMaxSide, static_cast<unsigned>(kSurfaceMaxPixels / width)));
     const DisplayState& ds = display_state();
     std::unique_ptr<Surface> surface;
-    if (shm_available(ds.display))
-        surface = create_shared(ds, width, height);
+    if (const int major = display_shm_opcode())
+        surface = create_shared(ds, major, width, height);
     if (!surface)
         surface = create_plain(ds, width, height);
     if (!surface) {
@@ -131,7 +120,7 @@ void surface_destroy(Surface* raw)
         return;
     --g_live_surfaces;
     if (surface->shared) {
-        XShmDetach(display_state().display, &surface->segment);
+        shm_detach(display_state().display, display_shm_opcode(), surface->segment.shmseg);
         g_pending_detach.push_back(surface->segment.shmaddr);
         // The image must not free the shared pixels.
         surface->image->data = nullptr;
@@ -175,8 +164,8 @@ void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface,
     if (!gc)   // no display_open yet: nothing to copy to
         return;
     if (surface.shared)
-        XShmPutImage(dpy, window, gc, surface.image, src_x, src_y, dst_x, dst_y, static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), False);
+        shm_put_image(dpy, display_shm_opcode(), window, gc, *surface.image, surface.segment.shmseg, src_x,
+                      src_y, dst_x, dst_y, static_cast<unsigned>(w), static_cast<unsigned>(h));
     else
         XPutImage(dpy, window, gc, surface.image, src_x, src_y, dst_x, dst_y, static_cast<unsigned>(w),
                   static_cast<unsigned>(h));

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +9,20 @@
 
 namespace vestrik {
 
+// A shared-memory segment as the server and this process know it.
+struct ShmSegment {
+    ::XID shmseg = 0;     // the server's name for it
+    int shmid = -1;       // the kernel's
+    char* shmaddr = nullptr;  // where it is mapped here
+};
+
 struct Surface {
     std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
     int shared = 0;
-    XShmSegmentInfo segment{};
+    ShmSegment segment{};
     XImage* image = nullptr;
 };
 

@@ -107,8 +107,11 @@ void pager_build(::Window parent, int height, int work_height, const PagerSettin
     g_pager.slot = slot;
     g_pager.geometry.work_height = work_height;
     g_pager.geometry.height = height;
-    const std::uint32_t announced = get_desktop_count().value_or(1);
-    g_pager.current = get_current_desktop().value_or(1);
+    // The root's property changes are watched first, then every root property the pager and the taskbar
+    // need is read in one round trip.
+    root_events_install();
+    const std::uint32_t announced = root_desktop_count().value_or(1);
+    g_pager.current = root_current_desktop().value_or(1);
     new_geometry(std::min(announced, kPagerStartDesktops));
     g_pager.window = create_child_window(parent, 0, 0, static_cast<unsigned>(g_pager.geometry.width),
                                          static_cast<unsigned>(g_pager.geometry.height),
@@ -118,7 +121,6 @@ void pager_build(::Window parent, int height, int work_height, const PagerSettin
     pager_draw();
     handler_install(g_pager.window, Expose, nullptr, on_expose);
     handler_install(g_pager.window, ButtonPress, nullptr, on_press);
-    root_events_install();
 }
 
 void pager_draw()

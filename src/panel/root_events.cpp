@@ -9,6 +9,10 @@
 #include "panel/panel.h"
 #include "panel/taskbar.h"
 
+#include <X11/Xatom.h>
+
+#include <array>
+
 namespace vestrik {
 namespace {
 
@@ -68,6 +72,35 @@ int on_root_property(void*, XEvent* event)
     return 0;
 }
 
+// Every root property that changed since it was last read, read in one round trip and kept, so that
+// the parts' reads that follow cost nothing. At start-up that is all five; in a burst, a desktop
+// switch changes the current desktop, the client list and the active window at once. The reads are
+// the ones the functions below make, so that the batch answers them.
+void read_stale_root_properties()
+{
+    const Atoms& a = atoms();
+    std::array<PropertyRead, 5> reads{};
+    std::size_t count = 0;
+    if (g_root.client_list.stale)
+        reads[count++] = {0, a.net_client_list, XA_WINDOW, 0, kClientListLimit};
+    if (g_root.stacking.stale)
+        reads[count++] = {0, a.net_client_list_stacking, XA_WINDOW, 0, kClientListLimit};
+    if (g_root.current.stale)
+        reads[count++] = {0, a.net_current_desktop, XA_CARDINAL, 0, 1};
+    if (g_root.count.stale)
+        reads[count++] = {0, a.net_number_of_desktops, XA_CARDINAL, 0, 1};
+    if (g_root.active.stale)
+        reads[count++] = {0, a.net_active_window, XA_WINDOW, 0, 1};
+    if (count < 2)
+        return;   // a single read costs its round trip either way
+    const PropertyBatch batch(std::span<const PropertyRead>(reads.data(), count));
+    (void)root_client_list();
+    (void)root_stacking_list();
+    (void)root_current_desktop();
+    (void)root_desktop_count();
+    (void)root_active_window();
+}
+
 }  // namespace
 
 void root_events_install()
@@ -77,6 +110,7 @@ void root_events_install()
     XSelectInput(ds.display, ds.root, PropertyChangeMask);
     // Changes made before the selection took effect came without an event.
     g_root = RootProperties{};
+    read_stale_root_properties();
 }
 
 const std::optional<std::vector<unsigned long>>& root_client_list()
@@ -110,6 +144,7 @@ std::optional<std::uint32_t> root_desktop_count()
 
 void root_events_redraw_dirty()
 {
+    read_stale_root_properties();
     if (g_root.count_changed) {
         g_root.count_changed = false;
         auto count = root_desktop_count();

@@ -4,9 +4,13 @@
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/properties.h"
+#include "panel/client_table.h"
+#include "panel/root_events.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <cstring>
 
 #include <memory>
 #include <optional>
@@ -251,6 +255,114 @@ TEST_F(Properties, ListRangesAndTails)
     // Another type, or a missing property, is no list.
     EXPECT_FALSE(get_cardinal_range(window, atoms().net_client_list_stacking, 0, 2));
     EXPECT_FALSE(get_window_list_tail(window, atoms().net_client_list, 10));
+}
+
+// What a read gave, in a form that compares: the typed result and the bytes.
+struct ReadResult {
+    bool ok = false;
+    ::Atom type = None;
+    int format = 0;
+    std::vector<unsigned char> bytes;
+    bool operator==(const ReadResult&) const = default;
+};
+
+ReadResult result_of(const std::optional<WindowProperty>& p)
+{
+    ReadResult r;
+    if (!p)
+        return r;
+    r.ok = true;
+    r.type = p->type;
+    r.format = p->format;
+    if (p->data)
+        r.bytes.assign(p->data.get(), p->data.get() + p->size);
+    return r;
+}
+
+// A batch answers exactly the reads it holds, with what a read of its own would have given: text,
+// 16-bit items, 32-bit items with the top bit set, a limit, a missing property and another type.
+TEST_F(Properties, BatchedReadsGiveWhatSingleReadsGive)
+{
+    const ::Atom text = atom("VESTRIK_TEXT"), shorts = atom("VESTRIK_SHORTS"), longs = atom("VESTRIK_LONGS");
+    put(text, atoms().utf8_string, 8, "caf\xc3\xa9", 5);
+    const short sixteen[] = {1, -2, 0x7FFF};
+    put(shorts, XA_INTEGER, 16, sixteen, 3);
+    const long thirty_two[] = {1, 0x80000000L, 0xFFFFFFFFL, 7};
+    put(longs, XA_CARDINAL, 32, thirty_two, 4);
+    XSync(display, False);
+
+    const struct {
+        ::Atom property, type;
+        std::size_t byte_limit;
+    } cases[] = {
+        {text, atoms().utf8_string, 0}, {shorts, XA_INTEGER, 0}, {longs, XA_CARDINAL, 0},
+        {longs, XA_CARDINAL, 8},        {atom("VESTRIK_NONE"), XA_CARDINAL, 0},
+        {text, XA_CARDINAL, 0},         // another type: no data, but the actual type
+    };
+    std::vector<ReadResult> single;
+    std::vector<PropertyRead> reads;
+    for (const auto& c : cases) {
+        single.push_back(result_of(get_window_property(window, c.property, c.type, c.byte_limit)));
+        reads.push_back({window, c.property, c.type, 0, c.byte_limit ? c.byte_limit / 4 : 0x7FFFFFFF});
+    }
+    // A range at an offset, read as the list readers read it.
+    const std::optional<ListRange> range = get_cardinal_range(window, longs, 1, 2);
+    ASSERT_TRUE(range);
+    reads.push_back({window, longs, XA_CARDINAL, 1, 2});
+
+    const PropertyBatch batch(reads);
+    // What the server holds now no longer matters: the batch answers.
+    for (const auto& c : cases)
+        XDeleteProperty(display, window, c.property);
+    XSync(display, False);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(result_of(get_window_property(window, cases[i].property, cases[i].type, cases[i].byte_limit)),
+                  single[i])
+            << "case " << i;
+    const std::optional<ListRange> batched_range = get_cardinal_range(window, longs, 1, 2);
+    ASSERT_TRUE(batched_range);
+    EXPECT_EQ(batched_range->items, range->items);
+    EXPECT_EQ(batched_range->items, (std::vector<unsigned long>{0x80000000ul, 0xFFFFFFFFul}));
+    EXPECT_EQ(batched_range->items_after, range->items_after);
+
+    // Each read once; a second one, or one with another limit, asks the server.
+    EXPECT_EQ(result_of(get_window_property(window, text, atoms().utf8_string)).type, static_cast<::Atom>(None));
+    EXPECT_EQ(get_cardinal_range(window, longs, 1, 3), std::nullopt);
+}
+
+// The panel's root properties are read together when the root's changes start to be watched: after
+// that, the reads of the pager and the taskbar go nowhere until a change comes.
+TEST_F(Properties, RootPropertiesAreReadInOneBatch)
+{
+    const ::Window root = display_state().root;
+    const long clients[] = {static_cast<long>(window), 0x1234};
+    const long stacking[] = {0x1234, static_cast<long>(window)};
+    const long count = 3, current = 1, active = static_cast<long>(window);
+    put(atoms().net_client_list, XA_WINDOW, 32, clients, 2, root);
+    put(atoms().net_client_list_stacking, XA_WINDOW, 32, stacking, 2, root);
+    put(atoms().net_number_of_desktops, XA_CARDINAL, 32, &count, 1, root);
+    put(atoms().net_current_desktop, XA_CARDINAL, 32, &current, 1, root);
+    put(atoms().net_active_window, XA_WINDOW, 32, &active, 1, root);
+    XSync(display, False);
+
+    root_events_install();
+    ::Display* other = XOpenDisplay(server->display_name().c_str());
+    ASSERT_NE(other, nullptr);
+    for (::Atom a : {atoms().net_client_list, atoms().net_client_list_stacking, atoms().net_number_of_desktops,
+                     atoms().net_current_desktop, atoms().net_active_window})
+        XDeleteProperty(other, root, a);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    EXPECT_EQ(root_client_list(), (std::vector<unsigned long>{window, 0x1234}));
+    EXPECT_EQ(root_stacking_list(), (std::vector<unsigned long>{0x1234, window}));
+    EXPECT_EQ(root_desktop_count(), 3u);
+    EXPECT_EQ(root_current_desktop(), 1u);
+    EXPECT_EQ(root_active_window(), window);
+    XSelectInput(display, root, NoEventMask);
+    XDeleteProperty(display, root, atoms().net_client_list);
+    XDeleteProperty(display, root, atoms().net_client_list_stacking);
+    XDeleteProperty(display, root, atoms().net_active_window);
 }
 
 }  // namespace
