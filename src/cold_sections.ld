@@ -4,8 +4,8 @@
  * still ends up resident; kept apart, and ending on a block boundary, it stays on disk until it is
  * needed.
  *
- * Cold here: FreeType's modules beyond the TrueType driver, the sfnt loader, the auto-hinter and the
- * smooth renderer (added only when a font file is opened) and their zlib and brotli decoders; the
+ * Cold here: FreeType's modules beyond the TrueType driver, the sfnt loader and the smooth renderer
+ * (added only when a font file is opened) and their zlib and brotli decoders; the
  * settings editor and its text fields; the C++ runtime's demangler. Their start-up code (.text.startup,
  * static constructors) stays with the rest, since it runs at every start. */
 SECTIONS
@@ -34,6 +34,7 @@ SECTIONS
     *libfreetype.a:winfnt.o(.text .text.unlikely)
     *libfreetype.a:pcf.o(.text .text.unlikely)
     *libfreetype.a:bdf.o(.text .text.unlikely)
+    *libfreetype.a:autofit.o(.text .text.unlikely)
     *libfreetype.a:pshinter.o(.text .text.unlikely)
     *libfreetype.a:raster.o(.text .text.unlikely)
     *libfreetype.a:svg.o(.text .text.unlikely)
@@ -97,6 +98,7 @@ SECTIONS
     *libfreetype.a:winfnt.o(.rodata .rodata.*)
     *libfreetype.a:pcf.o(.rodata .rodata.*)
     *libfreetype.a:bdf.o(.rodata .rodata.*)
+    *libfreetype.a:autofit.o(.rodata .rodata.*)
     *libfreetype.a:pshinter.o(.rodata .rodata.*)
     *libfreetype.a:raster.o(.rodata .rodata.*)
     *libfreetype.a:svg.o(.rodata .rodata.*)

@@ -171,6 +171,16 @@ void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface,
                   static_cast<unsigned>(h));
 }
 
+void fill_window_rect(::Window window, int x, int y, int w, int h, std::uint32_t pixel)
+{
+    const DisplayState& ds = display_state();
+    if (!ds.gc || w <= 0 || h <= 0)
+        return;
+    // The copies of pictures through this GC do not use its foreground.
+    XSetForeground(ds.display, ds.gc, pixel);
+    XFillRectangle(ds.display, window, ds.gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+}
+
 ::Window create_child_window(::Window parent, int x, int y, unsigned width, unsigned height, long event_mask,
                              unsigned border_width)
 {

@@ -51,6 +51,9 @@ std::size_t pending_detach_count_for_testing();
 // For tests only: surfaces created and not yet destroyed.
 std::size_t live_surface_count_for_testing();
 
+// Paints a rectangle of a window in one pixel value (a plain background no picture covers).
+void fill_window_rect(::Window window, int x, int y, int w, int h, std::uint32_t pixel);
+
 ::Window create_child_window(::Window parent, int x, int y, unsigned width, unsigned height,
                              long event_mask, unsigned border_width);
 void redraw_exposed(::Window window, const Surface& surface, const XExposeEvent& event);

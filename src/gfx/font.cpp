@@ -25,7 +25,6 @@
 extern "C" {
 extern const FT_Module_Class tt_driver_class;
 extern const FT_Module_Class sfnt_module_class;
-extern const FT_Module_Class autofit_module_class;
 extern const FT_Module_Class ft_smooth_renderer_class;
 }
 
@@ -240,9 +239,10 @@ const CachedGlyph& cached_glyph(const Font& font, unsigned index)
 }  // namespace
 
 // Starts FreeType with what the embedded TrueType font needs: the TrueType driver and the sfnt tables
-// it reads, the auto-hinter (used for glyphs without hinting instructions) and the anti-aliasing
-// renderer. FT_Init_FreeType would start every module, and their code would stay resident for nothing
-// unless a font file is named. Glyphs come out exactly as with every module present.
+// it reads, and the anti-aliasing renderer. The font carries its own hinting instructions, so the
+// auto-hinter (FreeType's choice only for fonts without any) is not among them. FT_Init_FreeType would
+// start every module, and their code would stay resident for nothing unless a font file is named.
+// Glyphs come out exactly as with every module present.
 int font_library_init()
 {
     if (library)
@@ -251,8 +251,7 @@ int font_library_init()
     if (const FT_Error error = FT_New_Library(&memory, &raw))
         return error;
     library.reset(raw);
-    for (const FT_Module_Class* module :
-         {&tt_driver_class, &sfnt_module_class, &autofit_module_class, &ft_smooth_renderer_class})
+    for (const FT_Module_Class* module : {&tt_driver_class, &sfnt_module_class, &ft_smooth_renderer_class})
         FT_Add_Module(raw, module);
     FT_Set_Default_Properties(raw);
     return 0;

@@ -14,7 +14,10 @@ Font* g_font = nullptr;
 void menu_style_apply(const PanelConfig& config)
 {
     g_style = menu_style_settings(config);
-    g_font = font_open(g_style.font_name, g_style.font_size);
+    // The font follows the style; menu_font opens it when a menu needs it.
+    if (g_font)
+        font_close(g_font);
+    g_font = nullptr;
 }
 
 const MenuStyleSettings& menu_style()
@@ -24,7 +27,9 @@ const MenuStyleSettings& menu_style()
 
 const Font& menu_font()
 {
-    // Menus built before the style was applied (tests) get the default font.
+    // Opened when the first menu is built, not with the style: no menu shows before the panel does, so
+    // the panel need not wait for the font at start-up. Menus built before the style was applied (tests)
+    // get the default font.
     if (!g_font)
         g_font = font_open(g_style.font_name, g_style.font_size);
     return *g_font;

@@ -7,7 +7,7 @@ namespace vestrik {
 
 struct Font;
 
-// Resolves the menu_style section over the built-in defaults and opens the menu font.
+// Resolves the menu_style section over the built-in defaults; the menu font is opened by the first menu.
 void menu_style_apply(const PanelConfig& config);
 
 // The style and font every menu is drawn with (the defaults and ":default" until applied).

@@ -30,6 +30,8 @@ struct TaskbarButton {
 };
 
 struct Taskbar {
+    // The picture of the buttons: as high as the taskbar, as wide as its buttons have ever reached (see
+    // cover). The rest of the taskbar is plain background, painted straight into the window.
     SurfacePtr surface;
     ::Window window = 0;
     int width = 0;
@@ -138,6 +140,15 @@ void invert_button(int index)
     redisplay(b.x, 0, b.width, g_bar.height);
 }
 
+// Whether the button's picture stays inside its own rectangle; negative paddings from the settings can
+// make its icon or title reach past it.
+bool stays_inside(const TaskbarButton& b)
+{
+    const int line_height = g_bar.font ? g_bar.font->line_height : 0;
+    const ButtonPlacement p = taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, line_height, 0, 0);
+    return p.icon_x >= b.x && (p.text_w <= 0 || (p.text_x >= b.x && p.text_x + p.text_w <= b.x + b.width));
+}
+
 // Whether the button draws any of its window's title.
 bool shows_title(const TaskbarButton& b)
 {
@@ -153,9 +164,7 @@ bool shows_title(const TaskbarButton& b)
 bool redraw_button(std::size_t index)
 {
     const TaskbarButton& b = g_bar.buttons[index];
-    const int line_height = g_bar.font ? g_bar.font->line_height : 0;
-    const ButtonPlacement p = taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, line_height, 0, 0);
-    if (p.icon_x < b.x || (p.text_w > 0 && (p.text_x < b.x || p.text_x + p.text_w > b.x + b.width)))
+    if (!stays_inside(b))
         return false;
     Surface& s = *g_bar.surface;
     fill_rect(s.pixels, s.width, s.height, b.x, 0, b.width, g_bar.height, rgb(g_bar.settings.bg));
@@ -172,7 +181,13 @@ bool redraw_button(std::size_t index)
 
 int on_expose(void*, XEvent* event)
 {
-    redraw_exposed(g_bar.window, *g_bar.surface, event->xexpose);
+    const XExposeEvent& e = event->xexpose;
+    redraw_exposed(g_bar.window, *g_bar.surface, e);
+    const int covered = g_bar.surface->width;
+    if (e.x + e.width > covered) {
+        const int x = std::max(e.x, covered);
+        fill_window_rect(g_bar.window, x, e.y, e.x + e.width - x, e.height, pixel_from_rgb(rgb(g_bar.settings.bg)));
+    }
     return 0;
 }
 
@@ -270,8 +285,56 @@ void new_surface(int width, int height)
 {
     g_bar.width = width;
     g_bar.height = height;
-    // A taskbar squeezed to nothing keeps a one-pixel picture and window; it shows no buttons.
-    g_bar.surface = surface_create(std::max(1, width), std::max(1, height));
+    // No button yet: a one-pixel-wide picture, grown by cover. A taskbar squeezed to nothing keeps a
+    // one-pixel window too; it shows no buttons.
+    g_bar.surface = surface_create(1, static_cast<unsigned>(std::max(1, height)));
+}
+
+// Makes the picture reach at least to x = needed (within the taskbar). It grows to twice its width
+// when that is more, so a run of new windows makes few new pictures; it never shrinks. Memory a
+// taskbar with few windows never shows is not taken, nor filled at every drawing.
+void cover(int needed)
+{
+    needed = std::min(needed, g_bar.width);
+    if (needed <= g_bar.surface->width)
+        return;
+    const int width = std::min(std::max(needed, 2 * g_bar.surface->width), g_bar.width);
+    g_bar.surface = surface_create(static_cast<unsigned>(width), static_cast<unsigned>(std::max(1, g_bar.height)));
+}
+
+// The buttons of the windows to show, placed in a row from the left edge (not drawn).
+void collect_buttons()
+{
+    const auto& list = root_client_list();
+    if (!list || list->empty())
+        return;
+    g_bar.current_desktop = root_current_desktop().value_or(0);
+
+    for (unsigned long id : *list) {
+        if (g_bar.buttons.size() >= static_cast<std::size_t>(kTaskbarMaxButtons))
+            break;
+        ClientWindow* client = client_get(id);
+        if (!client)
+            continue;
+        client_type(client);
+        if (client->special)
+            continue;
+        if (client_desktop(client) && client->desktop != g_bar.current_desktop)
+            continue;
+        g_bar.buttons.push_back({client, id, 0, 0});
+    }
+    if (g_bar.buttons.empty())
+        return;
+
+    const TaskbarRow row = taskbar_layout(g_bar.width, static_cast<int>(g_bar.buttons.size()),
+                                          g_bar.settings.max_size);
+    g_bar.buttons.resize(static_cast<std::size_t>(row.count));
+    int x = 0;
+    for (TaskbarButton& button : g_bar.buttons) {
+        button.x = x;
+        button.width = row.button_width;
+        x += row.button_width + 1;
+    }
 }
 
 }  // namespace
@@ -301,46 +364,24 @@ void taskbar_draw()
 {
     if (!g_bar.surface)
         return;
-    Surface& s = *g_bar.surface;
     g_bar.dirty = false;
     g_bar.active_dirty = false;
     g_bar.retitled.clear();
-    fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, rgb(g_bar.settings.bg));
     g_bar.buttons.clear();
     const bool pressed = g_bar.pressed_index >= 0;
     g_bar.pressed_index = -1;
-
-    const auto& list = root_client_list();
-    if (!list || list->empty())
-        return;
-    g_bar.current_desktop = root_current_desktop().value_or(0);
-
-    for (unsigned long id : *list) {
-        if (g_bar.buttons.size() >= static_cast<std::size_t>(kTaskbarMaxButtons))
-            break;
-        ClientWindow* client = client_get(id);
-        if (!client)
-            continue;
-        client_type(client);
-        if (client->special)
-            continue;
-        if (client_desktop(client) && client->desktop != g_bar.current_desktop)
-            continue;
-        g_bar.buttons.push_back({client, id, 0, 0});
+    collect_buttons();
+    if (!g_bar.buttons.empty()) {
+        const TaskbarButton& last = g_bar.buttons.back();
+        cover(stays_inside(last) ? last.x + last.width : g_bar.width);
     }
+
+    Surface& s = *g_bar.surface;
+    fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, rgb(g_bar.settings.bg));
     if (g_bar.buttons.empty())
         return;
-
-    const TaskbarRow row = taskbar_layout(g_bar.width, static_cast<int>(g_bar.buttons.size()),
-                                          g_bar.settings.max_size);
-    g_bar.buttons.resize(static_cast<std::size_t>(row.count));
-    int x = 0;
-    for (TaskbarButton& button : g_bar.buttons) {
-        button.x = x;
-        button.width = row.button_width;
+    for (const TaskbarButton& button : g_bar.buttons)
         draw_button(button);
-        x += row.button_width + 1;
-    }
     taskbar_mark_active(false);
     // A press held across a redraw stays on its window's button (or is dropped when it is gone).
     if (pressed) {
@@ -350,6 +391,7 @@ void taskbar_draw()
         }
     }
 }
+
 
 void taskbar_refresh()
 {

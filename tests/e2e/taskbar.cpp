@@ -4,6 +4,8 @@
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
+#include <algorithm>
+
 namespace vestrik::test {
 namespace {
 
@@ -106,6 +108,30 @@ TEST_F(Taskbar, ButtonsOutlinesAndTheActiveFrameFollowClicks)
     click_bar(302 + 75);
     ASSERT_TRUE(wait_until([&] { return active() == c.window(); }));
     ASSERT_TRUE(wait_until([&] { return pixel(303, 1) == kActive && pixel(1, 1) == kBg; }));
+}
+
+// The buttons' picture is only as wide as the buttons have reached; past it the taskbar is painted in its
+// background. Buttons that come reach further; buttons that go leave background, up to the far end.
+TEST_F(Taskbar, PastItsButtonsTheTaskbarIsBackground)
+{
+    start_panel();
+    const std::optional<Rect> r = window_rect(dpy(), bar);
+    ASSERT_TRUE(r);
+    const auto background_from = [&](int x) {
+        const PixelGrab grab = grab_pixels(dpy(), bar, x, 0, r->width - x, r->height);
+        return grab.width > 0 &&
+               std::all_of(grab.rgb.begin(), grab.rgb.end(), [](std::uint32_t p) { return p == kBg; });
+    };
+    EXPECT_TRUE(wait_until([&] { return background_from(0); }));
+
+    add_client({.title = "one"});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0}) && background_from(151); }));
+    for (int i = 1; i < 5; ++i)
+        add_client({.title = "more", .x = 100 * i});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151, 302, 453, 604}) && background_from(755); }));
+
+    clients.erase(clients.begin() + 1, clients.end());
+    EXPECT_TRUE(wait_until([&] { return buttons_at({0}) && background_from(151); }));
 }
 
 TEST_F(Taskbar, PressedButtonActivatesItsWindowWhereverTheReleaseIs)
