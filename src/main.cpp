@@ -28,6 +28,9 @@ int main()
     if (display_open() != 0)
         return 1;
     const DisplayState& ds = display_state();
+    // The atoms (step 8) are asked for now and their answers taken before the panel is built: nothing
+    // in between needs them, and it runs while the server answers.
+    intern_atoms_start();
 
     // 2. System log.
     openlog("vestrik", 0, LOG_USER);
@@ -43,9 +46,6 @@ int main()
         (void)config_load(*paths.config_file, config);
     config.left_box_file = {paths.left_box_file.value_or(""), paths.left_box_file.has_value()};
     config.right_box_file = {paths.right_box_file.value_or(""), paths.right_box_file.has_value()};
-
-    // 8. Atoms.
-    intern_atoms();
 
     // ":configure" opens a settings window over the menu files; its Done reloads the panel.
     static const ConfigPaths configure_paths = paths;
@@ -67,6 +67,9 @@ int main()
 
     // 12. Pixel format.
     set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
+
+    // 8. Atoms, as answered.
+    intern_atoms_finish();
 
     // 13. Panel. After the settings window saved: the menu, both launcher boxes, then the layout.
     static ConfigPaths saved_paths = paths;

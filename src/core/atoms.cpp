@@ -54,6 +54,10 @@ constexpr AtomName kAtomNames[] = {
     {"STRING", &Atoms::string},
 };
 
+// The requests of intern_atoms_start, waiting for intern_atoms_finish.
+std::array<xcb_intern_atom_cookie_t, std::size(kAtomNames)> g_cookies{};
+bool g_asked = false;
+
 }  // namespace
 
 Atoms& atoms()
@@ -66,26 +70,40 @@ std::span<const AtomName> atom_names()
     return kAtomNames;
 }
 
-void intern_atoms()
+void intern_atoms_start()
 {
     // One batch on the connection's XCB side: every request goes out before the first reply is awaited,
     // and the replies are read together, so start-up pays one round trip for all of them.
     xcb_connection_t* connection = XGetXCBConnection(display_state().display);
-    constexpr std::size_t count = std::size(kAtomNames);
-    std::array<xcb_intern_atom_cookie_t, count> cookies{};
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
         const char* name = kAtomNames[i].name;
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        g_cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    xcb_flush(connection);
+    g_asked = true;
+}
+
+void intern_atoms_finish()
+{
+    if (!g_asked)
+        intern_atoms_start();
+    g_asked = false;
+    xcb_connection_t* connection = XGetXCBConnection(display_state().display);
+    for (std::size_t i = 0; i < std::size(kAtomNames); ++i) {
         // A failed request reaches the X error handler, as any other.
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, g_cookies[i], nullptr);
         const ::Atom value = reply ? reply->atom : None;
         std::free(reply);
         if (value == None)
             std::fprintf(stderr, "Can't intern atom %s\n", kAtomNames[i].name);
         g_atoms.*kAtomNames[i].field = value;
     }
+}
+
+void intern_atoms()
+{
+    intern_atoms_start();
+    intern_atoms_finish();
 }
 
 }  // namespace vestrik

@@ -58,5 +58,9 @@ std::span<const AtomName> atom_names();
 // Interns every atom in table order on the display of display_state(); a failure writes
 // "Can't intern atom NAME" to standard error and leaves the field 0.
 void intern_atoms();
+// The same in two halves: the requests go out at once, the answers are taken later, so that work
+// needing no atom can run while the server answers. intern_atoms_finish without a start does both.
+void intern_atoms_start();
+void intern_atoms_finish();
 
 }  // namespace vestrik

@@ -95,7 +95,6 @@ int display_open()
     if (!g_state.display)
         return fail("can't open display\n");
     ::Display* dpy = g_state.display;
-    xcb_prefetch_extension_data(XGetXCBConnection(dpy), &g_shm_extension);
     g_state.screen = DefaultScreen(dpy);
     g_state.root = RootWindow(dpy, g_state.screen);
 
@@ -122,6 +121,8 @@ int display_open()
     display_set_visual(info);
     g_state.screen_width = DisplayWidth(dpy, g_state.screen);
     g_state.screen_height = DisplayHeight(dpy, g_state.screen);
+    // Last, after Xlib's own requests: the question waits in XCB's buffer for the next requests there.
+    xcb_prefetch_extension_data(XGetXCBConnection(dpy), &g_shm_extension);
     return 0;
 }
 

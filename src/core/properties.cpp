@@ -26,6 +26,7 @@ struct PropertyBatch::Reply {
 
 struct PropertyBatch::Entry {
     PropertyRead read;
+    unsigned int sequence = 0;  // of the request
     bool taken = false;
     Reply reply;
 };
@@ -208,40 +209,50 @@ PropertyBatch::PropertyBatch(std::span<const PropertyRead> reads) : outer_(g_bat
     ::Display* dpy = display_state().display;
     if (!dpy || reads.empty())
         return;
-    xcb_connection_t* connection = XGetXCBConnection(dpy);
-    // Xlib may hold requests of its own not yet sent; they go first, so the replies see their effect.
-    XFlush(dpy);
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(reads.size());
+    // Requests Xlib holds but has not sent yet go out first, in order: XCB takes them from Xlib before it
+    // queues a request of its own, so the replies see their effect.
+    connection_ = XGetXCBConnection(dpy);
     const std::size_t max_units = static_cast<std::size_t>(kWholeProperty);
     for (const PropertyRead& read : reads) {
         if (read.property == None || read.offset > max_units || read.length > max_units)
             continue;   // not a read the functions below would make
-        entries_.push_back({read, false, {}});
-        entries_.back().read.window = actual_window(read.window);
-        cookies.push_back(xcb_get_property(connection, 0, static_cast<xcb_window_t>(entries_.back().read.window),
-                                           static_cast<xcb_atom_t>(read.property),
-                                           static_cast<xcb_atom_t>(read.type), static_cast<std::uint32_t>(read.offset),
-                                           static_cast<std::uint32_t>(read.length)));
+        Entry& entry = entries_.emplace_back();
+        entry.read = read;
+        entry.read.window = actual_window(read.window);
+        entry.sequence = xcb_get_property(connection_, 0, static_cast<xcb_window_t>(entry.read.window),
+                                          static_cast<xcb_atom_t>(read.property), static_cast<xcb_atom_t>(read.type),
+                                          static_cast<std::uint32_t>(read.offset),
+                                          static_cast<std::uint32_t>(read.length))
+                             .sequence;
     }
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookies[i], nullptr);
-        entries_[i].reply = reply_from_xcb(reply);
-        std::free(reply);
-    }
+    xcb_flush(connection_);
     g_batch = this;
 }
 
 PropertyBatch::~PropertyBatch()
 {
+    receive();   // answers never asked for would otherwise stay queued in the connection
     if (g_batch == this)
         g_batch = outer_;
+}
+
+void PropertyBatch::receive()
+{
+    if (received_ || !connection_)
+        return;
+    received_ = true;
+    for (Entry& entry : entries_) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, {entry.sequence}, nullptr);
+        entry.reply = reply_from_xcb(reply);
+        std::free(reply);
+    }
 }
 
 std::optional<PropertyBatch::Reply> take_batched_reply(const PropertyRead& read)
 {
     if (!g_batch)
         return std::nullopt;
+    g_batch->receive();
     const ::Window window = actual_window(read.window);
     for (PropertyBatch::Entry& entry : g_batch->entries_) {
         const PropertyRead& r = entry.read;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace vestrik {
 
 struct XFreeDeleter {
@@ -40,11 +42,13 @@ struct WindowProperty {
 std::optional<WindowProperty> get_window_property(::Window window, ::Atom property, ::Atom type,
                                                   std::size_t byte_limit = 0);
 
-// Reads of several properties sent together, so that all of them cost one round trip. While the batch
-// lives, a read by the functions below that asks for exactly one of its reads (the same window, with 0
-// for the root, property, type, offset and length in 32-bit units) is answered from it, once; every
-// other read goes to the server as usual. A batch is for reads that follow at once: it holds the
-// values as they were when it was made.
+// Reads of several properties sent together, so that all of them cost one round trip. The requests go
+// out when the batch is made; the answers are taken with the first read it answers, so work can run
+// while the server answers. While the batch lives, a read by the functions below that asks for exactly
+// one of its reads (the same window, with 0 for the root, property, type, offset and length in 32-bit
+// units) is answered from it, once; every other read goes to the server as usual. A batch is for
+// reads that follow soon: it holds the values as they were when it was made. It must not outlive the
+// connection.
 struct PropertyRead {
     ::Window window = 0;
     ::Atom property = None;
@@ -63,8 +67,12 @@ public:
 
 private:
     struct Entry;
+    void receive();
+
     std::vector<Entry> entries_;
     PropertyBatch* outer_ = nullptr;
+    ::xcb_connection_t* connection_ = nullptr;
+    bool received_ = false;
 
     friend std::optional<Reply> take_batched_reply(const PropertyRead& read);
 };

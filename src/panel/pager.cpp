@@ -107,9 +107,6 @@ void pager_build(::Window parent, int height, int work_height, const PagerSettin
     g_pager.slot = slot;
     g_pager.geometry.work_height = work_height;
     g_pager.geometry.height = height;
-    // The root's property changes are watched first, then every root property the pager and the taskbar
-    // need is read in one round trip.
-    root_events_install();
     const std::uint32_t announced = root_desktop_count().value_or(1);
     g_pager.current = root_current_desktop().value_or(1);
     new_geometry(std::min(announced, kPagerStartDesktops));

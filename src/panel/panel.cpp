@@ -12,6 +12,7 @@
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
 #include "panel/pager.h"
+#include "panel/root_events.h"
 #include "panel/taskbar.h"
 
 #include <X11/Xutil.h>
@@ -91,6 +92,10 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
                                    &attributes);
     XSelectInput(ds.display, g_panel.window, ButtonPressMask | ExposureMask);
     announce_dock(g_panel.window, g);
+    // The root's property changes are watched from here on, and every root property the pager and the
+    // taskbar show is asked for at once; the answers come while the menu button and the launcher boxes
+    // are built, and the batch answers the parts' reads.
+    const PropertyBatch root_properties = root_events_install();
 
     const std::uint32_t bg = static_cast<std::uint32_t>(settings.bg);
     menu_button_build(g_panel.window, g.y, g.height, &g_slots[kSlotMenuButton], bg);

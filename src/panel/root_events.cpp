@@ -72,28 +72,40 @@ int on_root_property(void*, XEvent* event)
     return 0;
 }
 
-// Every root property that changed since it was last read, read in one round trip and kept, so that
-// the parts' reads that follow cost nothing. At start-up that is all five; in a burst, a desktop
-// switch changes the current desktop, the client list and the active window at once. The reads are
-// the ones the functions below make, so that the batch answers them.
-void read_stale_root_properties()
-{
-    const Atoms& a = atoms();
+// The reads of every root property that changed since it was last read: the reads the functions below
+// make, so that a batch of them answers those functions.
+struct StaleReads {
     std::array<PropertyRead, 5> reads{};
     std::size_t count = 0;
+    std::span<const PropertyRead> span() const { return {reads.data(), count}; }
+};
+
+StaleReads stale_reads()
+{
+    const Atoms& a = atoms();
+    StaleReads stale;
     if (g_root.client_list.stale)
-        reads[count++] = {0, a.net_client_list, XA_WINDOW, 0, kClientListLimit};
+        stale.reads[stale.count++] = {0, a.net_client_list, XA_WINDOW, 0, kClientListLimit};
     if (g_root.stacking.stale)
-        reads[count++] = {0, a.net_client_list_stacking, XA_WINDOW, 0, kClientListLimit};
+        stale.reads[stale.count++] = {0, a.net_client_list_stacking, XA_WINDOW, 0, kClientListLimit};
     if (g_root.current.stale)
-        reads[count++] = {0, a.net_current_desktop, XA_CARDINAL, 0, 1};
+        stale.reads[stale.count++] = {0, a.net_current_desktop, XA_CARDINAL, 0, 1};
     if (g_root.count.stale)
-        reads[count++] = {0, a.net_number_of_desktops, XA_CARDINAL, 0, 1};
+        stale.reads[stale.count++] = {0, a.net_number_of_desktops, XA_CARDINAL, 0, 1};
     if (g_root.active.stale)
-        reads[count++] = {0, a.net_active_window, XA_WINDOW, 0, 1};
-    if (count < 2)
+        stale.reads[stale.count++] = {0, a.net_active_window, XA_WINDOW, 0, 1};
+    return stale;
+}
+
+// Every root property that changed since it was last read, read in one round trip and kept, so that
+// the parts' reads that follow cost nothing: in a burst, a desktop switch changes the current desktop,
+// the client list and the active window at once.
+void read_stale_root_properties()
+{
+    const StaleReads stale = stale_reads();
+    if (stale.count < 2)
         return;   // a single read costs its round trip either way
-    const PropertyBatch batch(std::span<const PropertyRead>(reads.data(), count));
+    const PropertyBatch batch(stale.span());
     (void)root_client_list();
     (void)root_stacking_list();
     (void)root_current_desktop();
@@ -103,14 +115,14 @@ void read_stale_root_properties()
 
 }  // namespace
 
-void root_events_install()
+PropertyBatch root_events_install()
 {
     const DisplayState& ds = display_state();
     handler_install(ds.root, PropertyNotify, nullptr, on_root_property);
     XSelectInput(ds.display, ds.root, PropertyChangeMask);
-    // Changes made before the selection took effect came without an event.
+    // Changes made before the selection took effect came without an event: everything is read again.
     g_root = RootProperties{};
-    read_stale_root_properties();
+    return PropertyBatch(stale_reads().span());
 }
 
 const std::optional<std::vector<unsigned long>>& root_client_list()

@@ -4,6 +4,8 @@
 // it changed, however many parts use it and however often they draw.
 #pragma once
 
+#include "core/properties.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -13,8 +15,9 @@
 namespace vestrik {
 
 // Installs the handler and selects PropertyChangeMask on the root window. Every kept value is read
-// again at its next use.
-void root_events_install();
+// again: the reads of all of them go out at once, in the batch returned, which answers them at their
+// next use while it lives (the caller builds other parts meanwhile, while the server answers).
+PropertyBatch root_events_install();
 
 // The root window's properties, read at the first use after their last PropertyNotify. Empty when the
 // property cannot be read; the active window is 0 then, and when the list is empty.

@@ -345,7 +345,8 @@ TEST_F(Properties, RootPropertiesAreReadInOneBatch)
     put(atoms().net_active_window, XA_WINDOW, 32, &active, 1, root);
     XSync(display, False);
 
-    root_events_install();
+    const PropertyBatch batch = root_events_install();
+    XSync(display, False);   // the server has answered the batch before the other client deletes
     ::Display* other = XOpenDisplay(server->display_name().c_str());
     ASSERT_NE(other, nullptr);
     for (::Atom a : {atoms().net_client_list, atoms().net_client_list_stacking, atoms().net_number_of_desktops,
