@@ -21,6 +21,7 @@ struct Clock {
     ClockSettings settings;
     std::int64_t last_time = 0;
     TextBitmap text;
+    bool drawn = false;   // the picture shows last_time
 };
 
 Clock g_clock;
@@ -30,7 +31,8 @@ std::uint32_t rgb(std::int32_t colour)
     return static_cast<std::uint32_t>(colour) & 0xFFFFFF;
 }
 
-void clock_draw()
+// Renders the time into the picture.
+void clock_render()
 {
     Surface& s = *g_clock.surface;
     const std::uint32_t bg = rgb(g_clock.settings.bg);
@@ -44,11 +46,21 @@ void clock_draw()
         draw_coverage(s.pixels, s.width, s.height, x, y, g_clock.text.coverage.data(), w, lh, 0, 0,
                       rgb(g_clock.settings.fg), bg, w, lh);
     }
+    g_clock.drawn = true;
+}
+
+void clock_draw()
+{
+    clock_render();
     XClearArea(display_state().display, g_clock.window, 0, 0, 0, 0, True);
 }
 
+// The first picture is rendered when the window is first shown rather than when it is built: it can
+// show no sooner, and the dock is not kept waiting for it.
 int on_expose(void*, XEvent* event)
 {
+    if (!g_clock.drawn)
+        clock_render();
     redraw_exposed(g_clock.window, *g_clock.surface, event->xexpose);
     return 0;
 }
@@ -72,7 +84,7 @@ void clock_build(::Window parent, int height, const ClockSettings& settings, Pan
         slot->width = g_clock.width;
     }
     clock_minute_changed(g_clock.last_time, clock_now());
-    clock_draw();
+    g_clock.drawn = false;
 }
 
 void clock_tick()

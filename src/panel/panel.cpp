@@ -25,6 +25,7 @@ namespace {
 
 PanelState g_panel;
 PanelSlots g_slots;
+std::optional<std::string> g_app_menu_file;   // read when the dock is first shown
 TaskbarResizeHook g_taskbar_resize = nullptr;
 
 struct XFreeSizeHints {
@@ -65,6 +66,17 @@ void announce_dock(::Window window, const PanelGeometry& g)
     // connection, so a window manager never sees the dock without them.
 }
 
+// The application menu is not shown until the menu button is pressed, which cannot happen before the
+// dock is on the screen, so its rows are rendered once the dock is shown: the window manager and the
+// server are not kept waiting for them while they put the dock up. With a large menu that is most of
+// start-up. No press can come before this event, which the server sends when it shows the dock.
+int on_first_map(void*, XEvent* event)
+{
+    handler_remove(event->xmap.window, MapNotify);
+    app_menu_load(g_app_menu_file);
+    return 0;
+}
+
 }  // namespace
 
 void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config)
@@ -90,7 +102,7 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     g_panel.window = XCreateWindow(ds.display, ds.root, g.x, g.y, panel_drawable_size(g.width),
                                    panel_drawable_size(g.height), 0, ds.depth, InputOutput, ds.visual, mask,
                                    &attributes);
-    XSelectInput(ds.display, g_panel.window, ButtonPressMask | ExposureMask);
+    XSelectInput(ds.display, g_panel.window, ButtonPressMask | ExposureMask | StructureNotifyMask);
     announce_dock(g_panel.window, g);
     // The root's property changes are watched from here on, and every root property the pager and the
     // taskbar show is asked for at once; the answers come while the menu button and the launcher boxes
@@ -120,10 +132,8 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     XMoveWindow(ds.display, g_panel.window, g.x, g.y);
     XFlush(ds.display);
 
-    // The application menu is not shown until the menu button is pressed, and no event is handled
-    // before the main loop, so it is loaded after the map request is on its way: the window manager
-    // maps the dock while the menu's rows are rendered. With a large menu that is most of start-up.
-    app_menu_load(app_menu_file);
+    g_app_menu_file = app_menu_file;
+    handler_install(g_panel.window, MapNotify, nullptr, on_first_map);
 }
 
 void panel_compute_taskbar_width()
