@@ -120,8 +120,12 @@ void surface_destroy(Surface* raw)
         return;
     --g_live_surfaces;
     if (surface->shared) {
-        shm_detach(display_state().display, display_shm_opcode(), surface->segment.shmseg);
-        g_pending_detach.push_back(surface->segment.shmaddr);
+        if (const int major = display_shm_opcode()) {
+            shm_detach(display_state().display, major, surface->segment.shmseg);
+            g_pending_detach.push_back(surface->segment.shmaddr);
+        } else {
+            ::shmdt(surface->segment.shmaddr);   // the connection is gone, and the server's side with it
+        }
         // The image must not free the shared pixels.
         surface->image->data = nullptr;
     }
