@@ -2,10 +2,10 @@
 #include "support/harness.h"
 
 #include "core/log.h"
+#include "core/shm_requests.h"
 #include "core/xerror.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 #include <X11/Xmd.h>
 #include <X11/extensions/shmproto.h>
 
@@ -67,9 +67,7 @@ TEST_F(XError, ExtensionRequestIsUnknown)
     int opcode = 0, event = 0, error = 0;
     if (!XQueryExtension(display, "MIT-SHM", &opcode, &event, &error))
         GTEST_SKIP() << "server without MIT-SHM";
-    XShmSegmentInfo segment{};
-    segment.shmseg = 0x4321;
-    XShmDetach(display, &segment);
+    shm_detach(display, opcode, 0x4321);
     XSync(display, False);
     ASSERT_EQ(lines.size(), 1u);
     std::string tail = "Resource: 4321. Request: Unknown request[" + std::to_string(opcode) + "." +
