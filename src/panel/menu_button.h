@@ -11,7 +11,7 @@
 namespace vestrik {
 
 // Builds the button in the dock window and fills the slot. The application menu it opens is loaded
-// separately (app_menu_load), once the dock has been asked to show.
+// separately (app_menu_load), when the dock is first shown.
 void menu_button_build(::Window parent, int panel_y, int panel_height, PanelSlot* slot, std::uint32_t bg);
 
 }  // namespace vestrik

@@ -140,21 +140,25 @@ void invert_button(int index)
     redisplay(b.x, 0, b.width, g_bar.height);
 }
 
+// Where the button's icon and title go, whatever the icon's size.
+ButtonPlacement placement(const TaskbarButton& b)
+{
+    const int line_height = g_bar.font ? g_bar.font->line_height : 0;
+    return taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, line_height, 0, 0);
+}
+
 // Whether the button's picture stays inside its own rectangle; negative paddings from the settings can
 // make its icon or title reach past it.
 bool stays_inside(const TaskbarButton& b)
 {
-    const int line_height = g_bar.font ? g_bar.font->line_height : 0;
-    const ButtonPlacement p = taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, line_height, 0, 0);
+    const ButtonPlacement p = placement(b);
     return p.icon_x >= b.x && (p.text_w <= 0 || (p.text_x >= b.x && p.text_x + p.text_w <= b.x + b.width));
 }
 
 // Whether the button draws any of its window's title.
 bool shows_title(const TaskbarButton& b)
 {
-    if (!g_bar.font)
-        return false;
-    return taskbar_place_button(g_bar.metrics, b.x, b.width, g_bar.height, g_bar.font->line_height, 0, 0).text_w > 0;
+    return g_bar.font && placement(b).text_w > 0;
 }
 
 // Draws one button again as a whole drawing leaves it: background, icon, title, outline, the active
@@ -391,7 +395,6 @@ void taskbar_draw()
         }
     }
 }
-
 
 void taskbar_refresh()
 {
