@@ -18,15 +18,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
-#include FT_MODULE_H
-
-// Module classes of the static FreeType library. Only their common head, the module class, is used here:
-// it is what FT_Add_Module takes.
-extern "C" {
-extern const FT_Module_Class tt_driver_class;
-extern const FT_Module_Class sfnt_module_class;
-extern const FT_Module_Class ft_smooth_renderer_class;
-}
 
 namespace vestrik {
 
@@ -54,7 +45,7 @@ Font::~Font() = default;
 namespace {
 
 struct LibraryDeleter {
-    void operator()(FT_LibraryRec_* library) const { FT_Done_Library(library); }
+    void operator()(FT_LibraryRec_* library) const { FT_Done_FreeType(library); }
 };
 struct GlyphDeleter {
     void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
@@ -73,15 +64,6 @@ constexpr std::size_t kFontFileMax = std::size_t{64} << 20;
 
 // The size used when a font cannot be made at the size asked for.
 constexpr int kFallbackSize = 10;
-
-// FreeType's memory functions, which FT_New_Library takes (FT_Init_FreeType would make its own).
-void* memory_alloc(FT_Memory, long size) { return std::malloc(static_cast<std::size_t>(size)); }
-void memory_free(FT_Memory, void* block) { std::free(block); }
-void* memory_realloc(FT_Memory, long, long new_size, void* block)
-{
-    return std::realloc(block, static_cast<std::size_t>(new_size));
-}
-FT_MemoryRec_ memory{nullptr, memory_alloc, memory_free, memory_realloc};
 
 // Declared before the font list so the faces are released before the library at exit.
 std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
@@ -110,22 +92,8 @@ void report_unusable_size(std::string_view name, int size)
                      static_cast<int>(name.size()), name.data(), size, kFallbackSize);
 }
 
-// A font file may be in any format FreeType reads; the modules for the formats beyond TrueType are
-// added the first time one is opened, in FreeType's usual order after the ones already there.
-void add_all_modules()
-{
-    static bool added = false;
-    if (added || !library)
-        return;
-    added = true;
-    FT_Add_Default_Modules(library.get());
-    FT_Set_Default_Properties(library.get());
-}
-
 FacePtr open_face(const Resource& resource, int size)
 {
-    if (resource.from_file)
-        add_all_modules();
     FT_Face raw = nullptr;
     if (!library || FT_New_Memory_Face(library.get(), resource.data, static_cast<FT_Long>(resource.size), 0, &raw))
         return nullptr;
@@ -238,22 +206,14 @@ const CachedGlyph& cached_glyph(const Font& font, unsigned index)
 
 }  // namespace
 
-// Starts FreeType with what the embedded TrueType font needs: the TrueType driver and the sfnt tables
-// it reads, and the anti-aliasing renderer. The font carries its own hinting instructions, so the
-// auto-hinter (FreeType's choice only for fonts without any) is not among them. FT_Init_FreeType would
-// start every module, and their code would stay resident for nothing unless a font file is named.
-// Glyphs come out exactly as with every module present.
 int font_library_init()
 {
     if (library)
         return 0;
     FT_Library raw = nullptr;
-    if (const FT_Error error = FT_New_Library(&memory, &raw))
+    if (const FT_Error error = FT_Init_FreeType(&raw))
         return error;
     library.reset(raw);
-    for (const FT_Module_Class* module : {&tt_driver_class, &sfnt_module_class, &ft_smooth_renderer_class})
-        FT_Add_Module(raw, module);
-    FT_Set_Default_Properties(raw);
     return 0;
 }
 

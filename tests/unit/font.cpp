@@ -6,7 +6,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_MODULE_H
 
 #include <unistd.h>
 
@@ -49,49 +48,8 @@ protected:
     static inline fs::path dir;
 };
 
-// FreeType starts with only the modules the embedded font needs; every glyph must come out exactly as
-// from a library with every module (where, for instance, a missing auto-hinter would change the shapes).
-// ctest runs each test in a process of its own, so no font file has been opened before this one.
-TEST_F(FontTest, StartUpModulesRenderLikeEveryModule)
-{
-    ASSERT_NE(font_library(), nullptr);
-    ASSERT_EQ(FT_Get_Module(font_library(), "cff"), nullptr) << "a font file was opened before this test";
-    FT_Library full = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&full), 0);
-    const std::span<const unsigned char> bytes = embedded_font_data();
-    FT_Face faces[2] = {};
-    FT_Library libraries[2] = {font_library(), full};
-    for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(FT_New_Memory_Face(libraries[i], bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &faces[i]), 0);
-    for (const int size : {6, 9, 10, 12, 16, 23, 40}) {
-        for (FT_Face face : faces)
-            ASSERT_EQ(FT_Set_Char_Size(face, 0, size * 64, 96, 96), 0);
-        for (FT_ULong code = 0x20; code < 0x180; ++code) {
-            FT_GlyphSlot slots[2];
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(FT_Load_Glyph(faces[i], FT_Get_Char_Index(faces[i], code), FT_LOAD_RENDER), 0);
-                slots[i] = faces[i]->glyph;
-            }
-            const FT_Bitmap& a = slots[0]->bitmap;
-            const FT_Bitmap& b = slots[1]->bitmap;
-            const std::string label = "U+" + std::to_string(code) + " at " + std::to_string(size);
-            ASSERT_EQ(a.rows, b.rows) << label;
-            ASSERT_EQ(a.width, b.width) << label;
-            ASSERT_EQ(a.pitch, b.pitch) << label;
-            EXPECT_EQ(slots[0]->bitmap_left, slots[1]->bitmap_left) << label;
-            EXPECT_EQ(slots[0]->bitmap_top, slots[1]->bitmap_top) << label;
-            EXPECT_EQ(slots[0]->advance.x, slots[1]->advance.x) << label;
-            const std::size_t length = std::size_t(a.rows) * static_cast<std::size_t>(std::abs(a.pitch));
-            EXPECT_TRUE(length == 0 || std::equal(a.buffer, a.buffer + length, b.buffer)) << label;
-        }
-    }
-    for (FT_Face face : faces)
-        FT_Done_Face(face);
-    FT_Done_FreeType(full);
-}
-
-// A font file in a format the start-up modules do not read (here a BDF bitmap font, 16 pixels high) brings
-// in the rest of FreeType's modules and is used, not replaced by ":default".
+// A font file in a format other than TrueType (here a BDF bitmap font, 16 pixels high) is used, not
+// replaced by ":default".
 TEST_F(FontTest, FontFilesInOtherFormatsAreRead)
 {
     std::string bdf = "STARTFONT 2.1\nFONT -vestrik-test-medium-r-normal--16-120-96-96-c-80-iso10646-1\n"
@@ -107,7 +65,6 @@ TEST_F(FontTest, FontFilesInOtherFormatsAreRead)
     const Font& font = open(path.string(), 12);
     EXPECT_EQ(font.file->name, path.string());
     EXPECT_EQ(font.line_height, 16);
-    EXPECT_NE(FT_Get_Module(font_library(), "bdf"), nullptr);
     EXPECT_EQ(open(":default", 12).line_height, 22);
 }
 
