@@ -1,10 +1,11 @@
-// Desktop entry reading: any bytes parse without fault into trimmed one-line values, and the categories
-// split into trimmed pieces that the category table sorts into a group.
+// Desktop entry reading: any bytes parse without fault into trimmed one-line values, the categories
+// split into trimmed pieces that the category table sorts into a group, and Exec turns into a command.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "settings/desktop_exec.h"
 #include "settings/desktop_import.h"
 
 namespace {
@@ -31,9 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const DesktopEntry entry = desktop_entry_parse(bytes);
     for (const auto* value : {&entry.name, &entry.exec, &entry.icon, &entry.categories, &entry.only_show_in,
-                              &entry.no_display})
+                              &entry.no_display, &entry.type, &entry.hidden, &entry.try_exec, &entry.terminal})
         check_value(*value);
     (void)desktop_entry_hidden(entry);
+
+    // Any Exec value either is refused or gives a program and a command text naming it first.
+    if (entry.exec) {
+        const auto args = desktop_exec_arguments(*entry.exec, {"name", "icon", "/path"});
+        if (args && (args->empty() || args->front().empty())) std::abort();
+        const auto command = desktop_entry_command(entry, "/path", "xterm");
+        if (args.has_value() != command.has_value()) std::abort();
+        if (command && !command->starts_with("xterm -e ")) std::abort();
+    }
 
     const auto pieces = desktop_entry_categories(entry);
     for (const auto& piece : pieces)

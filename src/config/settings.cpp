@@ -1,6 +1,9 @@
 #include "config/settings.h"
 
+#include "core/file_read.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -108,11 +111,77 @@ void apply_pager_colors(PagerColorSettings& s, const PagerColors& c)
     apply_given(s.window_border, c.window_border);
 }
 
-void fill_if_empty(std::vector<std::string>& list, const std::vector<std::string>& defaults)
+void fill_if_empty(std::vector<std::string>& list, std::vector<std::string> (*defaults)())
 {
     if (list.empty())
-        list = defaults;
+        list = defaults();
 }
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    return s;
+}
+
+// The entries of a colon-separated variable, or `fallback` when it is unset or empty.
+std::vector<std::string> split_dirs(const char* value, std::string_view fallback)
+{
+    std::string_view rest = value && *value ? std::string_view(value) : fallback;
+    std::vector<std::string> dirs;
+    for (;;) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) dirs.emplace_back(dir);
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return dirs;
+}
+
+// $XDG_DATA_HOME, then $XDG_DATA_DIRS, without repeats.
+std::vector<std::string> data_dirs()
+{
+    std::vector<std::string> dirs;
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && *data_home) {
+        dirs.emplace_back(data_home);
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        dirs.push_back(std::string(home) + "/.local/share");
+    }
+    for (auto& dir : split_dirs(std::getenv("XDG_DATA_DIRS"), "/usr/local/share:/usr/share"))
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+    return dirs;
+}
+
+// The icon theme the user chose for GTK applications, when one is named.
+std::optional<std::string> user_icon_theme()
+{
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) config = std::string(home) + "/.config";
+    else return std::nullopt;
+    const auto text = read_regular_file(config + "/gtk-3.0/settings.ini", 1 << 16);
+    if (!text) return std::nullopt;
+    std::string_view rest = *text;
+    std::optional<std::string> theme;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = trim(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || trim(line.substr(0, eq)) != "gtk-icon-theme-name") continue;
+        std::string_view value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        // A theme name is one directory name.
+        if (!value.empty() && value.find('/') == std::string_view::npos && value != "." && value != "..")
+            theme = std::string(value);
+    }
+    return theme;
+}
+
 
 }  // namespace
 
@@ -127,8 +196,29 @@ PagerSettings pager_settings(const PanelConfig& config)
 
 void config_fill_default_dirs(PanelConfig& config)
 {
-    fill_if_empty(config.menu_icon_path, kDefaultIconDirs);
-    fill_if_empty(config.menu_shortcut_path, kDefaultShortcutDirs);
+    fill_if_empty(config.menu_icon_path, default_icon_dirs);
+    fill_if_empty(config.menu_shortcut_path, default_shortcut_dirs);
+}
+
+std::vector<std::string> default_shortcut_dirs()
+{
+    std::vector<std::string> dirs;
+    for (const auto& base : data_dirs())
+        dirs.push_back(base + "/applications");
+    return dirs;
+}
+
+std::vector<std::string> default_icon_dirs()
+{
+    const std::vector<std::string> bases = data_dirs();
+    std::vector<std::string> dirs;
+    if (const auto theme = user_icon_theme(); theme && *theme != "hicolor")
+        for (const auto& base : bases)
+            dirs.push_back(base + "/icons/" + *theme);
+    for (const auto& base : bases)
+        dirs.push_back(base + "/icons/hicolor");
+    dirs.emplace_back("/usr/share/pixmaps");
+    return dirs;
 }
 
 }  // namespace vestrik

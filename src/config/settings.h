@@ -153,8 +153,13 @@ struct PagerSettings {
 PagerSettings pager_settings(const PanelConfig& config);
 
 // The directories the desktop-entry import searches, used while the config leaves a list empty.
-inline const std::vector<std::string> kDefaultShortcutDirs{"/usr/share/applications"};
-inline const std::vector<std::string> kDefaultIconDirs{"/usr/share/icons/hicolor", "/usr/share/icons/gnome"};
+// Shortcuts: $XDG_DATA_HOME/applications (else ~/.local/share/applications), then each directory of
+// $XDG_DATA_DIRS (else /usr/local/share:/usr/share) with /applications; the first holding an entry wins.
+// Icons: the same bases with /icons/<theme> for the user's icon theme (gtk-icon-theme-name in
+// $XDG_CONFIG_HOME/gtk-3.0/settings.ini, unless it is hicolor), then with /icons/hicolor, then
+// /usr/share/pixmaps.
+std::vector<std::string> default_shortcut_dirs();
+std::vector<std::string> default_icon_dirs();
 
 // Fills menu_icon_path and then menu_shortcut_path with their defaults where they are empty.
 void config_fill_default_dirs(PanelConfig& config);

@@ -1,13 +1,17 @@
 #include "settings/desktop_import.h"
 
 #include "core/file_read.h"
+#include "settings/desktop_exec.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vestrik {
 namespace {
@@ -73,21 +77,42 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-void take_line(DesktopEntry& out, std::string_view line)
+// One line of the file; `in_entry` follows the group headers.
+void take_line(DesktopEntry& out, std::string_view line, bool& in_entry)
 {
     line = trim(line);
+    if (line.starts_with('[')) {
+        in_entry = line == "[Desktop Entry]";
+        return;
+    }
+    if (!in_entry) return;
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return;  // group headers, comments, junk
+    if (eq == std::string_view::npos) return;  // comments, junk
     const std::string_view key = trim(line.substr(0, eq));
     const std::string_view value = trim(line.substr(eq + 1));
-    std::optional<std::string>* slot = nullptr;
-    if (key == "Name") slot = &out.name;
-    else if (key == "Categories") slot = &out.categories;
-    else if (key == "OnlyShowIn") slot = &out.only_show_in;
-    else if (key == "Icon") slot = &out.icon;
-    else if (key == "Exec") slot = &out.exec;
-    else if (key == "NoDisplay") slot = &out.no_display;
-    if (slot != nullptr) *slot = std::string(value);
+    struct Key {
+        std::string_view name;
+        std::optional<std::string> DesktopEntry::*slot;
+    };
+    static constexpr std::array<Key, 10> kKeys{{
+        {"Name", &DesktopEntry::name},
+        {"Categories", &DesktopEntry::categories},
+        {"OnlyShowIn", &DesktopEntry::only_show_in},
+        {"Icon", &DesktopEntry::icon},
+        {"Exec", &DesktopEntry::exec},
+        {"NoDisplay", &DesktopEntry::no_display},
+        {"Type", &DesktopEntry::type},
+        {"Hidden", &DesktopEntry::hidden},
+        {"TryExec", &DesktopEntry::try_exec},
+        {"Terminal", &DesktopEntry::terminal},
+    }};
+    for (const Key& k : kKeys)
+        if (k.name == key) out.*k.slot = std::string(value);
+}
+
+bool is_true(const std::optional<std::string>& value)
+{
+    return value && equals_ignoring_case(*value, "true");
 }
 
 // A value given as an empty text counts as no value: an empty name, command or icon helps nobody.
@@ -97,72 +122,245 @@ const std::optional<std::string>& nonempty(const std::optional<std::string>& val
     return value && !value->empty() ? value : none;
 }
 
-// The first command of the tree (depth-first, in list order) imported from `origin`.
-MenuEntry* find_command_by_origin(MenuList& list, const std::string& origin)
+// A word of the command that is a field code of a desktop entry: what an import stored before Exec
+// values were expanded. Nobody types %U into a shell command.
+bool holds_field_code(std::string_view command)
 {
-    MenuEntry* found = nullptr;
-    menu_tree_walk(list, [&](MenuEntry& entry, int) {
-        if (entry.kind == MenuKind::command && entry.origin && *entry.origin == origin) {
-            found = &entry;
-            return MenuWalk::stop;
+    std::size_t pos = 0;
+    while ((pos = command.find('%', pos)) != std::string_view::npos) {
+        const bool word_start = pos == 0 || command[pos - 1] == ' ';
+        const bool word_end = pos + 2 == command.size() || (pos + 2 < command.size() && command[pos + 2] == ' ');
+        if (word_start && word_end && std::string_view("fFuUdDnNvmick").find(command[pos + 1]) != std::string_view::npos)
+            return true;
+        ++pos;
+    }
+    return false;
+}
+
+// The names of the PNG files of one directory, listed once per import instead of probing a file per
+// icon and size.
+class IconIndex {
+public:
+    explicit IconIndex(const std::vector<std::string>& dirs) : dirs_(dirs) {}
+
+    std::string resolve(const std::string& value)
+    {
+        if (value.starts_with(':') || value.find('/') != std::string::npos || dirs_.empty()) return value;
+        const std::string file = value + ".png";
+        const auto sized = [&](const std::string& dir, int size) {
+            const std::string side = std::to_string(size);
+            return dir + "/" + side + "x" + side + "/apps";
+        };
+        const std::string* best_dir = nullptr;
+        int best = 0;
+        for (const auto& dir : dirs_) {
+            for (int size : kIconSizes) {
+                if (size > best && readable(sized(dir, size), file)) {
+                    best = size;
+                    best_dir = &dir;
+                }
+                if (best == 16) break;
+            }
+            if (best == 16) break;
         }
-        return MenuWalk::into;
-    });
-    return found;
-}
-
-// The first folder of the tree (depth-first) named like any of the pieces.
-MenuList* find_folder_named(MenuList& list, const std::vector<std::string>& pieces)
-{
-    MenuList* found = nullptr;
-    menu_tree_walk(list, [&](MenuEntry& entry, int) {
-        if (entry.is_folder() && entry.name &&
-            std::find(pieces.begin(), pieces.end(), *entry.name) != pieces.end()) {
-            found = entry.children.get();
-            return MenuWalk::stop;
-        }
-        return MenuWalk::into;
-    });
-    return found;
-}
-
-// The top-level folder of `group`, made (sorted in, with the group's icon) when the root has none.
-MenuList& group_folder(MenuList& menu_root, std::string_view group)
-{
-    for (auto& entry : menu_root.entries)
-        if (entry->is_folder() && entry->name && *entry->name == group) return *entry->children;
-    MenuEntry& folder =
-        menu_entry_add(menu_root, std::string(group), std::string(category_group_icon(group)), true);
-    folder.kind = MenuKind::folder;
-    folder.children = menu_list_new();
-    return *folder.children;
-}
-
-void import_file(const std::string& path, const DesktopEntry& entry, const std::vector<std::string>& icon_dirs,
-                 MenuList& menu_root, MenuList& trash)
-{
-    if (desktop_entry_hidden(entry)) return;
-    const auto& exec = nonempty(entry.exec);
-    if (!exec) return;
-
-    MenuEntry* known = find_command_by_origin(menu_root, path);
-    if (known == nullptr) known = find_command_by_origin(trash, path);
-    if (known != nullptr) {
-        known->command = *exec;
-        return;
+        if (best_dir != nullptr) return sized(*best_dir, best) + "/" + file;
+        for (const auto& dir : dirs_)
+            if (readable(dir, file)) return dir + "/" + file;
+        return value;
     }
 
-    const std::vector<std::string> pieces = desktop_entry_categories(entry);
-    MenuList* folder = find_folder_named(menu_root, pieces);
-    if (folder == nullptr) folder = &group_folder(menu_root, category_group(pieces));
+private:
+    const std::vector<std::string>& dirs_;
+    std::unordered_map<std::string, std::unordered_set<std::string>> listed_;
 
-    std::optional<std::string> icon;
-    if (const auto& value = nonempty(entry.icon)) icon = import_resolve_icon(*value, icon_dirs);
-    const auto& name = nonempty(entry.name);
-    MenuEntry& command = menu_entry_add(*folder, name ? *name : *exec, std::move(icon), true);
-    command.command = *exec;
-    command.origin = path;
+    // `file` is in `dir` (as listed at its first use) and can be read.
+    bool readable(const std::string& dir, const std::string& file)
+    {
+        auto [it, fresh] = listed_.try_emplace(dir);
+        if (fresh) {
+            if (const DirHandle handle = open_directory(dir))
+                while (const dirent* item = ::readdir(handle.get()))
+                    if (std::string_view(item->d_name).ends_with(".png")) it->second.emplace(item->d_name);
+        }
+        if (!it->second.contains(file)) return false;
+        const std::string path = dir + "/" + file;
+        return path.size() <= kImportMaxPath && ::access(path.c_str(), R_OK) == 0;
+    }
+};
+
+std::string_view name_of(const MenuEntry& entry)
+{
+    return entry.name ? std::string_view(*entry.name) : std::string_view();
 }
+
+// One import over the trees: what is known, where folders are, and the commands waiting to be sorted
+// into their folders.
+class Importer {
+public:
+    Importer(const std::vector<std::string>& app_dirs, const std::vector<std::string>& icon_dirs,
+             MenuList& menu_root, MenuList& trash, const std::vector<MenuList*>& launcher_boxes)
+        : app_dirs_(app_dirs), icons_(icon_dirs), menu_root_(menu_root)
+    {
+        // The first command of each origin: the menu depth-first, then the trash, then the boxes.
+        for (MenuList* list : {&menu_root, &trash}) index_commands(*list);
+        for (MenuList* list : launcher_boxes)
+            if (list) index_commands(*list);
+    }
+
+    void directory(const std::string& dir)
+    {
+        const DirHandle handle = open_directory(dir);
+        if (!handle) return;
+        std::vector<std::string> names;
+        while (const dirent* item = ::readdir(handle.get())) {
+            const std::string_view name = item->d_name;
+            if (name.size() < 8 || !name.ends_with(".desktop")) continue;
+            names.emplace_back(name);
+        }
+        for (const std::string& name : names) {
+            // A desktop-file ID met in an earlier directory is that one's.
+            if (!seen_ids_.insert(name).second) continue;
+            std::string path = dir + "/";
+            path += name;
+            if (path.size() > kImportMaxPath) continue;
+            const auto text = read_regular_file(path, kDesktopEntryMaxBytes);
+            if (!text || text->empty()) continue;
+            file(dir, name, path, desktop_entry_parse(*text));
+        }
+    }
+
+    // Sorts the new commands into their folders: as if each had been inserted by name on its own.
+    void finish()
+    {
+        for (auto& [list, added] : pending_) merge_sorted(*list, std::move(added));
+        pending_.clear();
+    }
+
+private:
+    const std::vector<std::string>& app_dirs_;
+    IconIndex icons_;
+    MenuList& menu_root_;
+    std::unordered_map<std::string, MenuEntry*> known_;
+    std::unordered_set<std::string> seen_ids_;
+    std::optional<std::string> terminal_;
+    // Folders by name: the depth-first rank of the first one and its list; rebuilt after the import
+    // adds a top-level folder, which changes the ranks.
+    std::unordered_map<std::string_view, std::pair<std::size_t, MenuList*>> folders_;
+    bool folders_stale_ = true;
+    std::vector<std::pair<MenuList*, std::vector<std::unique_ptr<MenuEntry>>>> pending_;
+    std::unordered_map<MenuList*, std::size_t> pending_slot_;
+
+    void index_commands(MenuList& list)
+    {
+        menu_tree_walk(list, [&](MenuEntry& entry, int) {
+            if (entry.kind == MenuKind::command && entry.origin) known_.try_emplace(*entry.origin, &entry);
+            return MenuWalk::into;
+        });
+    }
+
+    const std::string& terminal()
+    {
+        if (!terminal_) terminal_ = terminal_program();
+        return *terminal_;
+    }
+
+    MenuEntry* find_known(const std::string& dir, const std::string& name, const std::string& path)
+    {
+        if (const auto it = known_.find(path); it != known_.end()) return it->second;
+        for (const auto& other : app_dirs_) {
+            if (other == dir) continue;
+            if (const auto it = known_.find(other + "/" + name); it != known_.end()) return it->second;
+        }
+        return nullptr;
+    }
+
+    void file(const std::string& dir, const std::string& name, const std::string& path, const DesktopEntry& entry)
+    {
+        if (desktop_entry_hidden(entry)) return;
+        const auto& exec = nonempty(entry.exec);
+        if (!exec) return;
+        const std::optional<std::string> command =
+            desktop_entry_command(entry, path, is_true(entry.terminal) ? terminal() : std::string());
+        if (!command) return;
+
+        if (MenuEntry* known = find_known(dir, name, path)) {
+            // The user's own text stays; only what an import put there follows the file.
+            const std::string& stored = known->command ? *known->command : std::string();
+            if (stored.empty() || stored == *exec || holds_field_code(stored)) known->command = *command;
+            if (*known->origin != path) {
+                known_.try_emplace(path, known);
+                known->origin = path;
+            }
+            return;
+        }
+        if (!desktop_entry_program_found(entry)) return;
+
+        const std::vector<std::string> pieces = desktop_entry_categories(entry);
+        MenuList* folder = find_folder_named(pieces);
+        if (folder == nullptr) folder = &group_folder(category_group(pieces));
+
+        auto created = std::make_unique<MenuEntry>();
+        if (const auto& value = nonempty(entry.icon)) created->icon = icons_.resolve(*value);
+        const auto& label = nonempty(entry.name);
+        created->name = label ? *label : *exec;
+        created->command = *command;
+        created->origin = path;
+        known_.try_emplace(path, created.get());
+        auto [slot, fresh] = pending_slot_.try_emplace(folder, pending_.size());
+        if (fresh) pending_.emplace_back(folder, std::vector<std::unique_ptr<MenuEntry>>{});
+        pending_[slot->second].second.push_back(std::move(created));
+    }
+
+    MenuList* find_folder_named(const std::vector<std::string>& pieces)
+    {
+        if (folders_stale_) {
+            folders_.clear();
+            std::size_t rank = 0;
+            menu_tree_walk(menu_root_, [&](MenuEntry& entry, int) {
+                if (entry.is_folder() && entry.name) folders_.try_emplace(*entry.name, rank, entry.children.get());
+                ++rank;
+                return MenuWalk::into;
+            });
+            folders_stale_ = false;
+        }
+        const std::pair<std::size_t, MenuList*>* first = nullptr;
+        for (const auto& piece : pieces)
+            if (const auto it = folders_.find(piece); it != folders_.end() && (!first || it->second.first < first->first))
+                first = &it->second;
+        return first ? first->second : nullptr;
+    }
+
+    // The top-level folder of `group`, made (sorted in, with the group's icon) when the root has none.
+    MenuList& group_folder(std::string_view group)
+    {
+        for (auto& entry : menu_root_.entries)
+            if (entry->is_folder() && entry->name && *entry->name == group) return *entry->children;
+        MenuEntry& folder =
+            menu_entry_add(menu_root_, std::string(group), std::string(category_group_icon(group)), true);
+        folder.kind = MenuKind::folder;
+        folder.children = menu_list_new();
+        folders_stale_ = true;
+        return *folder.children;
+    }
+
+    // Inserting each entry before the first entry whose name is greater, one at a time, puts an added
+    // entry x right before the first original entry greater than x, the added ones there in name order
+    // (equal names in the order they came). One pass does the same; it holds for lists in any order.
+    static void merge_sorted(MenuList& list, std::vector<std::unique_ptr<MenuEntry>> added)
+    {
+        std::stable_sort(added.begin(), added.end(),
+                         [](const auto& a, const auto& b) { return name_of(*a) < name_of(*b); });
+        std::vector<std::unique_ptr<MenuEntry>> merged;
+        merged.reserve(list.entries.size() + added.size());
+        auto next = added.begin();
+        for (auto& original : list.entries) {
+            while (next != added.end() && name_of(**next) < name_of(*original)) merged.push_back(std::move(*next++));
+            merged.push_back(std::move(original));
+        }
+        while (next != added.end()) merged.push_back(std::move(*next++));
+        list.entries = std::move(merged);
+    }
+};
 
 }  // namespace
 
@@ -170,13 +368,14 @@ DesktopEntry desktop_entry_parse(std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
     DesktopEntry out;
+    bool in_entry = true;  // lines before any group header count
     while (!text.empty()) {
         const auto end = text.find_first_of("\r\n");
         if (end == std::string_view::npos) {
-            take_line(out, text);
+            take_line(out, text, in_entry);
             break;
         }
-        take_line(out, text.substr(0, end));
+        take_line(out, text.substr(0, end), in_entry);
         const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
         text.remove_prefix(end + (crlf ? 2 : 1));
     }
@@ -185,7 +384,36 @@ DesktopEntry desktop_entry_parse(std::string_view text)
 
 bool desktop_entry_hidden(const DesktopEntry& entry)
 {
-    return entry.no_display && equals_ignoring_case(*entry.no_display, "true");
+    if (is_true(entry.no_display) || is_true(entry.hidden)) return true;
+    if (entry.type && *entry.type != "Application") return true;
+    if (entry.only_show_in) {
+        std::string_view rest = *entry.only_show_in;
+        for (;;) {
+            const auto semicolon = rest.find(';');
+            if (!trim(rest.substr(0, semicolon)).empty()) return true;
+            if (semicolon == std::string_view::npos) break;
+            rest.remove_prefix(semicolon + 1);
+        }
+    }
+    return false;
+}
+
+bool desktop_entry_program_found(const DesktopEntry& entry)
+{
+    const auto& program = nonempty(entry.try_exec);
+    if (!program) return true;
+    return program_in_path(*program);
+}
+
+std::optional<std::string> desktop_entry_command(const DesktopEntry& entry, const std::string& path,
+                                                 const std::string& terminal)
+{
+    const auto& exec = nonempty(entry.exec);
+    if (!exec) return std::nullopt;
+    const auto& name = nonempty(entry.name);
+    const auto& icon = nonempty(entry.icon);
+    return desktop_exec_command(*exec, {name ? *name : std::string(), icon ? *icon : std::string(), path},
+                                terminal);
 }
 
 std::vector<std::string> desktop_entry_categories(const DesktopEntry& entry)
@@ -223,48 +451,21 @@ std::string_view category_group_icon(std::string_view group)
 
 std::string import_resolve_icon(const std::string& value, const std::vector<std::string>& icon_dirs)
 {
-    if (value.starts_with(':') || value.find('/') != std::string::npos || icon_dirs.empty()) return value;
-    const auto candidate = [&](const std::string& dir, int size) {
-        const std::string side = std::to_string(size);
-        return dir + "/" + side + "x" + side + "/apps/" + value + ".png";
-    };
-    const std::string* best_dir = nullptr;
-    int best = 0;
-    for (const auto& dir : icon_dirs) {
-        for (int size : kIconSizes) {
-            const std::string path = candidate(dir, size);
-            if (path.size() <= kImportMaxPath && ::access(path.c_str(), R_OK) == 0 && size > best) {
-                best = size;
-                best_dir = &dir;
-            }
-            if (best == 16) break;
-        }
-        if (best == 16) break;
-    }
-    return best_dir != nullptr ? candidate(*best_dir, best) : value;
+    return IconIndex(icon_dirs).resolve(value);
 }
 
 void import_directory(const std::string& dir, const std::vector<std::string>& icon_dirs, MenuList& menu_root,
                       MenuList& trash)
 {
-    const DirHandle handle = open_directory(dir);
-    if (!handle) return;
-    while (const dirent* item = ::readdir(handle.get())) {
-        const std::string_view name = item->d_name;
-        if (name.size() < 8 || !name.ends_with(".desktop")) continue;
-        std::string path = dir + "/";
-        path += name;
-        if (path.size() > kImportMaxPath) continue;
-        const auto text = read_regular_file(path, kDesktopEntryMaxBytes);
-        if (!text || text->empty()) continue;
-        import_file(path, desktop_entry_parse(*text), icon_dirs, menu_root, trash);
-    }
+    import_desktop_entries({dir}, icon_dirs, menu_root, trash);
 }
 
 void import_desktop_entries(const std::vector<std::string>& app_dirs, const std::vector<std::string>& icon_dirs,
-                            MenuList& menu_root, MenuList& trash)
+                            MenuList& menu_root, MenuList& trash, const std::vector<MenuList*>& launcher_boxes)
 {
-    for (const auto& dir : app_dirs) import_directory(dir, icon_dirs, menu_root, trash);
+    Importer importer(app_dirs, icon_dirs, menu_root, trash, launcher_boxes);
+    for (const auto& dir : app_dirs) importer.directory(dir);
+    importer.finish();
 }
 
 }  // namespace vestrik

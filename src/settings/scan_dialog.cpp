@@ -169,7 +169,8 @@ void scan(ScanDialog& dialog)
                  kScanStatus.width, kScanStatus.height);
     XSync(display_state().display, False);
     import_desktop_entries(dialog.config->menu_shortcut_path, dialog.config->menu_icon_path,
-                           *dialog.owner->menu_root, *dialog.owner->trash);
+                           *dialog.owner->menu_root, *dialog.owner->trash,
+                           {dialog.owner->left_box.get(), dialog.owner->right_box.get()});
     status(dialog, kScanComplete);
 }
 

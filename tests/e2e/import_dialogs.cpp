@@ -210,7 +210,7 @@ TEST_F(ImportDialogs, ScanFillsTheMenuAndASecondScanAddsNothing)
 
     ASSERT_NO_FATAL_FAILURE(scan_and_save(panel));
     const std::string first = read_file(appmenu);
-    const std::string want = "Accessories|:cat-accessories.png[Alpha|" + icons + "/48x48/apps/alpha.png|alpha %U|" +
+    const std::string want = "Accessories|:cat-accessories.png[Alpha|" + icons + "/48x48/apps/alpha.png|alpha|" +
                              apps + "/alpha.desktop] Education|[Beta|/opt/beta.png|beta --x|" + apps +
                              "/beta.desktop] Keep||keep| Other|:cat-other.png[gamma|missing|gamma|" + apps +
                              "/gamma.desktop]";

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "config/schema.h"
 #include "config/settings.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -420,7 +421,45 @@ TEST(ConfigSettings, DefaultDirsFillOnlyEmptyLists)
     config.menu_icon_path = {"/icons"};
     config_fill_default_dirs(config);
     EXPECT_EQ(config.menu_icon_path, std::vector<std::string>{"/icons"});
-    EXPECT_EQ(config.menu_shortcut_path, kDefaultShortcutDirs);
+    EXPECT_EQ(config.menu_shortcut_path, default_shortcut_dirs());
+}
+
+TEST(ConfigSettings, DefaultDirsFollowTheEnvironment)
+{
+    test::TempDir tmp;
+    const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "HOME"};
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : names)
+        saved[name] = std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt;
+
+    setenv("HOME", "/home/u", 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    setenv("XDG_CONFIG_HOME", tmp.str().c_str(), 1);
+    EXPECT_EQ(default_shortcut_dirs(), (std::vector<std::string>{"/home/u/.local/share/applications",
+                                                                 "/usr/local/share/applications",
+                                                                 "/usr/share/applications"}));
+    EXPECT_EQ(default_icon_dirs(), (std::vector<std::string>{"/home/u/.local/share/icons/hicolor",
+                                                             "/usr/local/share/icons/hicolor",
+                                                             "/usr/share/icons/hicolor", "/usr/share/pixmaps"}));
+
+    // The user's icon theme comes before hicolor; repeated and empty entries of the list are dropped.
+    std::filesystem::create_directories(tmp.path() / "gtk-3.0");
+    std::ofstream(tmp.path() / "gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name = \"Tango\"\n";
+    setenv("XDG_DATA_HOME", "/data", 1);
+    setenv("XDG_DATA_DIRS", "/sys1::/data:/sys2", 1);
+    EXPECT_EQ(default_shortcut_dirs(),
+              (std::vector<std::string>{"/data/applications", "/sys1/applications", "/sys2/applications"}));
+    EXPECT_EQ(default_icon_dirs(),
+              (std::vector<std::string>{"/data/icons/Tango", "/sys1/icons/Tango", "/sys2/icons/Tango",
+                                        "/data/icons/hicolor", "/sys1/icons/hicolor", "/sys2/icons/hicolor",
+                                        "/usr/share/pixmaps"}));
+    // A theme name is a directory name, nothing more.
+    std::ofstream(tmp.path() / "gtk-3.0/settings.ini") << "gtk-icon-theme-name=../../etc\n";
+    EXPECT_EQ(default_icon_dirs().front(), "/data/icons/hicolor");
+
+    for (const auto& [name, value] : saved)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
 }
 
 // Scalars whose flag is still unset, by key.
@@ -454,8 +493,8 @@ TEST(ConfigExample, SetsEveryKeyToItsDefault)
     EXPECT_EQ(clock_settings(config), ClockSettings{});
     EXPECT_EQ(taskbar_settings(config), TaskbarSettings{});
     EXPECT_EQ(pager_settings(config), PagerSettings{});
-    EXPECT_EQ(config.menu_shortcut_path, kDefaultShortcutDirs);
-    EXPECT_EQ(config.menu_icon_path, kDefaultIconDirs);
+    EXPECT_TRUE(config.menu_shortcut_path.empty()) << "left to the environment";
+    EXPECT_TRUE(config.menu_icon_path.empty());
     EXPECT_TRUE(config.right_button.empty() && config.left_button.empty());
 }
 

@@ -27,41 +27,57 @@ TEST(DesktopEntryParse, KeysFromBytes)
         DesktopEntry want;
     };
     const Case cases[] = {
-        {"the six keys", "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
-                         "NoDisplay=false\nType=Application\nComment=c\n",
-         {"Edit", "ed %U", "ed", "Utility;", "X;", "false"}},
+        {"the keys read", "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
+                          "NoDisplay=false\nType=Application\nComment=c\nHidden=false\nTryExec=ed\nTerminal=true\n",
+         {.name = "Edit", .exec = "ed %U", .icon = "ed", .categories = "Utility;", .only_show_in = "X;",
+          .no_display = "false", .type = "Application", .hidden = "false", .try_exec = "ed", .terminal = "true"}},
         {"CR, CRLF and a last line without end", "Name=a\r\nExec=b\rIcon=c",
-         {"a", "b", "c", {}, {}, {}}},
-        {"blank lines and lines without '='", "\n\n# Name=comment\n[Group]\nName\n=\n",
-         {}},
+         {.name = "a", .exec = "b", .icon = "c"}},
+        {"blank lines and lines without '='", "\n\n# Name=comment\n[Desktop Entry]\nName\n=\n", {}},
         {"trimmed around key and value: space, tab, controls, DEL", " \tName \x7f= \x01 Tool\x1f \n",
-         {"Tool", {}, {}, {}, {}, {}}},
-        {"high bytes and broken UTF-8 are kept", "Name=\xa0\xff\xc3(\x80\n",
-         {"\xa0\xff\xc3(\x80", {}, {}, {}, {}, {}}},
-        {"only the first '=' splits", "Exec=env A=b prog\n", {{}, "env A=b prog", {}, {}, {}, {}}},
-        {"keys compare exactly", "name=x\nName[de]=y\nNAME=z\nExec =e\n", {{}, "e", {}, {}, {}, {}}},
-        {"a later line wins, in any group", "[Desktop Entry]\nName=App\nExec=app\n[Desktop Action new]\n"
-                                            "Name=New Window\nExec=app --new\n",
-         {"New Window", "app --new", {}, {}, {}, {}}},
-        {"an empty value is a value", "Name=x\nName=\n", {"", {}, {}, {}, {}, {}}},
-        {"the text ends at a NUL byte", "Name=a\0b\nExec=c\n"s, {"a", {}, {}, {}, {}, {}}},
-        {"a line of a megabyte", "Name=" + megabyte + "\nExec=e", {megabyte, "e", {}, {}, {}, {}}},
+         {.name = "Tool"}},
+        {"high bytes and broken UTF-8 are kept", "Name=\xa0\xff\xc3(\x80\n", {.name = "\xa0\xff\xc3(\x80"}},
+        {"only the first '=' splits", "Exec=env A=b prog\n", {.exec = "env A=b prog"}},
+        {"keys compare exactly", "name=x\nName[de]=y\nNAME=z\nExec =e\n", {.exec = "e"}},
+        {"a later line wins", "Name=x\nName=y\n", {.name = "y"}},
+        {"only the [Desktop Entry] group counts", "[Desktop Entry]\nName=App\nExec=app\n[Desktop Action new]\n"
+                                                   "Name=New Window\nExec=app --new\n[Desktop Entry]\nIcon=i\n",
+         {.name = "App", .exec = "app", .icon = "i"}},
+        {"an empty value is a value", "Name=x\nName=\n", {.name = ""}},
+        {"the text ends at a NUL byte", "Name=a\0b\nExec=c\n"s, {.name = "a"}},
+        {"a line of a megabyte", "Name=" + megabyte + "\nExec=e", {.name = megabyte, .exec = "e"}},
     };
     for (const auto& c : cases) EXPECT_EQ(desktop_entry_parse(c.text), c.want) << c.what;
 }
 
-TEST(DesktopEntryParse, NoDisplayHidesOnlyWhenTrue)
+TEST(DesktopEntryParse, WhichEntriesAreShown)
 {
-    DesktopEntry entry;
-    EXPECT_FALSE(desktop_entry_hidden(entry));
+    EXPECT_FALSE(desktop_entry_hidden(DesktopEntry{}));
     for (const char* value : {"true", "True", "TRUE", "tRuE"}) {
-        entry.no_display = value;
-        EXPECT_TRUE(desktop_entry_hidden(entry)) << value;
+        EXPECT_TRUE(desktop_entry_hidden({.no_display = value})) << value;
+        EXPECT_TRUE(desktop_entry_hidden({.hidden = value})) << value;
     }
     for (const char* value : {"false", "False", "1", "yes", "true;", ""}) {
-        entry.no_display = value;
-        EXPECT_FALSE(desktop_entry_hidden(entry)) << value;
+        EXPECT_FALSE(desktop_entry_hidden({.no_display = value})) << value;
+        EXPECT_FALSE(desktop_entry_hidden({.hidden = value})) << value;
     }
+    // Only applications; an entry without Type counts as one.
+    EXPECT_FALSE(desktop_entry_hidden({.type = "Application"}));
+    for (const char* type : {"Link", "Directory", "application", ""})
+        EXPECT_TRUE(desktop_entry_hidden({.type = type})) << type;
+    // The panel is no desktop: an entry shown only in some is not shown here; NotShowIn never hides.
+    for (const char* desktops : {"GNOME;", "KDE;XFCE;", " LXDE "})
+        EXPECT_TRUE(desktop_entry_hidden({.only_show_in = desktops})) << desktops;
+    for (const char* desktops : {"", ";", " ; "})
+        EXPECT_FALSE(desktop_entry_hidden({.only_show_in = desktops})) << desktops;
+
+    // TryExec: an absolute path must be executable, a name must be in PATH.
+    EXPECT_TRUE(desktop_entry_program_found({}));
+    EXPECT_TRUE(desktop_entry_program_found({.try_exec = ""}));
+    EXPECT_TRUE(desktop_entry_program_found({.try_exec = "sh"}));
+    EXPECT_TRUE(desktop_entry_program_found({.try_exec = "/bin/sh"}));
+    EXPECT_FALSE(desktop_entry_program_found({.try_exec = "no-such-program-vestrik"}));
+    EXPECT_FALSE(desktop_entry_program_found({.try_exec = "/etc/passwd"}));
 }
 
 TEST(DesktopEntryCategories, PiecesAndGroups)
@@ -115,9 +131,16 @@ TEST(ImportResolveIcon, ProbesSizesAndDirectories)
     const std::string a = tmp.str() + "/a", b = tmp.str() + "/b", c = tmp.str() + "/c";
     for (const auto& [dir, size, name] : std::vector<std::tuple<std::string, int, std::string>>{
              {a, 48, "big"}, {b, 256, "big"}, {a, 22, "early"}, {b, 16, "early"}, {a, 32, "tie"},
-             {b, 32, "tie"}, {b, 16, "second"}, {c, 256, "second"}, {c, 16, "second"}})
+             {b, 32, "tie"}, {b, 16, "second"}, {c, 256, "second"}, {c, 16, "second"}, {a, 48, "svg"}})
         write(dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + name + ".png", "");
-    const std::vector<std::string> dirs{a, b, c};
+    // A directory of loose icons comes after every sized one; only PNG files count.
+    const std::string pixmaps = tmp.str() + "/pixmaps";
+    write(pixmaps + "/loose.png", "");
+    write(pixmaps + "/big.png", "");
+    write(pixmaps + "/vector.svg", "");
+    write(a + "/scalable/apps/vector.svg", "");
+    fs::rename(a + "/48x48/apps/svg.png", a + "/48x48/apps/svg.svg");
+    const std::vector<std::string> dirs{a, b, c, pixmaps};
     struct Case {
         std::string value;
         std::string want;
@@ -128,6 +151,9 @@ TEST(ImportResolveIcon, ProbesSizesAndDirectories)
         {"tie", a + "/32x32/apps/tie.png"},             // equal sizes: the earlier directory
         {"second", b + "/16x16/apps/second.png"},       // a 16 found first ends the search
         {"missing", "missing"},                         // kept as the name
+        {"loose", pixmaps + "/loose.png"},              // from the loose icons
+        {"vector", "vector"},                           // SVG files are not looked for
+        {"svg", "svg"},
         {"/opt/app/icon.png", "/opt/app/icon.png"},     // a path is used unchanged
         {"dir/big", "dir/big"},
         {":folder.png", ":folder.png"},                 // a built-in name too
@@ -190,10 +216,28 @@ TEST_F(ImportDirectory, CommandsGoToCategoryFolders)
     add("notes.txt", "Name=Text\nExec=t\n");
     add("upper.DESKTOP", "Name=Upper\nExec=u\n");
     add("sub.desktop/inner.desktop", "Name=Inner\nExec=inner\n");
-    EXPECT_EQ(run(),
-              "Accessories|:cat-accessories.png[Calc|~|calc|$D/calc.desktop Editor|~|ed %U|$D/ed.desktop] "
+    // Not for this panel, or nothing it can run.
+    add("link.desktop", "Name=Link\nType=Link\nExec=x\n");
+    add("gone.desktop", "Name=Gone\nExec=gone\nHidden=true\n");
+    add("gnome.desktop", "Name=Gnome only\nExec=g\nOnlyShowIn=GNOME;\n");
+    add("kde.desktop", "Name=Not KDE\nExec=k\nNotShowIn=KDE;\nCategories=Game\n");
+    add("absent.desktop", "Name=Absent\nExec=absent\nTryExec=no-such-program-vestrik\n");
+    add("broken.desktop", "Name=Broken\nExec=app \"unclosed\n");
+    add("action.desktop", "[Desktop Entry]\nName=Acts\nExec=acts %u\nCategories=Game\n"
+                          "[Desktop Action new]\nName=New\nExec=acts --new\n");
+    // Exec expanded and quoted for the shell; a terminal around Terminal=true.
+    add("vi.desktop", "Name=Vi\nExec=vi %F\nTerminal=true\nTryExec=sh\nCategories=TextEditor\n");
+    add("quote.desktop", "Name=Q\nExec=\"/opt/my app/run\" --name %c %k\nCategories=Game\n");
+    setenv("TERMINAL", "my-term", 1);
+    const std::string got = run();
+    unsetenv("TERMINAL");
+    EXPECT_EQ(got,
+              "Accessories|:cat-accessories.png[Calc|~|calc|$D/calc.desktop Editor|~|ed|$D/ed.desktop "
+              "Vi|~|my-term -e vi|$D/vi.desktop] "
               "Education|[Learn|~|learn|$D/learn.desktop] "
-              "Games|:cat-games.png[Icons|/abs/i.png|i|$D/icons.desktop] "
+              "Games|:cat-games.png[Acts|~|acts|$D/action.desktop Icons|/abs/i.png|i|$D/icons.desktop "
+              "Not KDE|~|k|$D/kde.desktop Q|~|'/opt/my app/run' --name Q " + apps.str() + "/quote.desktop|"
+              "$D/quote.desktop] "
               "Other|:cat-other.png[Plain|~|plain|$D/plain.desktop Shown|~|s|$D/shown.desktop "
               "xyz --flag|~|xyz --flag|$D/noname.desktop]");
 }
@@ -211,25 +255,38 @@ TEST_F(ImportDirectory, ExistingFoldersAnywhereAndSortedInsertion)
               "Internet|:cat-internet.png[Browser|~|web|$D/net.desktop] Mid|~|~|~");
 }
 
-TEST_F(ImportDirectory, KnownCommandsAreRefreshedNotAdded)
+TEST_F(ImportDirectory, KnownCommandsAreNotAddedAndKeepTheUsersText)
 {
     add("a.desktop", "Name=Alpha\nExec=alpha\nIcon=al\nCategories=Game\n");
-    add("b.desktop", "Name=Beta\nExec=beta\n");
+    add("b.desktop", "Name=Beta\nExec=beta %U\n");
+    add("c.desktop", "Name=Gamma\nExec=gamma\n");
+    add("d.desktop", "Name=Delta\nExec=delta %f\n");
+    add("e.desktop", "Name=Eps\nExec=eps\n");
     const std::string first = run();
     EXPECT_EQ(run(), first);  // a second scan adds nothing
 
-    // The user renames Alpha, moves it to the root and deletes Beta into the trash.
+    // The user renames Alpha, edits its command and moves it to the root; deletes Beta into the trash;
+    // moves Gamma into a launcher box. Delta and Eps hold what an earlier version stored: the raw Exec.
     MenuList& games = *root.entries[0]->children;
     auto alpha = menu_list_take(games, games.entries[0].get());
     alpha->name = "My Alpha";
+    alpha->command = "alpha --my-flag";
     root.entries.push_back(std::move(alpha));
     MenuList& other = *root.entries[1]->children;
     trash.entries.push_back(menu_list_take(other, other.entries[0].get()));
+    MenuList box;
+    box.entries.push_back(menu_list_take(other, other.entries[2].get()));
+    other.entries[0]->command = "delta %f";
 
     add("a.desktop", "Name=Alpha 2\nExec=alpha --new %U\nIcon=other\n");
-    add("b.desktop", "Name=Beta\nExec=beta2\n");
-    EXPECT_EQ(run(), "Games|:cat-games.png[] Other|:cat-other.png[] My Alpha|al|alpha --new %U|$D/a.desktop");
-    EXPECT_EQ(dump(trash, apps.str()), "Beta|~|beta2|$D/b.desktop");
+    add("b.desktop", "Name=Beta\nExec=beta2 %U\n");
+    add("e.desktop", "Name=Eps\nExec=eps --changed\n");
+    import_desktop_entries({apps.str()}, icon_dirs, root, trash, {&box});
+    EXPECT_EQ(dump(root, apps.str()), "Games|:cat-games.png[] Other|:cat-other.png[Delta|~|delta|$D/d.desktop "
+                                      "Eps|~|eps|$D/e.desktop] My Alpha|al|alpha --my-flag|$D/a.desktop");
+    // Beta still held what its import gave it: "beta2" would be a changed file, kept as it was.
+    EXPECT_EQ(dump(trash, apps.str()), "Beta|~|beta|$D/b.desktop");
+    EXPECT_EQ(dump(box, apps.str()), "Gamma|~|gamma|$D/c.desktop");
 }
 
 TEST_F(ImportDirectory, OutsideInputIsSkippedSafely)
@@ -271,12 +328,22 @@ TEST(ImportDesktopEntries, DirectoriesInOrderWithTheSameIconDirectories)
     write(tmp.path() / "two/x.desktop", "Name=X\nExec=x2\nIcon=pic\n");
     write(tmp.path() / "two/y.desktop", "Name=Y\nExec=y\nIcon=none\n");
     write(tmp.path() / "icons/24x24/apps/pic.png", "");
+    write(tmp.path() / "one/z.desktop", "Name=Z\nExec=z\nHidden=true\n");  // the user's way to hide one
+    write(tmp.path() / "two/z.desktop", "Name=Z\nExec=z\n");
     MenuList root, trash;
-    import_desktop_entries({tmp.str() + "/one", tmp.str() + "/missing", tmp.str() + "/two"},
-                           {tmp.str() + "/icons"}, root, trash);
+    // The same desktop-file ID: the first directory wins, the other is not imported.
+    const std::vector<std::string> dirs{tmp.str() + "/one", tmp.str() + "/missing", tmp.str() + "/two"};
+    import_desktop_entries(dirs, {tmp.str() + "/icons"}, root, trash);
     const std::string pic = tmp.str() + "/icons/24x24/apps/pic.png";
-    EXPECT_EQ(dump(root, tmp.str()), "Other|:cat-other.png[X|" + pic + "|x1|$D/one/x.desktop X|" + pic +
-                                         "|x2|$D/two/x.desktop Y|none|y|$D/two/y.desktop]");
+    EXPECT_EQ(dump(root, tmp.str()),
+              "Other|:cat-other.png[X|" + pic + "|x1|$D/one/x.desktop Y|none|y|$D/two/y.desktop]");
+
+    // A command imported from the second directory is the same application when the first gains its ID.
+    MenuList earlier, none;
+    import_desktop_entries({tmp.str() + "/two"}, {}, earlier, none);
+    import_desktop_entries(dirs, {}, earlier, none);
+    EXPECT_EQ(dump(earlier, tmp.str()), "Other|:cat-other.png[X|pic|x2|$D/one/x.desktop Y|none|y|$D/two/y.desktop "
+                                        "Z|~|z|$D/two/z.desktop]");
 }
 
 // The applications installed on this machine, with the icon themes the test packages bring.
