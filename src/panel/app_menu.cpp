@@ -1,7 +1,7 @@
 #include "panel/app_menu.h"
 
 #include "gfx/png.h"
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 
 #include <vector>
 

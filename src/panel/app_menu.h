@@ -2,7 +2,7 @@
 // the commands its rows run.
 #pragma once
 
-#include "panel/menu_entry.h"
+#include "menu/menu_entry.h"
 #include "panel/popup_menu.h"
 
 #include <optional>

@@ -8,7 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/png.h"
 #include "panel/layout.h"
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 
 #include <array>
 #include <vector>

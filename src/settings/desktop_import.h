@@ -8,7 +8,7 @@
 // bytes, with no assumption of valid UTF-8, and bounded in size.
 #pragma once
 
-#include "panel/menu_entry.h"
+#include "menu/menu_entry.h"
 
 #include <cstddef>
 #include <optional>

@@ -4,7 +4,7 @@
 // buttons fill the icon and command fields from the icon and file choosers.
 #pragma once
 
-#include "panel/menu_entry.h"
+#include "menu/menu_entry.h"
 #include "settings/dialog_button.h"
 #include "settings/dialog_picture.h"
 

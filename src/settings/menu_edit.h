@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/menu_entry.h"
+#include "menu/menu_entry.h"
 
 namespace vestrik {
 

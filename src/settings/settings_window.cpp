@@ -13,7 +13,7 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 
 namespace vestrik {
 

@@ -7,7 +7,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 #include "settings/entry_editor.h"
 #include "settings/scan_dialog.h"
 #include "settings/settings_window.h"

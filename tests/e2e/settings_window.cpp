@@ -4,7 +4,7 @@
 #include "support/harness.h"
 #include "support/panel_run.h"
 
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 #include "settings/settings_window.h"
 
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #include "support/panel_run.h"
 
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 #include "support/x_probe.h"
 
 #include <X11/Xutil.h>

@@ -7,7 +7,7 @@
 #include "config/config.h"
 #include "core/display.h"
 #include "gfx/text_entry.h"
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 #include "settings/choosers.h"
 #include "settings/entry_editor.h"
 #include "settings/scan_dialog.h"

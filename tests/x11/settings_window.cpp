@@ -7,7 +7,7 @@
 
 #include "config/config.h"
 #include "core/display.h"
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 #include "settings/settings_window.h"
 
 #include <X11/Xutil.h>

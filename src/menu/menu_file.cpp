@@ -1,4 +1,4 @@
-#include "panel/menu_file.h"
+#include "menu/menu_file.h"
 
 #include "core/file_read.h"
 

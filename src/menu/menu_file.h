@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "panel/menu_entry.h"
+#include "menu/menu_entry.h"
 
 namespace vestrik {
 

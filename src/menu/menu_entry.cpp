@@ -1,4 +1,4 @@
-#include "panel/menu_entry.h"
+#include "menu/menu_entry.h"
 
 #include <algorithm>
 #include <string_view>
