@@ -3,7 +3,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "gfx/text_entry.h"
+#include "settings/text_entry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // gtest before Xlib: Xlib's None/Bool macros break gtest's headers.
 #include <gtest/gtest.h>
 
-#include "gfx/text_entry.h"
+#include "settings/text_entry.h"
 
 #include "gfx/draw.h"
 #include "gfx/embedded_font.h"

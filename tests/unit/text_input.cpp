@@ -2,8 +2,8 @@
 // gtest before Xlib: Xlib's None/Bool macros break gtest's headers.
 #include <gtest/gtest.h>
 
-#include "gfx/keysym_table.h"
-#include "gfx/text_input.h"
+#include "settings/keysym_table.h"
+#include "settings/text_input.h"
 
 
 namespace vestrik {

@@ -6,7 +6,7 @@
 
 #include "config/config.h"
 #include "core/display.h"
-#include "gfx/text_entry.h"
+#include "settings/text_entry.h"
 #include "menu/menu_file.h"
 #include "settings/choosers.h"
 #include "settings/entry_editor.h"

@@ -6,7 +6,7 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/surface.h"
-#include "gfx/text_entry.h"
+#include "settings/text_entry.h"
 
 #include <X11/keysym.h>
 

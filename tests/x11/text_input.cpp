@@ -8,8 +8,8 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/surface.h"
-#include "gfx/text_entry.h"
-#include "gfx/text_input.h"
+#include "settings/text_entry.h"
+#include "settings/text_input.h"
 #include "gfx/utf8.h"
 
 #include <X11/keysym.h>

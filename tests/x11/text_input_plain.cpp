@@ -6,7 +6,7 @@
 
 #include "core/display.h"
 #include "core/surface.h"
-#include "gfx/text_input.h"
+#include "settings/text_input.h"
 
 #include <X11/keysym.h>
 

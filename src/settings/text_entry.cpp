@@ -1,4 +1,4 @@
-#include "gfx/text_entry.h"
+#include "settings/text_entry.h"
 
 #include "core/display.h"
 #include "gfx/draw.h"

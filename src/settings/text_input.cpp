@@ -1,7 +1,7 @@
-#include "gfx/text_input.h"
+#include "settings/text_input.h"
 
 #include "core/display.h"
-#include "gfx/keysym_table.h"
+#include "settings/keysym_table.h"
 #include "gfx/utf8.h"
 
 #include <X11/Xutil.h>
