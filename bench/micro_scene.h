@@ -145,7 +145,7 @@ struct TaskbarScene {
         const ::Window dock = XCreateSimpleWindow(ds.display, ds.root, 0, 768 - kPanelHeight, kPanelWidth,
                                                   kPanelHeight, 0, 0, 0);
         static PanelSlot slot;
-        taskbar_build(dock, kPanelWidth, kPanelHeight, 768 - kPanelHeight, TaskbarSettings{}, &slot);
+        taskbar_build(dock, kPanelWidth, kPanelHeight, 0, 768 - kPanelHeight, TaskbarSettings{}, &slot);
         XSync(ds.display, False);
         ok = true;
     }

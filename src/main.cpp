@@ -80,6 +80,7 @@ int main()
     };
     reload.relayout_panel = [] { panel_relayout(); };
     launch_set_reload_hooks(reload);
+    root_events_install();
     panel_build(paths.app_menu_file, config);
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.

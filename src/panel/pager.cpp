@@ -8,7 +8,7 @@
 #include "gfx/draw.h"
 #include "panel/client_table.h"
 #include "panel/pager_layout.h"
-#include "panel/root_events.h"
+#include "panel/root_properties.h"
 
 #include <algorithm>
 

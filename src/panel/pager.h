@@ -12,7 +12,7 @@
 namespace vestrik {
 
 // Creates the pager window in the dock window and draws it, from the root window's properties as
-// root_events keeps them (root_events_install comes first). work_height is the height of the screen
+// root_properties keeps them (root_properties_watch comes first). work_height is the height of the screen
 // above the panel.
 void pager_build(::Window parent, int height, int work_height, const PagerSettings& settings, PanelSlot* slot);
 

@@ -12,7 +12,7 @@
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
 #include "panel/pager.h"
-#include "panel/root_events.h"
+#include "panel/root_properties.h"
 #include "panel/taskbar.h"
 
 #include <X11/Xutil.h>
@@ -107,7 +107,7 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     // The root's property changes are watched from here on, and every root property the pager and the
     // taskbar show is asked for at once; the answers come while the menu button and the launcher boxes
     // are built, and the batch answers the parts' reads.
-    const PropertyBatch root_properties = root_events_install();
+    const PropertyBatch root_properties = root_properties_watch();
 
     const std::uint32_t bg = static_cast<std::uint32_t>(settings.bg);
     menu_button_build(g_panel.window, g.y, g.height, &g_slots[kSlotMenuButton], bg);
@@ -120,7 +120,7 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     if (settings.clock_on)
         clock_build(g_panel.window, g.height, clock_settings(config), &g_slots[kSlotClock]);
     panel_compute_taskbar_width();
-    taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.y, taskbar_settings(config),
+    taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.x, g.y, taskbar_settings(config),
                   &g_slots[kSlotTaskbar]);
     panel_set_taskbar_resize_hook(taskbar_resize);
     client_table_set_hooks({taskbar_invalidate, pager_invalidate, taskbar_title_changed});

@@ -9,9 +9,8 @@
 #include "gfx/font.h"
 #include "gfx/utf8.h"
 #include "panel/client_table.h"
-#include "panel/panel.h"
 #include "panel/popup_menu.h"
-#include "panel/root_events.h"
+#include "panel/root_properties.h"
 #include "panel/taskbar_layout.h"
 
 #include <algorithm>
@@ -36,6 +35,7 @@ struct Taskbar {
     ::Window window = 0;
     int width = 0;
     int height = 0;
+    int panel_x = 0;   // the dock window's position on the screen
     int panel_y = 0;
     TaskbarSettings settings;
     TaskbarMetrics metrics;
@@ -238,7 +238,7 @@ void open_window_menu(const TaskbarButton& button)
     const int taskbar_x = g_bar.slot ? g_bar.slot->x : 0;
     const PopupOpened opened = popup_menu_open(g_bar.window_menu.get(),
                                                display_state().screen_height - g_bar.panel_y,
-                                               panel_state().geometry.x + taskbar_x + button.x);
+                                               g_bar.panel_x + taskbar_x + button.x);
     g_bar.window_menu_target = g_bar.pressed_window;
     handler_install(opened.window, opened.event_type, nullptr, on_window_menu_closed);
 }
@@ -343,7 +343,7 @@ void collect_buttons()
 
 }  // namespace
 
-void taskbar_build(::Window parent, int width, int height, int panel_y, const TaskbarSettings& settings,
+void taskbar_build(::Window parent, int width, int height, int panel_x, int panel_y, const TaskbarSettings& settings,
                    PanelSlot* slot)
 {
     new_surface(width, height);
@@ -353,6 +353,7 @@ void taskbar_build(::Window parent, int width, int height, int panel_y, const Ta
     g_bar.slot = slot;
     if (slot)
         slot->window = g_bar.window;
+    g_bar.panel_x = panel_x;
     g_bar.panel_y = panel_y;
     g_bar.settings = settings;
     g_bar.metrics = {settings.max_size, settings.icon_size, settings.left, settings.right, settings.mid};

@@ -10,9 +10,9 @@
 
 namespace vestrik {
 
-// Creates the taskbar window (width x height) in the dock window and draws it; panel_y is the dock
-// window's y. Stores the window in the slot.
-void taskbar_build(::Window parent, int width, int height, int panel_y, const TaskbarSettings& settings,
+// Creates the taskbar window (width x height) in the dock window and draws it; (panel_x, panel_y) is the
+// dock window's position. Stores the window in the slot.
+void taskbar_build(::Window parent, int width, int height, int panel_x, int panel_y, const TaskbarSettings& settings,
                    PanelSlot* slot);
 
 // Rebuilds the buttons and the picture from the server's lists.

@@ -5,7 +5,7 @@
 #include "core/display.h"
 #include "core/properties.h"
 #include "panel/client_table.h"
-#include "panel/root_events.h"
+#include "panel/root_properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -345,7 +345,7 @@ TEST_F(Properties, RootPropertiesAreReadInOneBatch)
     put(atoms().net_active_window, XA_WINDOW, 32, &active, 1, root);
     XSync(display, False);
 
-    const PropertyBatch batch = root_events_install();
+    const PropertyBatch batch = root_properties_watch();
     XSync(display, False);   // the server has answered the batch before the other client deletes
     ::Display* other = XOpenDisplay(server->display_name().c_str());
     ASSERT_NE(other, nullptr);

@@ -40,7 +40,7 @@ protected:
         const ::Window dock = XCreateSimpleWindow(ds.display, ds.root, 0, 768 - kHeight, 1024, kHeight, 0, 0, 0);
         XMapWindow(ds.display, dock);
         static PanelSlot slot;
-        taskbar_build(dock, 1024, kHeight, 768 - kHeight, TaskbarSettings{}, &slot);
+        taskbar_build(dock, 1024, kHeight, 0, 768 - kHeight, TaskbarSettings{}, &slot);
         XMapSubwindows(ds.display, dock);  // as the panel does once its parts are built
         requests_for_events();
     }
