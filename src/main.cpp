@@ -16,8 +16,10 @@
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/root_events.h"
+#include "panel/tray.h"
 #include "settings/settings_window.h"
 
+#include <csignal>
 #include <syslog.h>
 
 int main()
@@ -84,10 +86,17 @@ int main()
     panel_build(paths.app_menu_file, config);
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
-    event_loop_set_hooks({.tick = clock_tick, .drained = root_events_redraw_dirty});
+    event_loop_set_hooks({.tick = clock_tick, .drained = [] {
+                              tray_redraw_dirty();
+                              root_events_redraw_dirty();
+                          }});
+    // SIGTERM and SIGINT end the loop; the panel then exits as below.
+    for (int signal_number : {SIGTERM, SIGINT})
+        event_loop_on_signal(signal_number, [](int) { event_loop_stop(); });
     run_event_loop();
 
-    // 15. Shutdown.
+    // 15. Shutdown: the status icons go back to the root window, to dock into the next tray.
+    tray_release();
     closelog();
     return 0;
 }

@@ -83,6 +83,14 @@ struct PagerStyle {
     PagerColors active;
 };
 
+// Section tray: the notification area.
+struct TrayStyle {
+    ConfigInt enabled;
+    ConfigInt icon_size;
+    ConfigInt spacing;
+    ConfigInt bg;
+};
+
 // One element of right_button / left_button.
 struct ButtonSpec {
     ConfigString exe;
@@ -109,6 +117,7 @@ struct PanelConfig {
     PagerStyle pager_style;
     std::vector<ButtonSpec> right_button;
     std::vector<ButtonSpec> left_button;
+    TrayStyle tray;
 };
 
 // Most elements a list key keeps; the file's later elements are checked but dropped.

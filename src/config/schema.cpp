@@ -49,6 +49,13 @@ constexpr std::array kPagerStyle{
     config_field<&PagerStyle::active>("active", kPagerColors),
 };
 
+constexpr std::array kTrayStyle{
+    config_field<&TrayStyle::enabled>("enabled"),
+    config_field<&TrayStyle::icon_size>("icon_size"),
+    config_field<&TrayStyle::spacing>("spacing"),
+    config_field<&TrayStyle::bg>("bg"),
+};
+
 constexpr std::array kButtonSpec{
     config_field<&ButtonSpec::exe>("exe"),
     config_field<&ButtonSpec::icon>("icon"),
@@ -74,6 +81,7 @@ constexpr std::array kPanelConfig{
     config_field<&PanelConfig::pager_style>("pager_style", kPagerStyle),
     config_field<&PanelConfig::right_button>("right_button", kButtonSpec),
     config_field<&PanelConfig::left_button>("left_button", kButtonSpec),
+    config_field<&PanelConfig::tray>("tray", kTrayStyle),
 };
 
 }  // namespace

@@ -194,6 +194,17 @@ PagerSettings pager_settings(const PanelConfig& config)
     return s;
 }
 
+TraySettings tray_settings(const PanelConfig& config)
+{
+    const TrayStyle& c = config.tray;
+    TraySettings s;
+    apply_given(s.enabled, c.enabled);
+    apply_in_range(s.icon_size, c.icon_size, config_range("tray.icon_size"));
+    apply_in_range(s.spacing, c.spacing, config_range("tray.spacing"));
+    apply_given(s.bg, c.bg);
+    return s;
+}
+
 void config_fill_default_dirs(PanelConfig& config)
 {
     fill_if_empty(config.menu_icon_path, default_icon_dirs);

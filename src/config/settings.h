@@ -42,7 +42,8 @@ inline constexpr ConfigRange kConfigRanges[] = {
     {"clock.pad", 0, 256},           {"taskbar.mid", 0, 256},
     {"taskbar.right", 0, 256},       {"taskbar.left", 0, 256},
     {"taskbar.max_size", 1, 32767},  {"taskbar.icon_size", 0, 256},
-    {"taskbar.font_size", 1, 256},
+    {"taskbar.font_size", 1, 256},   {"tray.icon_size", 0, 512},
+    {"tray.spacing", 0, 256},
 };
 
 // The range of `key`; a key missing from the table does not compile.
@@ -151,6 +152,16 @@ struct PagerSettings {
     bool operator==(const PagerSettings&) const = default;
 };
 PagerSettings pager_settings(const PanelConfig& config);
+
+// Section tray: the notification area between the right launcher box and the pager.
+struct TraySettings {
+    bool enabled = true;          // take the system tray selection of the screen
+    std::int32_t icon_size = 0;   // side of the square icons; 0: sized to the panel's height
+    std::int32_t spacing = 2;     // gap between neighbouring icons
+    std::int32_t bg = 0xEDEDED;   // behind the icons (those drawn with a transparent background)
+    bool operator==(const TraySettings&) const = default;
+};
+TraySettings tray_settings(const PanelConfig& config);
 
 // The directories the desktop-entry import searches, used while the config leaves a list empty.
 // Shortcuts: $XDG_DATA_HOME/applications (else ~/.local/share/applications), then each directory of

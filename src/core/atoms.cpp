@@ -52,6 +52,13 @@ constexpr AtomName kAtomNames[] = {
     {"_NET_WM_STATE_ABOVE", &Atoms::net_wm_state_above},
     {"_NET_FRAME_EXTENTS", &Atoms::net_frame_extents},
     {"STRING", &Atoms::string},
+    {"_NET_SYSTEM_TRAY_OPCODE", &Atoms::net_system_tray_opcode},
+    {"_NET_SYSTEM_TRAY_MESSAGE_DATA", &Atoms::net_system_tray_message_data},
+    {"_NET_SYSTEM_TRAY_ORIENTATION", &Atoms::net_system_tray_orientation},
+    {"_NET_SYSTEM_TRAY_VISUAL", &Atoms::net_system_tray_visual},
+    {"MANAGER", &Atoms::manager},
+    {"_XEMBED", &Atoms::xembed},
+    {"_XEMBED_INFO", &Atoms::xembed_info},
 };
 
 // The requests of intern_atoms_start, waiting for intern_atoms_finish.

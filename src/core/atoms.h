@@ -43,6 +43,14 @@ struct Atoms {
     ::Atom net_wm_state_above = 0;
     ::Atom net_frame_extents = 0;
     ::Atom string = 0;
+    // The system tray and the embedding of its icons.
+    ::Atom net_system_tray_opcode = 0;
+    ::Atom net_system_tray_message_data = 0;
+    ::Atom net_system_tray_orientation = 0;
+    ::Atom net_system_tray_visual = 0;
+    ::Atom manager = 0;
+    ::Atom xembed = 0;
+    ::Atom xembed_info = 0;
 };
 
 // The process-wide table.

@@ -4,10 +4,14 @@
 #include "core/log.h"
 #include "core/surface.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <vector>
 
 namespace vestrik {
@@ -23,6 +27,58 @@ LoopHooks g_hooks;
 bool g_timed = false;
 bool g_stop_requested = false;
 int g_wait_seconds = kDefaultWaitSeconds;
+
+// The self-pipe of the signals the loop takes: written by the handler, read by the loop.
+struct SignalEntry {
+    int number = 0;
+    SignalCallback callback = nullptr;
+};
+std::vector<SignalEntry> g_signals;
+int g_signal_pipe[2] = {-1, -1};
+pid_t g_loop_pid = 0;
+
+void on_signal(int number)
+{
+    // A launched command between its fork and its exec shares the pipe; only the panel writes.
+    if (::getpid() != g_loop_pid)
+        return;
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    (void)!::write(g_signal_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Calls the callback of every signal that came since the last call.
+void take_signals()
+{
+    unsigned char bytes[64];
+    for (;;) {
+        const ssize_t n = ::read(g_signal_pipe[0], bytes, sizeof bytes);
+        if (n <= 0)
+            return;
+        for (ssize_t i = 0; i < n; ++i)
+            for (const SignalEntry& entry : g_signals)
+                if (entry.number == bytes[i] && entry.callback)
+                    entry.callback(entry.number);
+    }
+}
+
+// Waits until the connection is readable or a signal came (whose callbacks then run). False when the
+// wait itself fails.
+bool wait_for_input(int fd)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return false;
+        if (fds[1].revents & POLLIN)
+            take_signals();
+        return true;
+    }
+}
 
 EventHandler* find_entry(::Window window, int type)
 {
@@ -84,9 +140,19 @@ LoopExit run_plain(::Display* dpy)
     while (!g_timed) {
         if (take_stop_request())
             return LoopExit::stopped;
-        // The queue is empty: draw once for the whole batch before blocking.
-        if (XPending(dpy) == 0 && (run_drained(dpy) || g_stop_requested))
+        if (XPending(dpy) == 0) {
+            // The queue is empty: draw once for the whole batch before waiting.
+            if (run_drained(dpy) || g_stop_requested)
+                continue;
+            XFlush(dpy);
+            if (XQLength(dpy) > 0)
+                continue;
+            // What arrives is read by XPending above: the descriptor may carry nothing but an X error,
+            // and a blocking read of an event would then keep a signal waiting.
+            if (!wait_for_input(ConnectionNumber(dpy)))
+                return LoopExit::ended;
             continue;
+        }
         dispatch_next(dpy);
         // Without the timed wake-ups, destroyed shared segments are released here, after the
         // event that destroyed them, so they do not pile up for the life of the process.
@@ -125,7 +191,10 @@ LoopExit run_timed(::Display* dpy)
             FD_ZERO(&exceptional);
             FD_SET(fd, &readable);
             FD_SET(fd, &exceptional);
-            const int ready = ::select(fd + 1, &readable, nullptr, &exceptional, &limit);
+            const int signal_fd = g_signal_pipe[0];
+            if (signal_fd >= 0)
+                FD_SET(signal_fd, &readable);
+            const int ready = ::select(std::max(fd, signal_fd) + 1, &readable, nullptr, &exceptional, &limit);
             // 6. Interrupted: retry shortly with a fresh limit; any other failure ends the loop.
             if (ready < 0) {
                 if (errno != EINTR)
@@ -136,6 +205,11 @@ LoopExit run_timed(::Display* dpy)
             // 7. Exceptional condition on the connection.
             if (FD_ISSET(fd, &exceptional))
                 return LoopExit::ended;
+            if (signal_fd >= 0 && FD_ISSET(signal_fd, &readable)) {
+                take_signals();
+                if (g_stop_requested)
+                    continue;
+            }
             // 8. What woke us. Only events are dispatched: a readable descriptor may carry nothing but
             // an X error, and a blocking read would then stop the clock until some later event.
             if (FD_ISSET(fd, &readable))
@@ -189,6 +263,8 @@ void dispatch_event(XEvent* event)
             log_message(kRootButtonPriority, "root release\n");
     }
     const EventHandler* found = find_entry(window, type);
+    if (!found && type == ClientMessage)
+        found = find_entry(0, ClientMessage);
     if (!found || !found->callback)
         return;
     // The callback may change the table; take what we need before calling.
@@ -226,6 +302,28 @@ void run_event_loop()
         if (exit != LoopExit::mode_changed)
             return;
     }
+}
+
+void event_loop_on_signal(int signal_number, SignalCallback callback)
+{
+    if (g_signal_pipe[0] < 0 && ::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    g_loop_pid = ::getpid();
+    auto same = [&](const SignalEntry& e) { return e.number == signal_number; };
+    if (auto entry = std::find_if(g_signals.begin(), g_signals.end(), same); entry != g_signals.end())
+        entry->callback = callback;
+    else
+        g_signals.push_back({signal_number, callback});
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+void event_loop_stop()
+{
+    g_stop_requested = true;
 }
 
 void event_loop_request_stop_for_testing()

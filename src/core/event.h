@@ -19,6 +19,9 @@ struct EventHandler {
 // A saved copy of a replaced handler; its owner gives it back with handler_remove.
 using SavedHandler = std::unique_ptr<EventHandler>;
 
+// A handler installed for window 0 and ClientMessage receives every ClientMessage that no handler of its
+// own window takes: messages sent to one of our windows may name another window in their window field
+// (the system tray's opcode messages name the icon).
 void handler_install(::Window window, int type, void* user_data, EventCallback callback,
                      SavedHandler* previous_out = nullptr);
 void handler_remove(::Window window, int type, SavedHandler previous = nullptr);
@@ -37,9 +40,17 @@ void event_loop_set_hooks(LoopHooks hooks);
 // true selects the timed mode (clock on); read again on every pass.
 void event_loop_set_timed(bool timed);
 
-// Plain mode blocks in XNextEvent and never returns; timed mode returns only when the wait on the
-// connection fails (other than EINTR) or reports an exceptional condition. Both call the drained hook
-// each time the queue runs empty.
+// Signals taken through the loop: the handler only writes the signal's number into a pipe, and the loop
+// calls `callback` with it once its events are dispatched, never inside the signal handler. The callback
+// may end the loop with event_loop_stop.
+using SignalCallback = void (*)(int signal_number);
+void event_loop_on_signal(int signal_number, SignalCallback callback);
+// Makes run_event_loop return at its next pass.
+void event_loop_stop();
+
+// Plain mode blocks until an event or a signal comes; timed mode also wakes for the clock and returns
+// when the wait on the connection fails (other than EINTR) or reports an exceptional condition. Both
+// return after event_loop_stop, and call the drained hook each time the queue runs empty.
 void run_event_loop();
 
 // For tests only: make run_event_loop return at its next pass (set from a callback or the tick), and

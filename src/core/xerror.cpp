@@ -137,6 +137,10 @@ constexpr RequestName kRequestNames[] = {
     {127, "X_NoOperation"},
 };
 
+// Traps living, and the errors they caught.
+int g_trap_depth = 0;
+int g_trapped_errors = 0;
+
 }  // namespace
 
 const char* request_name(int major_code)
@@ -149,6 +153,10 @@ const char* request_name(int major_code)
 
 int x_error_handler(::Display* display, XErrorEvent* event)
 {
+    if (g_trap_depth > 0) {
+        ++g_trapped_errors;
+        return 0;
+    }
     char text[2000];
     std::memset(text, 0, sizeof text);
     XGetErrorText(display, event->error_code, text, sizeof text - 1);
@@ -156,6 +164,25 @@ int x_error_handler(::Display* display, XErrorEvent* event)
                 static_cast<unsigned>(event->resourceid & 0xFFFFFFFFu), request_name(event->request_code),
                 event->request_code, event->minor_code);
     return 1;
+}
+
+XErrorTrap::XErrorTrap(::Display* display) : display_(display)
+{
+    XSync(display_, False);
+    before_ = g_trapped_errors;
+    ++g_trap_depth;
+}
+
+XErrorTrap::~XErrorTrap()
+{
+    XSync(display_, False);
+    --g_trap_depth;
+}
+
+int XErrorTrap::errors()
+{
+    XSync(display_, False);
+    return g_trapped_errors - before_;
 }
 
 }  // namespace vestrik

@@ -13,4 +13,21 @@ const char* request_name(int major_code);
 // at priority 5 and returns 1, so processing goes on.
 int x_error_handler(::Display* display, XErrorEvent* event);
 
+// While one lives, errors of requests about other clients' windows are expected (the window may be
+// gone) and counted instead of logged. It syncs when made, so earlier errors are logged as usual, and
+// when asked for the count and when it goes, so that every error of its requests has been seen.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(::Display* display);
+    ~XErrorTrap();
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+    // Errors caught since the trap was made, after a sync.
+    int errors();
+
+private:
+    ::Display* display_;
+    int before_;
+};
+
 }  // namespace vestrik

@@ -14,6 +14,7 @@
 #include "panel/pager.h"
 #include "panel/root_properties.h"
 #include "panel/taskbar.h"
+#include "panel/tray.h"
 
 #include <X11/Xutil.h>
 
@@ -73,6 +74,8 @@ void announce_dock(::Window window, const PanelGeometry& g)
 int on_first_map(void*, XEvent* event)
 {
     handler_remove(event->xmap.window, MapNotify);
+    // Status icons waiting for a tray dock as soon as it is there.
+    tray_start();
     app_menu_load(g_app_menu_file);
     return 0;
 }
@@ -116,6 +119,7 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     launcher_box_setup(g_panel.window, g.height, 1, launcher_box_file(config, 1), settings.button_size,
                        settings.spacing, bg, &g_slots[kSlotRightBox]);
 
+    tray_build(g_panel.window, g.height, g.width, tray_settings(config), &g_slots[kSlotTray], panel_relayout);
     pager_build(g_panel.window, g.height, g.y, pager_settings(config), &g_slots[kSlotPager]);
     if (settings.clock_on)
         clock_build(g_panel.window, g.height, clock_settings(config), &g_slots[kSlotClock]);

@@ -1,6 +1,6 @@
-// The dock window along the bottom of the screen and the six parts it holds, placed left to right: menu
-// button, left launcher box, taskbar, right launcher box, pager, clock. The taskbar takes the width the
-// others leave.
+// The dock window along the bottom of the screen and the seven parts it holds, placed left to right: menu
+// button, left launcher box, taskbar, right launcher box, notification area, pager, clock. The taskbar
+// takes the width the others leave.
 #pragma once
 
 #include "config/config.h"

@@ -1,4 +1,4 @@
-// One of the six places along the panel. A part fills `window` and `width` when it builds; the layout
+// One of the seven places along the panel. A part fills `window` and `width` when it builds; the layout
 // sets `x`. A window of 0 means the part is absent and takes no room.
 #pragma once
 
@@ -13,7 +13,7 @@ struct PanelSlot {
 };
 
 // Slot indices, left to right.
-enum PanelSlotIndex { kSlotMenuButton = 0, kSlotLeftBox, kSlotTaskbar, kSlotRightBox, kSlotPager, kSlotClock,
-                      kSlotCount };
+enum PanelSlotIndex { kSlotMenuButton = 0, kSlotLeftBox, kSlotTaskbar, kSlotRightBox, kSlotTray, kSlotPager,
+                      kSlotClock, kSlotCount };
 
 }  // namespace vestrik

@@ -337,6 +337,12 @@ TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)
     menu.hilight = 0;
     EXPECT_EQ(menu_style_settings(config), menu);
     EXPECT_EQ(clock_settings(config), ClockSettings{});
+    EXPECT_EQ(tray_settings(config), TraySettings{});
+    ASSERT_FALSE(config_load_text("tray { enabled 0 bg 0x102030 }", "cfg", config));
+    TraySettings tray;
+    tray.enabled = false;
+    tray.bg = 0x102030;
+    EXPECT_EQ(tray_settings(config), tray);
 
     EXPECT_EQ(launcher_box_file(config, 0), std::nullopt);
     config.right_box_file = {"/x/rightbox", true};
@@ -372,6 +378,8 @@ const RangedKey kRangedKeys[] = {
     {"taskbar.max_size", [](const PanelConfig& c) { return taskbar_settings(c).max_size; }},
     {"taskbar.icon_size", [](const PanelConfig& c) { return taskbar_settings(c).icon_size; }},
     {"taskbar.font_size", [](const PanelConfig& c) { return taskbar_settings(c).font_size; }},
+    {"tray.icon_size", [](const PanelConfig& c) { return tray_settings(c).icon_size; }},
+    {"tray.spacing", [](const PanelConfig& c) { return tray_settings(c).spacing; }},
 };
 
 std::string config_line(std::string_view key, std::int64_t value)
@@ -493,6 +501,7 @@ TEST(ConfigExample, SetsEveryKeyToItsDefault)
     EXPECT_EQ(clock_settings(config), ClockSettings{});
     EXPECT_EQ(taskbar_settings(config), TaskbarSettings{});
     EXPECT_EQ(pager_settings(config), PagerSettings{});
+    EXPECT_EQ(tray_settings(config), TraySettings{});
     EXPECT_TRUE(config.menu_shortcut_path.empty()) << "left to the environment";
     EXPECT_TRUE(config.menu_icon_path.empty());
     EXPECT_TRUE(config.right_button.empty() && config.left_button.empty());

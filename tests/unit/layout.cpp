@@ -20,7 +20,7 @@ PanelSlots slots_with(std::array<int, kSlotCount> widths)
 
 TEST(PanelLayout, ThousandPixelPanelWithoutBoxes)
 {
-    PanelSlots slots = slots_with({40, -1, 0, -1, 100, 60});
+    PanelSlots slots = slots_with({40, -1, 0, -1, -1, 100, 60});
     slots[kSlotLeftBox] = {200, 0, 50};   // left box present, right box absent
     EXPECT_EQ(panel_compute_taskbar_width(slots, 1000, 2), 742);
     panel_compute_positions(slots, 2);
@@ -40,9 +40,10 @@ TEST(PanelLayout, AbsentPartsTakeNoRoomAndNoGap)
         int pager_x;
     };
     const Case cases[] = {
-        {{40, -1, 0, -1, 100, -1}, 1000 - 40 - 100 - 2 * 2, 1000 - 100},       // no boxes, no clock
-        {{40, 30, 0, 20, 100, -1}, 1000 - 190 - 4 * 2, 1000 - 100},            // clock off: pager ends it
-        {{40, 30, 0, 20, 100, 60}, 1000 - 250 - 5 * 2, 1000 - 60 - 2 - 100},  // everything
+        {{40, -1, 0, -1, -1, 100, -1}, 1000 - 40 - 100 - 2 * 2, 1000 - 100},      // no boxes, no clock
+        {{40, 30, 0, 20, -1, 100, -1}, 1000 - 190 - 4 * 2, 1000 - 100},           // clock off: pager ends it
+        {{40, 30, 0, 20, -1, 100, 60}, 1000 - 250 - 5 * 2, 1000 - 60 - 2 - 100}, // no tray icon
+        {{40, 30, 0, 20, 52, 100, 60}, 1000 - 302 - 6 * 2, 1000 - 60 - 2 - 100},  // icons left of the pager
     };
     for (const Case& c : cases) {
         PanelSlots slots = slots_with(c.widths);
@@ -59,7 +60,7 @@ TEST(PanelLayout, AbsentPartsTakeNoRoomAndNoGap)
 
 TEST(PanelLayout, TooWidePartsGiveNegativeTaskbarAndRunPastTheEdge)
 {
-    PanelSlots slots = slots_with({40, 500, 0, 500, 100, 60});
+    PanelSlots slots = slots_with({40, 500, 0, 500, -1, 100, 60});
     int w = panel_compute_taskbar_width(slots, 1000, 2);
     EXPECT_EQ(w, 1000 - 1200 - 10);
     panel_compute_positions(slots, 2);
@@ -73,7 +74,7 @@ TEST(PanelLayout, TooWidePartsGiveNegativeTaskbarAndRunPastTheEdge)
 
 TEST(PanelLayout, HugeSettingsDoNotOverflow)
 {
-    PanelSlots slots = slots_with({40, 2147483000, 0, 2147483000, 100, 60});
+    PanelSlots slots = slots_with({40, 2147483000, 0, 2147483000, 2147483000, 100, 60});
     panel_compute_taskbar_width(slots, 1000, 2147483000);
     panel_compute_positions(slots, 2147483000);
     PanelGeometry g = panel_geometry(100, 100, -2147483000, 2147483000, -2147483000);
