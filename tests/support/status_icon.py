@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # A GTK 3 status icon, as users' applets make them: a solid square of the colour given as the first
-# argument (RRGGBB). Says "embedded <window id>" when a tray took it and "activate" when it is clicked.
+# argument (RRGGBB). Says "embedded <window id>" when a tray took it, "unembedded" when it lost it, and
+# "activate" when it is clicked.
 import sys
 
 import gi
@@ -23,6 +24,8 @@ def say(text):
 def on_embedded(icon, _param):
     if icon.get_property("embedded"):
         say("embedded %d" % icon.get_x11_window_id())
+    else:
+        say("unembedded")
 
 
 icon.connect("notify::embedded", on_embedded)
