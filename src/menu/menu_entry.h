@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/draw.h"
-
 namespace vestrik {
 
 enum class MenuKind : std::int32_t { command = 0, folder = 1, separator = 2 };
@@ -30,7 +28,6 @@ struct MenuEntry {
     std::optional<std::string> origin;   // ":internal", the desktop entry it was imported from, or empty
     std::unique_ptr<MenuList> children;  // a folder's entries; null for commands and separators
     MenuKind kind = MenuKind::command;
-    std::unique_ptr<Image> image;        // the settings editor's cached small icon; never set here
 
     bool is_folder() const { return kind == MenuKind::folder && children != nullptr; }
 };
@@ -110,7 +107,7 @@ void menu_tree_walk(List& list, Enter&& enter)
 }
 
 // True when both trees hold the same entries (kinds, texts, absent versus empty, folder contents) in the
-// same order. Cached images are not compared.
+// same order.
 bool menu_tree_equal(const MenuList& a, const MenuList& b);
 
 // Number of entries at every depth under `list`.

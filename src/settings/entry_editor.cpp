@@ -121,8 +121,6 @@ void apply(EntryEditor* editor)
     apply_field(editor->fields[0], entry.name);
     apply_field(editor->fields[1], entry.icon);
     apply_field(editor->fields[2], entry.command);
-    entry.image.reset();
-    entry_load_image(entry);
     SettingsWindow* owner = editor->owner;
     close(editor);
     for (Pane& pane : owner->panes) pane_refresh_entry(pane, entry);

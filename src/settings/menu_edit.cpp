@@ -49,7 +49,7 @@ void dissolve_into(Pane& pane, std::unique_ptr<MenuList> folder)
         if (slot->kind == MenuKind::command) {
             MenuEntry& entry = *slot;
             pane.folder->entries.push_back(std::move(slot));
-            pane.rows->append(entry_row(*pane.rows, entry));
+            pane.rows->append(entry_row(pane, entry));
         } else if (slot->is_folder()) {
             stack.push_back({slot->children.get(), 0});
         }
@@ -141,19 +141,22 @@ std::string pane_label(const MenuTrees& trees, const MenuList* folder)
     return folder_path(*trees.menu_root, folder).value_or("??");
 }
 
-void entry_load_image(MenuEntry& entry)
+const Image* entry_row_icon(RowIcons& icons, const MenuEntry& entry)
 {
-    std::optional<Image> icon;
-    if (entry.icon && !entry.icon->empty()) icon = load_icon(*entry.icon, 16, 16);
-    entry.image = std::make_unique<Image>(icon ? std::move(*icon) : Image{});
+    if (!entry.icon || entry.icon->empty()) return nullptr;
+    auto found = icons.find(*entry.icon);
+    if (found == icons.end()) {
+        std::optional<Image> icon = load_icon(*entry.icon, 16, 16);
+        found = icons.emplace(*entry.icon, icon ? std::move(*icon) : Image{}).first;
+    }
+    const Image& icon = found->second;
+    return icon.width && icon.height ? &icon : nullptr;
 }
 
-PaneRow entry_row(PaneRows& rows, MenuEntry& entry)
+PaneRow entry_row(Pane& pane, MenuEntry& entry)
 {
-    if (entry.kind == MenuKind::separator) return rows.make_row(nullptr, "---Separator---", &entry);
-    if (!entry.image) entry_load_image(entry);
-    const Image* icon = entry.image->width && entry.image->height ? entry.image.get() : nullptr;
-    return rows.make_row(icon, entry.name.value_or(""), &entry);
+    if (entry.kind == MenuKind::separator) return pane.rows->make_row(nullptr, "---Separator---", &entry);
+    return pane.rows->make_row(entry_row_icon(pane.trees->icons, entry), entry.name.value_or(""), &entry);
 }
 
 std::unique_ptr<MenuEntry> new_command_entry()
@@ -190,7 +193,7 @@ void pane_show(Pane& pane, MenuList* folder)
     pane.rows->clear();
     std::vector<PaneRow> rows;
     rows.reserve(folder->entries.size());
-    for (auto& entry : folder->entries) rows.push_back(entry_row(*pane.rows, *entry));
+    for (auto& entry : folder->entries) rows.push_back(entry_row(pane, *entry));
     pane.rows->append_all(rows);
     pane.selected = nullptr;
     pane.folder = folder;
@@ -223,15 +226,15 @@ void pane_insert_new(Pane& pane, std::unique_ptr<MenuEntry> entry)
     MenuEntry& added = *entry;
     MenuEntry* before = selected_entry(pane);
     if (before) {
-        pane.rows->insert_before(pane.selected, entry_row(*pane.rows, added));
+        pane.rows->insert_before(pane.selected, entry_row(pane, added));
         if (other_shows_same(pane)) {
             if (PaneRow other_row = pane.other->rows->find(before))
-                pane.other->rows->insert_before(other_row, entry_row(*pane.other->rows, added));
+                pane.other->rows->insert_before(other_row, entry_row(*pane.other, added));
         }
         link_before(*pane.folder, before, std::move(entry));
     } else {
-        pane.rows->append(entry_row(*pane.rows, added));
-        if (other_shows_same(pane)) pane.other->rows->append(entry_row(*pane.other->rows, added));
+        pane.rows->append(entry_row(pane, added));
+        if (other_shows_same(pane)) pane.other->rows->append(entry_row(*pane.other, added));
         pane.folder->entries.push_back(std::move(entry));
     }
 }
@@ -345,8 +348,8 @@ void pane_refresh_entry(Pane& pane, MenuEntry& entry)
 {
     PaneRow old_row = pane.rows->find(&entry);
     if (!old_row) return;
-    entry.image.reset();  // the icon may have changed
-    PaneRow new_row = entry_row(*pane.rows, entry);
+    if (entry.icon) pane.trees->icons.erase(*entry.icon);  // the icon's file may have changed
+    PaneRow new_row = entry_row(pane, entry);
     pane.rows->insert_before(old_row, new_row);
     pane.rows->remove(old_row);
     pane.rows->free_row(old_row);

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "gfx/draw.h"
 #include "menu/menu_entry.h"
 
 namespace vestrik {
@@ -45,12 +47,16 @@ public:
     virtual void set_label(const std::string& text) = 0;
 };
 
-// The four trees a settings window edits.
+// The small icons of the rows, by icon text: each is loaded once, an empty image when it cannot be.
+using RowIcons = std::unordered_map<std::string, Image>;
+
+// The four trees a settings window edits, and the icons of their rows.
 struct MenuTrees {
     std::unique_ptr<MenuList> menu_root = menu_list_new();
     std::unique_ptr<MenuList> trash = menu_list_new();
     std::unique_ptr<MenuList> left_box = menu_list_new();
     std::unique_ptr<MenuList> right_box = menu_list_new();
+    RowIcons icons;
 };
 
 struct SettingsWindow;
@@ -80,11 +86,12 @@ std::optional<std::string> folder_path(const MenuList& root, const MenuList* tar
 // The label of a pane showing `folder`: "Trash", "/", "Taskbar Left", "Taskbar Right", a path, or "??".
 std::string pane_label(const MenuTrees& trees, const MenuList* folder);
 
-// Fills the entry's small icon cache (an empty image when the icon cannot be loaded).
-void entry_load_image(MenuEntry& entry);
+// The 16 x 16 icon of a row showing `entry`, loaded at its first use; null when it has none or it cannot
+// be loaded.
+const Image* entry_row_icon(RowIcons& icons, const MenuEntry& entry);
 
-// A new row for `entry`: "---Separator---" without icon for a separator, else its icon and name.
-PaneRow entry_row(PaneRows& rows, MenuEntry& entry);
+// A new row of `pane` for `entry`: "---Separator---" without icon for a separator, else its icon and name.
+PaneRow entry_row(Pane& pane, MenuEntry& entry);
 
 // The entries the settings window's creation buttons make (not yet in any list).
 std::unique_ptr<MenuEntry> new_command_entry();

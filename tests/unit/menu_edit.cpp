@@ -297,16 +297,17 @@ TEST(MenuEditRows, RowOfEachKindAndIconCache)
     EXPECT_EQ(ed.rows('A'), "- Files cmd ?");
     auto& order = ed.rows_a.order;
     std::vector<FakeRow*> rows(order.begin(), order.end());
-    EXPECT_FALSE(rows[0]->has_icon);
-    EXPECT_EQ(root.entries[0]->image, nullptr);  // a separator loads nothing
+    const RowIcons& icons = ed.trees.icons;
+    EXPECT_FALSE(rows[0]->has_icon);  // a separator loads nothing
     EXPECT_TRUE(rows[1]->has_icon);
-    ASSERT_NE(root.entries[1]->image, nullptr);
-    EXPECT_TRUE(root.entries[1]->image->is_builtin());
-    EXPECT_EQ(root.entries[1]->image->width, 16u);
+    ASSERT_EQ(icons.count(":folder.png"), 1u);
+    EXPECT_TRUE(icons.at(":folder.png").is_builtin());
+    EXPECT_EQ(icons.at(":folder.png").width, 16u);
     EXPECT_FALSE(rows[2]->has_icon);  // unreadable icon: a row without one, cached as empty
-    ASSERT_NE(root.entries[2]->image, nullptr);
-    EXPECT_EQ(root.entries[2]->image->width, 0u);
+    ASSERT_EQ(icons.count("/nonexistent/icon.png"), 1u);
+    EXPECT_EQ(icons.at("/nonexistent/icon.png").width, 0u);
     EXPECT_FALSE(rows[3]->has_icon);  // empty icon text
+    EXPECT_EQ(icons.size(), 2u);
 }
 
 TEST(MenuEditRows, NewEntries)
@@ -434,7 +435,7 @@ TEST(MenuEditPanes, RefreshKeepsEachSelection)
     MenuEntry& b = *ed.trees.menu_root->entries[1];
     b.name = "bee";
     b.icon = ":folder.png";
-    b.image = std::make_unique<Image>();  // a cache from before the edit
+    ed.trees.icons[":folder.png"] = Image{};  // a cache from before the file changed
     pane_refresh_entry(ed.a, b);
     pane_refresh_entry(ed.b, b);
     ed.check('A');
