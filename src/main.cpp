@@ -10,9 +10,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "panel/app_menu.h"
 #include "panel/clock.h"
-#include "panel/launcher.h"
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/root_events.h"
@@ -49,12 +47,12 @@ int main()
     config.left_box_file = {paths.left_box_file.value_or(""), paths.left_box_file.has_value()};
     config.right_box_file = {paths.right_box_file.value_or(""), paths.right_box_file.has_value()};
 
-    // ":configure" opens a settings window over the menu files; its Done reloads the panel.
-    static const ConfigPaths configure_paths = paths;
+    // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus.
+    static const std::optional<std::string> app_menu_file = paths.app_menu_file;
     launch_set_configure_callback(
         [](void*) {
-            open_settings_window(display_state().root, 300, 200, configure_paths.app_menu_file, config,
-                                 reload_after_settings, nullptr);
+            open_settings_window(display_state().root, 300, 200, app_menu_file, config,
+                                 [](void*) { panel_reload_menus(); }, nullptr);
         },
         nullptr);
 
@@ -73,15 +71,7 @@ int main()
     // 8. Atoms, as answered.
     intern_atoms_finish();
 
-    // 13. Panel. After the settings window saved: the menu, both launcher boxes, then the layout.
-    static ConfigPaths saved_paths = paths;
-    ReloadHooks reload;
-    reload.reload_app_menu = [] { app_menu_load(saved_paths.app_menu_file); };
-    reload.rebuild_launcher_box = [](int box) {
-        launcher_box_build(box, box == 0 ? saved_paths.left_box_file : saved_paths.right_box_file);
-    };
-    reload.relayout_panel = [] { panel_relayout(); };
-    launch_set_reload_hooks(reload);
+    // 13. Panel.
     root_events_install();
     panel_build(paths.app_menu_file, config);
 

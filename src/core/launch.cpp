@@ -13,7 +13,6 @@ namespace {
 
 ConfigureCallback g_configure = nullptr;
 void* g_configure_data = nullptr;
-ReloadHooks g_reload;
 
 // Runs in the forked child: only async-signal-safe calls, no return into the panel, no stdio
 // flush and no atexit handlers (_exit).
@@ -66,23 +65,6 @@ void launch_protect_fd(int fd)
     int flags = fcntl(fd, F_GETFD);
     if (flags >= 0)
         fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-}
-
-void launch_set_reload_hooks(const ReloadHooks& hooks)
-{
-    g_reload = hooks;
-}
-
-void reload_after_settings(void*)
-{
-    if (g_reload.reload_app_menu)
-        g_reload.reload_app_menu();
-    if (g_reload.rebuild_launcher_box) {
-        g_reload.rebuild_launcher_box(0);
-        g_reload.rebuild_launcher_box(1);
-    }
-    if (g_reload.relayout_panel)
-        g_reload.relayout_panel();
 }
 
 }  // namespace vestrik

@@ -1,5 +1,5 @@
 // Running command texts: the internal ":configure", and everything else through the shell in a
-// process of its own that the panel never waits for. Also the reload the settings window asks for.
+// process of its own that the panel never waits for.
 #pragma once
 
 namespace vestrik {
@@ -15,17 +15,5 @@ void launch_set_configure_callback(ConfigureCallback callback, void* user_data);
 
 // Marks a descriptor close-on-exec so launched programs never get it (the X connection).
 void launch_protect_fd(int fd);
-
-// The panel's steps after the settings window has saved the menu files, installed at start-up.
-struct ReloadHooks {
-    void (*reload_app_menu)() = nullptr;
-    void (*rebuild_launcher_box)(int box) = nullptr;  // 0 left, 1 right
-    void (*relayout_panel)() = nullptr;
-};
-void launch_set_reload_hooks(const ReloadHooks& hooks);
-
-// Completion callback of the settings window: reloads the application menu, rebuilds launcher box 0
-// and then 1, and lays the panel out again. user_data is unused.
-void reload_after_settings(void* user_data);
 
 }  // namespace vestrik

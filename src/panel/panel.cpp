@@ -18,6 +18,7 @@
 
 #include <X11/Xutil.h>
 
+#include <array>
 #include <memory>
 
 namespace vestrik {
@@ -27,7 +28,7 @@ namespace {
 PanelState g_panel;
 PanelSlots g_slots;
 std::optional<std::string> g_app_menu_file;   // read when the dock is first shown
-TaskbarResizeHook g_taskbar_resize = nullptr;
+std::array<std::optional<std::string>, 2> g_box_files;   // left, right
 
 struct XFreeSizeHints {
     void operator()(XSizeHints* hints) const { XFree(hints); }
@@ -114,10 +115,11 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
 
     const std::uint32_t bg = static_cast<std::uint32_t>(settings.bg);
     menu_button_build(g_panel.window, g.y, g.height, &g_slots[kSlotMenuButton], bg);
-    launcher_box_setup(g_panel.window, g.height, 0, launcher_box_file(config, 0), settings.button_size,
-                       settings.spacing, bg, &g_slots[kSlotLeftBox]);
-    launcher_box_setup(g_panel.window, g.height, 1, launcher_box_file(config, 1), settings.button_size,
-                       settings.spacing, bg, &g_slots[kSlotRightBox]);
+    g_box_files = {launcher_box_file(config, 0), launcher_box_file(config, 1)};
+    launcher_box_setup(g_panel.window, g.height, 0, g_box_files[0], settings.button_size, settings.spacing, bg,
+                       &g_slots[kSlotLeftBox]);
+    launcher_box_setup(g_panel.window, g.height, 1, g_box_files[1], settings.button_size, settings.spacing, bg,
+                       &g_slots[kSlotRightBox]);
 
     tray_build(g_panel.window, g.height, g.width, tray_settings(config), &g_slots[kSlotTray], panel_relayout);
     pager_build(g_panel.window, g.height, g.y, pager_settings(config), &g_slots[kSlotPager]);
@@ -126,7 +128,6 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     panel_compute_taskbar_width();
     taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.x, g.y, taskbar_settings(config),
                   &g_slots[kSlotTaskbar]);
-    panel_set_taskbar_resize_hook(taskbar_resize);
     client_table_set_hooks({taskbar_invalidate, pager_invalidate, taskbar_title_changed});
 
     panel_place_parts();
@@ -160,14 +161,16 @@ void panel_place_parts()
 void panel_relayout()
 {
     panel_compute_taskbar_width();
-    if (g_taskbar_resize)
-        g_taskbar_resize(g_slots[kSlotTaskbar].width, g_panel.geometry.height);
+    taskbar_resize(g_slots[kSlotTaskbar].width, g_panel.geometry.height);
     panel_place_parts();
 }
 
-void panel_set_taskbar_resize_hook(TaskbarResizeHook hook)
+void panel_reload_menus()
 {
-    g_taskbar_resize = hook;
+    app_menu_load(g_app_menu_file);
+    launcher_box_build(0, g_box_files[0]);
+    launcher_box_build(1, g_box_files[1]);
+    panel_relayout();
 }
 
 const PanelState& panel_state()

@@ -25,14 +25,14 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
 // Lays the parts out again after one of them changed its width.
 void panel_relayout();
 
+// After the settings window saved the menu files: reloads the application menu, rebuilds both launcher
+// boxes from the files the panel was built with, then lays the parts out again.
+void panel_reload_menus();
+
 // The two steps of the layout, each on the process-wide slots: the taskbar width, then the placement
 // (which also moves the part windows).
 void panel_compute_taskbar_width();
 void panel_place_parts();
-
-// Resizes the taskbar to (width, height) and redraws it; set by the taskbar when it builds.
-using TaskbarResizeHook = void (*)(int width, int height);
-void panel_set_taskbar_resize_hook(TaskbarResizeHook hook);
 
 const PanelState& panel_state();
 PanelSlots& panel_slots();

@@ -216,19 +216,4 @@ TEST_F(Launch, FailedExecEndsWithoutPanelCode)
     EXPECT_EQ(written, "");
 }
 
-TEST(ReloadAfterSettings, RunsTheInstalledStepsInOrder)
-{
-    static std::string steps;
-    steps.clear();
-    ReloadHooks hooks;
-    hooks.reload_app_menu = [] { steps += "menu "; };
-    hooks.rebuild_launcher_box = [](int box) { steps += "box" + std::to_string(box) + " "; };
-    hooks.relayout_panel = [] { steps += "layout"; };
-    launch_set_reload_hooks(hooks);
-    reload_after_settings(nullptr);
-    EXPECT_EQ(steps, "menu box0 box1 layout");
-    launch_set_reload_hooks({});
-    reload_after_settings(nullptr);  // nothing installed: nothing happens
-}
-
 }  // namespace
