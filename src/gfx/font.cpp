@@ -1,5 +1,6 @@
 #include "gfx/font.h"
 
+#include "gfx/font_match.h"
 #include "gfx/utf8.h"
 
 #include "core/file_read.h"
@@ -14,6 +15,8 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -65,9 +68,18 @@ constexpr std::size_t kFontFileMax = std::size_t{64} << 20;
 // The size used when a font cannot be made at the size asked for.
 constexpr int kFallbackSize = 10;
 
-// Declared before the font list so the faces are released before the library at exit.
+// Declared before the font lists so the faces are released before the library at exit.
 std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
 std::list<Font> fonts;  // newest first
+
+// A face opened to draw the characters a font lacks, at that font's size.
+struct FallbackFace {
+    int id = -1;             // font_match's file id
+    std::uint64_t line = 0;  // the last line drawn with it
+    Font font;
+};
+std::list<FallbackFace> fallback_faces;  // most recently used first
+std::uint64_t current_line = 0;          // counts rendered lines
 
 // Scratch space of the renderer, reused by every call.
 std::vector<std::int32_t> scratch_codepoints;
@@ -88,14 +100,49 @@ void report_unusable_size(std::string_view name, int size)
 {
     static std::set<std::pair<std::string, int>> reported;
     if (reported.emplace(std::string(name), size).second)
-        std::fprintf(stderr, "font %.*s can't be used at size %d; using :default at size %d\n",
+        std::fprintf(stderr, "vestrik: font %.*s can't be used at size %d; using :default at size %d\n",
                      static_cast<int>(name.size()), name.data(), size, kFallbackSize);
 }
 
-FacePtr open_face(const Resource& resource, int size)
+// Says once per name that a font file or pattern gave no font.
+void report_unusable_name(std::string_view name, const char* what)
+{
+    static std::set<std::string, std::less<>> reported;
+    if (reported.emplace(name).second)
+        std::fprintf(stderr, "vestrik: %s '%.*s'; using :default\n", what, static_cast<int>(name.size()),
+                     name.data());
+}
+
+// What a font name stands for: a registered block or a file (by its name), or the file a pattern chose.
+struct FontSource {
+    std::string file;
+    int index = 0;
+    std::string pattern;
+};
+
+// Font family names never hold a '/', so such a name is a path even when no file is there.
+bool names_a_file(std::string_view name)
+{
+    struct stat st;
+    return name.find('/') != std::string_view::npos || ::stat(std::string(name).c_str(), &st) == 0;
+}
+
+// Nullopt for a pattern no font answers.
+std::optional<FontSource> font_source(std::string_view name)
+{
+    if (name.empty() || name.starts_with(':') || find_resource(name) || names_a_file(name))
+        return FontSource{std::string(name), 0, {}};
+    if (const std::optional<FontFile> file = font_match_pattern(name))
+        return FontSource{file->path, file->index, std::string(name)};
+    report_unusable_name(name, "no font matches");
+    return std::nullopt;
+}
+
+FacePtr open_face(const Resource& resource, int index, int size)
 {
     FT_Face raw = nullptr;
-    if (!library || FT_New_Memory_Face(library.get(), resource.data, static_cast<FT_Long>(resource.size), 0, &raw))
+    if (!library ||
+        FT_New_Memory_Face(library.get(), resource.data, static_cast<FT_Long>(resource.size), index, &raw))
         return nullptr;
     FacePtr face(raw);
     if (FT_Set_Char_Size(face.get(), 0, static_cast<FT_F26Dot6>(size) * 64, kDpi, kDpi))
@@ -129,22 +176,36 @@ void set_metrics(Font& font)
     font.line_height = font.ascent + font.descent;
 }
 
-Font* add_font(Resource& resource, int size, FacePtr face)
+void fill_font(Font& font, Resource& resource, int index, int size, FacePtr face)
 {
-    Font& font = fonts.emplace_front();
     font.size = size;
     font.face = std::move(face);
     font.refcount = 1;
     font.file = &resource;
+    font.face_index = index;
     set_metrics(font);
     ++resource.refcount;
+}
+
+Font* add_font(Resource& resource, int index, int size, FacePtr face, std::string pattern = {})
+{
+    Font& font = fonts.emplace_front();
+    fill_font(font, resource, index, size, std::move(face));
+    font.pattern = std::move(pattern);
     return &font;
 }
 
-Font* shared_font(std::string_view name, int size)
+// Drops a font's hold on its bytes; a file's bytes go with the last font reading them.
+void drop_resource(Resource* resource)
+{
+    if (--resource->refcount <= 0 && resource->from_file)
+        release_resource(resource);
+}
+
+Font* shared_font(std::string_view name, int index, int size)
 {
     for (Font& font : fonts) {
-        if (font.size == size && font.file->name == name) {
+        if (font.size == size && font.face_index == index && font.file->name == name) {
             ++font.refcount;
             return &font;
         }
@@ -204,7 +265,88 @@ const CachedGlyph& cached_glyph(const Font& font, unsigned index)
     return it->second;
 }
 
+void trim_glyph_cache(const Font& font)
+{
+    if (font.glyphs->bytes > kGlyphCacheBytes) {
+        font.glyphs->glyphs.clear();
+        font.glyphs->bytes = 0;
+    }
+}
+
+enum class FaceOpen { ok, busy, broken };
+
+// The fallback face of file `id` at `size`, opened when needed. When all the open faces have been drawn
+// with in the current line none can be closed for it (its glyphs are still to be copied): busy.
+FaceOpen open_fallback(int id, int size, Font*& out)
+{
+    for (auto it = fallback_faces.begin(); it != fallback_faces.end(); ++it) {
+        if (it->id == id && it->font.size == size) {
+            fallback_faces.splice(fallback_faces.begin(), fallback_faces, it);
+            it->line = current_line;
+            out = &it->font;
+            return FaceOpen::ok;
+        }
+    }
+    if (fallback_faces.size() >= kMaxFallbackFaces) {
+        auto victim = std::find_if(fallback_faces.rbegin(), fallback_faces.rend(),
+                                   [](const FallbackFace& f) { return f.line != current_line; });
+        if (victim == fallback_faces.rend())
+            return FaceOpen::busy;
+        Resource* resource = victim->font.file;
+        fallback_faces.erase(std::next(victim).base());  // the face goes before its bytes
+        drop_resource(resource);
+    }
+    const FontFile& file = font_match_file(id);
+    Resource* resource = find_resource(file.path);
+    if (!resource)
+        resource = read_font_file(file.path);
+    if (!resource)
+        return FaceOpen::broken;
+    FacePtr face = open_face(*resource, file.index, size);
+    if (!face) {
+        if (resource->refcount == 0 && resource->from_file)
+            release_resource(resource);
+        return FaceOpen::broken;
+    }
+    FallbackFace& added = fallback_faces.emplace_front();
+    added.id = id;
+    added.line = current_line;
+    fill_font(added.font, *resource, file.index, size, std::move(face));
+    out = &added.font;
+    return FaceOpen::ok;
+}
+
+// The face to draw code point cp from when `font` has no glyph for it, with the glyph's index there; null
+// when no font has it.
+const Font* fallback_font(const Font& font, std::int32_t cp, unsigned& index)
+{
+    // Control characters are drawn by no font.
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        return nullptr;
+    for (;;) {
+        const int id = font_match_codepoint(font.pattern, cp);
+        if (id < 0)
+            return nullptr;
+        Font* fallback = nullptr;
+        switch (open_fallback(id, font.size, fallback)) {
+        case FaceOpen::ok:
+            index = FT_Get_Char_Index(fallback->face.get(), static_cast<FT_ULong>(cp));
+            return index != 0 ? fallback : nullptr;
+        case FaceOpen::busy:
+            return nullptr;
+        case FaceOpen::broken:
+            font_match_unusable(id);  // its characters go to the next font that has them
+            break;
+        }
+    }
+}
+
 }  // namespace
+
+std::size_t font_fallback_faces_open()
+{
+    return fallback_faces.size();
+}
 
 int font_library_init()
 {
@@ -224,27 +366,35 @@ FT_LibraryRec_* font_library()
 
 Font* font_open(std::string_view name, int size)
 {
-    if (Font* font = shared_font(name, size))
-        return font;
-    Resource* resource = find_resource(name);
-    if (!resource && !name.starts_with(':'))
-        resource = read_font_file(name);
-    if (resource) {
-        if (FacePtr face = open_face(*resource, size))
-            return add_font(*resource, size, std::move(face));
-        // A file FreeType rejects is dropped, so the next open tries it again; one that other sizes
-        // still use stays.
-        if (resource->from_file && resource->refcount == 0)
-            release_resource(resource);
+    const std::optional<FontSource> source = font_source(name);
+    Resource* resource = nullptr;
+    if (source) {
+        if (Font* font = shared_font(source->file, source->index, size))
+            return font;
+        resource = find_resource(source->file);
+        if (!resource && !source->file.empty() && !source->file.starts_with(':'))
+            resource = read_font_file(source->file);
+        if (resource) {
+            if (FacePtr face = open_face(*resource, source->index, size))
+                return add_font(*resource, source->index, size, std::move(face), source->pattern);
+            // A file FreeType rejects is dropped, so the next open tries it again; one that other sizes
+            // still use stays.
+            if (resource->from_file && resource->refcount == 0) {
+                release_resource(resource);
+                resource = nullptr;
+            }
+        }
+        if (!source->file.empty() && !source->file.starts_with(':'))
+            report_unusable_name(name, "can't use the font file");
     }
     Resource* fallback = default_resource();
     if (!fallback)
         return nullptr;
     if (fallback != resource) {
-        if (Font* font = shared_font(fallback->name, size))
+        if (Font* font = shared_font(fallback->name, 0, size))
             return font;
-        if (FacePtr face = open_face(*fallback, size))
-            return add_font(*fallback, size, std::move(face));
+        if (FacePtr face = open_face(*fallback, 0, size))
+            return add_font(*fallback, 0, size, std::move(face));
     }
     // Not even the default font can be made at this size (FreeType refuses sizes it cannot scale to):
     // a sane size keeps every caller with a font.
@@ -260,8 +410,7 @@ void font_close(Font* font)
         return;
     Resource* resource = font->file;
     fonts.remove_if([font](const Font& f) { return &f == font; });  // the face goes before its data
-    if (--resource->refcount == 0 && resource->from_file)
-        release_resource(resource);
+    drop_resource(resource);
 }
 
 void text_compose(std::span<const PlacedGlyph> glyphs, unsigned width, int ascent, int line_height,
@@ -290,19 +439,27 @@ void text_render_codepoints(const Font& font, std::span<const std::int32_t> code
                             long max_width)
 {
     const long stop = std::clamp(max_width, 0L, kMaxLineWidth);
-    // The cache is only trimmed between lines: placed glyphs point into it.
-    if (font.glyphs->bytes > kGlyphCacheBytes) {
-        font.glyphs->glyphs.clear();
-        font.glyphs->bytes = 0;
-    }
+    // Caches are only trimmed and fallback faces only closed between lines: placed glyphs point into them.
+    ++current_line;
+    trim_glyph_cache(font);
+    for (const FallbackFace& f : fallback_faces)
+        trim_glyph_cache(f.font);
     scratch_placed.clear();
     long pen = 0;
     for (std::int32_t cp : codepoints) {
         if (pen >= stop)
             break;
         // Undecodable bytes show as the font's missing-glyph shape, glyph 0.
-        const unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
-        const CachedGlyph& glyph = cached_glyph(font, index);
+        unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
+        const Font* from = &font;
+        if (index == 0 && cp >= 0) {
+            unsigned other = 0;
+            if (const Font* fallback = fallback_font(font, cp, other)) {
+                from = fallback;
+                index = other;
+            }
+        }
+        const CachedGlyph& glyph = cached_glyph(*from, index);
         if (!glyph.loaded)
             continue;
         if (glyph.bitmap)

@@ -3,9 +3,11 @@
 
 #include "gfx/resources.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct Font {
     int size = 0;         // points at 96 dpi
     int refcount = 0;
     Resource* file = nullptr;  // the bytes the face reads
+    int face_index = 0;        // the face of a font collection
+    std::string pattern;       // the fontconfig pattern that chose the file; empty for files and resources
     std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
     std::unique_ptr<GlyphCache> glyphs;  // rendered glyphs, reused across calls
 
@@ -50,17 +54,28 @@ int font_library_init();
 // The process-wide FreeType handle, null before font_library_init.
 FT_LibraryRec_* font_library();
 
-// The shared font for (name, size). A name starting with ':' is an internal resource; any other name is
-// a font file, read into memory. Unknown resources, missing files and data FreeType rejects fall back to
-// ":default" at the same size (a failed file is tried again by the next call). A size at which not even
-// ":default" can be made (FreeType refuses it) gives ":default" at size 10, said once on stderr. Null
-// only when the default font cannot be opened at all.
+// The shared font for (name, size). A name starting with ':' is an internal resource; a name that holds
+// a '/' or names an existing file is a font file, read into memory; any other name is a fontconfig
+// pattern ("DejaVu Sans:bold"), matched once. Unknown resources fall back to ":default" at the same size;
+// so do missing or unusable files and patterns no font answers, said once per name on stderr (a failed
+// file is tried again by the next call). A size at which not even ":default" can be made (FreeType
+// refuses it) gives ":default" at size 10, said once on stderr. Null only when the default font cannot be
+// opened at all.
 Font* font_open(std::string_view name, int size);
 
 // Drops one reference; the last one releases the face and, for a font file, its bytes.
 void font_close(Font* font);
 
-// Renders text up to its first NUL, undecodable bytes as the missing-glyph shape. The overloads taking
+// At most this many fallback faces are open at once (the least recently used is closed for a new one);
+// a line that needs more shows the rest of its characters as missing-glyph boxes.
+inline constexpr std::size_t kMaxFallbackFaces = 6;
+
+// How many fallback faces are open now.
+std::size_t font_fallback_faces_open();
+
+// Renders text up to its first NUL, undecodable bytes as the missing-glyph shape. A character the font
+// lacks is drawn from the font fontconfig finds for it, at the same size and on the same baseline; when
+// no font has it, it shows as the font's missing-glyph shape. The overloads taking
 // `out` reuse its buffer, so a caller drawing on every refresh allocates nothing once warmed up.
 TextBitmap text_render(const Font& font, std::string_view utf8);
 void text_render(const Font& font, std::string_view utf8, TextBitmap& out);

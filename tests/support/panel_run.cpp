@@ -58,7 +58,7 @@ void write_menu_file(const std::filesystem::path& path, const std::vector<MenuSp
         throw std::runtime_error("cannot write menu file " + path.string());
 }
 
-PanelRun::PanelRun(const XServer& server, const PanelFiles& files)
+PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environment& env)
 {
     const std::filesystem::path dir = config_dir();
     std::filesystem::create_directories(dir);
@@ -74,9 +74,10 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files)
     // Docks of panels already running are not this one's; looked for before this one can make its own.
     std::vector<::Window> others;
     find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", others);
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{VESTRIK_BINARY},
-        Environment{{"DISPLAY", server.display_name()}, {"XDG_CONFIG_HOME", home_.str()}});
+    Environment panel_env = env;
+    panel_env["DISPLAY"] = server.display_name();
+    panel_env["XDG_CONFIG_HOME"] = home_.str();
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{VESTRIK_BINARY}, panel_env);
     const bool found = wait_until([&] {
         std::vector<::Window> docks;
         find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", docks);

@@ -48,7 +48,8 @@ struct PanelFiles {
 
 class PanelRun {
 public:
-    PanelRun(const XServer& server, const PanelFiles& files);
+    // env adds to (or, with std::nullopt, removes from) the panel's environment.
+    PanelRun(const XServer& server, const PanelFiles& files, const Environment& env = {});
     ~PanelRun();
     PanelRun(const PanelRun&) = delete;
     PanelRun& operator=(const PanelRun&) = delete;

@@ -29,6 +29,9 @@ protected:
             register_resource(":default", embedded_font_data());
         dir = fs::temp_directory_path() / ("vestrik-font-" + std::to_string(getpid()));
         fs::create_directories(dir);
+        // A fontconfig that knows no fonts: a character the embedded font lacks stays its box.
+        std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
