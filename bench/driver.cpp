@@ -8,6 +8,7 @@
 //                       real bursts arrive); prints "done" once the server has taken them all
 //   driver populate N   maps N titled windows and prints "ready"; each line "title" on stdin then changes
 //                       one window's title and answers "ok"; exits when stdin closes
+//   driver populate N cjk   the same with titles in Japanese (characters the panel's own font lacks)
 //
 // In the storm every step waits for the window manager to take it up (the map, the desktop change), so
 // all subjects see the same sequence of client-list and property changes.
@@ -32,6 +33,11 @@ Window root = 0;
 Atom net_wm_name = 0;
 Atom utf8_string = 0;
 Atom net_current_desktop = 0;
+bool cjk_titles = false;
+
+// 日本語のページ and 東京の天気, for titles drawn from a fallback font.
+const std::string kCjkTitle = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x9A\xE3\x83\xBC\xE3\x82\xB8 ";
+const std::string kCjkRenamed = "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\xA9\xE6\xB0\x97 ";
 
 double monotonic_seconds()
 {
@@ -74,7 +80,7 @@ Window map_client(int n, bool paced)
 {
     const Window w = XCreateSimpleWindow(dpy, root, 10 + n % 50, 10 + n % 40, 200, 100, 0, 0, 0xFFFFFF);
     XSelectInput(dpy, w, StructureNotifyMask);
-    const std::string name = "bench client " + std::to_string(n);
+    const std::string name = (cjk_titles ? kCjkTitle : std::string("bench client ")) + std::to_string(n);
     XStoreName(dpy, w, name.c_str());
     set_title(w, name);
     XMapWindow(dpy, w);
@@ -185,7 +191,7 @@ int populate(int count)
             continue;
         }
         if (line == "title") {
-            set_title(clients.front(), "renamed " + std::to_string(++changes));
+            set_title(clients.front(), (cjk_titles ? kCjkRenamed : std::string("renamed ")) + std::to_string(++changes));
             XSync(dpy, False);
             std::printf("ok\n");
             std::fflush(stdout);
@@ -200,7 +206,7 @@ int populate(int count)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N\n");
+        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N [cjk]\n");
         return 2;
     }
     dpy = XOpenDisplay(nullptr);
@@ -217,8 +223,10 @@ int main(int argc, char** argv)
         return waitmap();
     if (command == "storm" || command == "burst")
         return storm(command == "storm");
-    if (command == "populate" && argc > 2)
+    if (command == "populate" && argc > 2) {
+        cjk_titles = argc > 3 && std::strcmp(argv[3], "cjk") == 0;
         return populate(std::atoi(argv[2]));
+    }
     std::fprintf(stderr, "driver: unknown command %s\n", command.c_str());
     return 2;
 }
