@@ -7,8 +7,9 @@
 #include "gfx/png.h"
 #include "settings/chooser_pictures.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,8 @@ namespace vestrik {
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+}  // namespace
 
 enum class ChooserKind { directory, file, icon };
 
@@ -29,40 +32,38 @@ struct Chooser {
     int width = 0;
     int height = 0;
     SurfacePtr surface;
-    std::optional<std::string> chosen;
     std::array<DialogButton, 2> buttons{};
     DialogButton pressed = kNoDialogButton;
     ChooserDone on_done = nullptr;
     void* user_data = nullptr;
-    DirSelector* selector = nullptr;
+    DirSelectorPtr selector;
     int preview_x = 0;
     int preview_y = 0;
 };
 
-std::vector<std::unique_ptr<Chooser>> g_choosers;
+namespace {
 
-constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease, DestroyNotify};
+constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease};
 
-// Releases the record and its handlers; the selector and the window are the closing path's business,
-// and are already gone when the window was destroyed from outside.
-void cleanup(Chooser* c)
+// The answer of OK: the directory shown, or the file marked now (nothing after a change of directory,
+// which unmarks every row).
+std::optional<std::string> chosen(const Chooser& c)
 {
-    for (const int type : kHandlerTypes)
-        handler_remove(c->window, type);
-    const bool directory = c->kind == ChooserKind::directory;
-    std::erase_if(g_choosers, [&](const auto& owned) { return owned.get() == c; });
-    if (directory) {
-        std::fputs("dir selector destroyed\n", stdout);
-        std::fflush(stdout);
-    }
+    const DirSelector& s = *c.selector;
+    if (c.kind == ChooserKind::directory)
+        return s.path;
+    if (s.selected < 0 || s.selected >= static_cast<int>(s.entries.size()))
+        return std::nullopt;
+    return s.entries[static_cast<std::size_t>(s.selected)].full_path;
 }
 
-void close(Chooser* c)
+// Hands the answer to the owner, who releases the chooser: nothing of it is touched afterwards.
+void finish(Chooser* c, const std::optional<std::string>& answer)
 {
-    const ::Window window = c->window;
-    dir_selector_destroy(c->selector);
-    cleanup(c);
-    XDestroyWindow(display_state().display, window);
+    const ChooserDone on_done = c->on_done;
+    void* const owner = c->user_data;
+    if (on_done)
+        on_done(owner, answer);
 }
 
 int on_press(void* user_data, XEvent* event)
@@ -79,52 +80,33 @@ int on_release(void* user_data, XEvent* event)
     const int ok = c->kind == ChooserKind::directory ? 'O' : kChooserOk;
     const int cancel = c->kind == ChooserKind::directory ? 'C' : kChooserCancel;
     if (code == ok) {
-        std::optional<std::string> path =
-            c->kind == ChooserKind::directory ? std::optional<std::string>(dir_selector_path(c->selector)) : c->chosen;
         // Without a chosen file OK does nothing and the dialog stays open.
-        if (!path)
-            return 0;
-        const ChooserDone on_done = c->on_done;
-        void* const owner = c->user_data;
-        close(c);
-        if (on_done)
-            on_done(owner, *path);
+        const std::optional<std::string> path = chosen(*c);
+        if (path)
+            finish(c, path);
     } else if (code == cancel) {
-        close(c);
+        finish(c, std::nullopt);
     }
     return 0;
 }
 
-int on_destroy(void* user_data, XEvent* event)
+Chooser* create(std::unique_ptr<Chooser, ChooserDeleter>& owned, ChooserKind kind, ::Window parent, int x, int y,
+                int width, int height, ChooserDone on_done, void* user_data)
 {
-    auto* c = static_cast<Chooser*>(user_data);
-    if (event->xdestroywindow.window == c->window)
-        cleanup(c);
-    return 0;
-}
-
-Chooser* create(ChooserKind kind, ::Window parent, int x, int y, int width, int height, ChooserDone on_done,
-                void* user_data)
-{
-    Chooser* c = g_choosers.emplace_back(std::make_unique<Chooser>()).get();
+    owned.reset(new Chooser);
+    Chooser* c = owned.get();
     c->kind = kind;
     c->width = std::max(width, 1);
     c->height = std::max(height, 1);
     c->on_done = on_done;
     c->user_data = user_data;
     c->surface = surface_create(static_cast<unsigned>(c->width), static_cast<unsigned>(c->height));
-    // Structure events so that the chooser is released when its window goes with its parent. The file
-    // and icon choosers also select key presses, without a handler, so that keys typed over them do
-    // not reach the dialog underneath (the entry editor's text fields).
-    long mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-    if (kind != ChooserKind::directory)
-        mask |= KeyPressMask;
+    // No key presses: keys reach the settings window, which hands them to its topmost dialog.
     c->window = create_child_window(parent, x, y, static_cast<unsigned>(c->width), static_cast<unsigned>(c->height),
-                                    mask, 0);
+                                    ExposureMask | ButtonPressMask | ButtonReleaseMask, 0);
     handler_install(c->window, Expose, c, expose_handler<Chooser>);
     handler_install(c->window, ButtonPress, c, on_press);
     handler_install(c->window, ButtonRelease, c, on_release);
-    handler_install(c->window, DestroyNotify, c, on_destroy);
     Surface& s = *c->surface;
     fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, kWhite);
     return c;
@@ -140,17 +122,11 @@ ChooserLayout strip_layout(int width, int height, int strip_width, const std::ar
     return layout;
 }
 
-void file_selected(void* user_data, DirSelector*, const std::string& path)
-{
-    static_cast<Chooser*>(user_data)->chosen = path;
-}
-
 // The preview: the picture centred in the square when smaller than 32 along an axis, its middle 32
 // pixels when larger; white when the file cannot be read.
 void icon_selected(void* user_data, DirSelector*, const std::string& path)
 {
     auto* c = static_cast<Chooser*>(user_data);
-    c->chosen = path;
     Surface& s = *c->surface;
     fill_rect(s.pixels, s.width, s.height, c->preview_x, c->preview_y, kIconPreviewSize, kIconPreviewSize, kWhite);
     window_clear_area(c->window, c->preview_x, c->preview_y, kIconPreviewSize, kIconPreviewSize);
@@ -183,32 +159,58 @@ ChooserLayout icon_chooser_layout(int width, int height)
     return layout;
 }
 
-::Window dir_chooser_open(::Window parent, std::string_view start, ChooserDone on_done, void* user_data)
+void chooser_destroy(Chooser* c)
 {
-    Chooser* c = create(ChooserKind::directory, parent, 0, 0, kDirChooserWidth, kDirChooserHeight, on_done, user_data);
+    if (!c)
+        return;
+    for (const int type : kHandlerTypes)
+        handler_remove(c->window, type);
+    c->selector.reset();
+    XDestroyWindow(display_state().display, c->window);
+    delete c;
+}
+
+::Window chooser_window(const Chooser& chooser)
+{
+    return chooser.window;
+}
+
+void chooser_key(Chooser& chooser, unsigned long keysym)
+{
+    if (keysym == XK_Escape)
+        finish(&chooser, std::nullopt);
+}
+
+ChooserPtr dir_chooser_open(::Window parent, std::string_view start, ChooserDone on_done, void* user_data)
+{
+    ChooserPtr owned;
+    Chooser* c = create(owned, ChooserKind::directory, parent, 0, 0, kDirChooserWidth, kDirChooserHeight, on_done,
+                        user_data);
     c->buttons = kDirChooserButtons;
     dialog_picture_blit(dir_chooser_picture(), *c->surface, 0, 0);
     c->selector = dir_selector_create(c->window, kDirChooserSelectorX, kDirChooserSelectorY, kDirChooserSelectorWidth,
                                       kDirChooserSelectorHeight, start, 0, std::nullopt, nullptr, nullptr);
-    return c->window;
+    return owned;
 }
 
-::Window file_chooser_open(::Window parent, int x, int y, int width, int height, DirFilters filters,
-                           std::string_view start, ChooserDone on_done, void* user_data)
+ChooserPtr file_chooser_open(::Window parent, int x, int y, int width, int height, DirFilters filters,
+                             std::string_view start, ChooserDone on_done, void* user_data)
 {
-    Chooser* c = create(ChooserKind::file, parent, x, y, width, height, on_done, user_data);
+    ChooserPtr owned;
+    Chooser* c = create(owned, ChooserKind::file, parent, x, y, width, height, on_done, user_data);
     const ChooserLayout layout = file_chooser_layout(c->width, c->height);
     dialog_picture_blit(file_chooser_strip_picture(), *c->surface, layout.strip_x, layout.strip_y);
     c->selector = dir_selector_create(c->window, 0, 0, c->width, c->height - kStripHeight, start, 0,
-                                      std::move(filters), file_selected, c);
+                                      std::move(filters), nullptr, nullptr);
     c->buttons = layout.buttons;
-    return c->window;
+    return owned;
 }
 
-::Window icon_chooser_open(::Window parent, int x, int y, int width, int height, std::string_view start,
-                           ChooserDone on_done, void* user_data)
+ChooserPtr icon_chooser_open(::Window parent, int x, int y, int width, int height, std::string_view start,
+                             ChooserDone on_done, void* user_data)
 {
-    Chooser* c = create(ChooserKind::icon, parent, x, y, width, height, on_done, user_data);
+    ChooserPtr owned;
+    Chooser* c = create(owned, ChooserKind::icon, parent, x, y, width, height, on_done, user_data);
     const ChooserLayout layout = icon_chooser_layout(c->width, c->height);
     dialog_picture_blit(icon_chooser_strip_picture(), *c->surface, layout.strip_x, layout.strip_y);
     c->preview_x = layout.preview_x;
@@ -216,12 +218,7 @@ ChooserLayout icon_chooser_layout(int width, int height)
     c->selector = dir_selector_create(c->window, 0, 0, c->width, c->height - kStripHeight, start, 0,
                                       std::vector<std::string>{".png"}, icon_selected, c);
     c->buttons = layout.buttons;
-    return c->window;
-}
-
-int chooser_count_for_testing()
-{
-    return static_cast<int>(g_choosers.size());
+    return owned;
 }
 
 }  // namespace vestrik

@@ -34,6 +34,9 @@ const DialogButton* dialog_button_at(std::span<const DialogButton> table, int x,
 int dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
                         const XButtonEvent& event, DialogButton& pressed)
 {
+    // A button still held (button 1 down, then another press) shows released again before it is dropped.
+    if (pressed.x != -1)
+        invert(window, surface, pressed);
     const DialogButton* hit = event.button == Button1 ? dialog_button_at(table, event.x, event.y) : nullptr;
     if (!hit) {
         pressed = kNoDialogButton;
@@ -49,7 +52,10 @@ int dialog_button_release(::Window window, Surface& surface, const XButtonEvent&
     if (event.button != Button1 || pressed.x == -1)
         return -1;
     invert(window, surface, pressed);
-    return pressed.code;
+    // Released: a later press of another pointer button has nothing to show released again.
+    const int code = pressed.code;
+    pressed = kNoDialogButton;
+    return code;
 }
 
 }  // namespace vestrik

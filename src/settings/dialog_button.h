@@ -44,13 +44,13 @@ constexpr std::array<DialogButton, N> dialog_buttons_moved(const std::array<Dial
 }
 
 // Button 1 on a button of the table: holds it in `pressed`, inverts it on the surface, clears that part
-// of the window (exposures on) and returns 1. Any other press releases the held button (pressed x = -1)
-// and returns 0.
+// of the window (exposures on) and returns 1. Any other press drops the held button (pressed x = -1),
+// showing it released again, and returns 0.
 int dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
                         const XButtonEvent& event, DialogButton& pressed);
 
 // Button 1 released while a button is held: inverts it back and returns its code, wherever the pointer
-// is now. Otherwise -1. `pressed` is left as it was.
+// is now, and drops it. Otherwise -1.
 int dialog_button_release(::Window window, Surface& surface, const XButtonEvent& event,
                           DialogButton& pressed);
 

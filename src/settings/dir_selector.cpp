@@ -25,8 +25,6 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr int kRowGap = 3;
 constexpr std::string_view kUpLabel = "<UP>";
 
-std::vector<std::unique_ptr<DirSelector>> g_selectors;
-
 const Font* selector_font()
 {
     static const Font* font = font_open(":default", 12);
@@ -199,21 +197,6 @@ int on_press(void* user_data, XEvent* event)
     return 0;
 }
 
-void release(DirSelector* s)
-{
-    for (const int type : {Expose, ButtonPress, DestroyNotify})
-        handler_remove(s->window, type);
-    std::erase_if(g_selectors, [&](const auto& owned) { return owned.get() == s; });
-}
-
-int on_destroy(void* user_data, XEvent* event)
-{
-    auto* s = static_cast<DirSelector*>(user_data);
-    if (event->xdestroywindow.window == s->window)
-        release(s);
-    return 0;
-}
-
 }  // namespace
 
 DirSelectorGeometry dir_selector_geometry(int w, int h, int lh)
@@ -229,13 +212,15 @@ DirSelectorGeometry dir_selector_geometry(int w, int h, int lh)
     return g;
 }
 
-DirSelector* dir_selector_create(::Window parent, int x, int y, int width, int height, std::string_view start,
-                                 int show_hidden, DirFilters filters, DirSelectCallback on_select, void* user_data)
+DirSelectorPtr dir_selector_create(::Window parent, int x, int y, int width, int height, std::string_view start,
+                                   int show_hidden, DirFilters filters, DirSelectCallback on_select,
+                                   void* user_data)
 {
     selector_font();
     width = std::max(width, 1);
     height = std::max(height, 1);
-    DirSelector* s = g_selectors.emplace_back(std::make_unique<DirSelector>()).get();
+    DirSelectorPtr owned(new DirSelector);
+    DirSelector* s = owned.get();
     s->width = width;
     s->height = height;
     s->show_hidden = show_hidden;
@@ -245,10 +230,9 @@ DirSelector* dir_selector_create(::Window parent, int x, int y, int width, int h
     // Button releases are selected without a handler: over the selector they must not reach the dialog
     // behind it, whose release handler would act on a dialog button held earlier.
     s->window = create_child_window(parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                    ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask, 0);
+                                    ExposureMask | ButtonPressMask | ButtonReleaseMask, 0);
     handler_install(s->window, Expose, s, expose_handler<DirSelector>);
     handler_install(s->window, ButtonPress, s, on_press);
-    handler_install(s->window, DestroyNotify, s, on_destroy);
     s->surface = surface_create(static_cast<unsigned>(width), static_cast<unsigned>(height));
     s->selected = -1;
     if (dir_selector_list(s, start) != 0)
@@ -256,16 +240,17 @@ DirSelector* dir_selector_create(::Window parent, int x, int y, int width, int h
     s->first = 0;
     s->geometry = dir_selector_geometry(width, height, line_height());
     redraw(s);
-    return s;
+    return owned;
 }
 
 void dir_selector_destroy(DirSelector* selector)
 {
     if (!selector)
         return;
-    const ::Window window = selector->window;
-    release(selector);
-    XDestroyWindow(display_state().display, window);
+    for (const int type : {Expose, ButtonPress})
+        handler_remove(selector->window, type);
+    XDestroyWindow(display_state().display, selector->window);
+    delete selector;
 }
 
 const std::string& dir_selector_path(const DirSelector* selector)

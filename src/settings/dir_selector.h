@@ -2,10 +2,10 @@
 // directory (or on "<UP>", the parent) lists it instead; a click on any other entry selects it, marks
 // its row and reports its full path to the owner through on_select.
 //
-//   DirSelector* s = dir_selector_create(dialog, 0, 0, 550, 377, "/usr/share/icons", 0,
-//                                        std::vector<std::string>{".png"}, on_select, self);
-//   dir_selector_path(s);    // the directory shown
-//   dir_selector_destroy(s); // or let it go with its parent: DestroyNotify releases it the same way
+//   DirSelectorPtr s = dir_selector_create(dialog, 0, 0, 550, 377, "/usr/share/icons", 0,
+//                                          std::vector<std::string>{".png"}, on_select, self);
+//   dir_selector_path(s.get());  // the directory shown
+//   s.reset();                   // removes its handlers and destroys its window (the owner does this first)
 #pragma once
 
 #include "core/surface.h"
@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,12 +72,17 @@ struct DirSelector {
     std::string path;                // the directory listed
 };
 
-// Never null; the window is mapped. A start path that cannot be listed makes it list "/".
-DirSelector* dir_selector_create(::Window parent, int x, int y, int width, int height, std::string_view start,
-                                 int show_hidden, DirFilters filters, DirSelectCallback on_select,
-                                 void* user_data);
-// Releases everything and destroys the window; the pointer is invalid afterwards.
+// Removes the selector's handlers, destroys its window and frees it.
 void dir_selector_destroy(DirSelector* selector);
+struct DirSelectorDeleter {
+    void operator()(DirSelector* selector) const { dir_selector_destroy(selector); }
+};
+using DirSelectorPtr = std::unique_ptr<DirSelector, DirSelectorDeleter>;
+
+// Never null; the window is mapped. A start path that cannot be listed makes it list "/".
+DirSelectorPtr dir_selector_create(::Window parent, int x, int y, int width, int height, std::string_view start,
+                                   int show_hidden, DirFilters filters, DirSelectCallback on_select,
+                                   void* user_data);
 const std::string& dir_selector_path(const DirSelector* selector);
 // 0 when the listing of path replaced the old one; 1 when the directory cannot be read or has no entry
 // to show, and the selector stays as it was. The caller redraws.

@@ -5,11 +5,11 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "settings/text_entry.h"
-#include "settings/text_input.h"
 #include "settings/choosers.h"
 #include "settings/menu_edit.h"
 #include "settings/settings_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -60,6 +60,11 @@ constexpr PictureFrame kFrames[] = {
 
 constexpr DialogPicture kPicture{kWidth, kHeight, {}, kLabels, kCaptions, kFrames};
 
+// Where the editor keeps a path a chooser gave: the icon or the command field.
+enum class ChooserFor { icon = 1, command = 2 };
+
+}  // namespace
+
 struct EntryEditor {
     ::Window parent = 0;
     int parent_width = 0;
@@ -69,9 +74,10 @@ struct EntryEditor {
     MenuEntry* entry = nullptr;
     std::array<TextEntryPtr, 3> fields;
     int focus = 0;
-    TextInputPtr text_input;
     DialogButton pressed = kNoDialogButton;
     SettingsWindow* owner = nullptr;
+    ChooserPtr chooser;                   // open over the editor, or null
+    ChooserFor chooser_for = ChooserFor::icon;
 
     bool is_command() const { return fields[2] != nullptr; }
     int field_count() const { return is_command() ? 3 : 2; }
@@ -79,32 +85,24 @@ struct EntryEditor {
     {
         return std::span<const DialogButton>(kEntryEditorButtons).first(is_command() ? 4 : 3);
     }
+    TextEntry& focused() const { return *fields[static_cast<std::size_t>(focus)]; }
 };
 
-std::vector<std::unique_ptr<EntryEditor>> g_editors;
+namespace {
 
-constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease, KeyPress, DestroyNotify};
+constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease};
 
-// Frees everything the record holds; the entry is not touched. Used on closing and when the window
-// goes with the settings window.
-void release(EntryEditor* editor)
-{
-    for (const int type : kHandlerTypes) handler_remove(editor->window, type);
-    std::erase_if(g_editors, [&](const auto& owned) { return owned.get() == editor; });
-}
-
+// Closing hands the editor back to its settings window, which releases it: nothing of it is used after.
 void close(EntryEditor* editor)
 {
-    const ::Window window = editor->window;
-    release(editor);
-    XDestroyWindow(display_state().display, window);
+    editor->owner->editor.reset();
 }
 
 void move_focus(EntryEditor& editor, int to)
 {
-    text_entry_set_focus(*editor.fields[static_cast<std::size_t>(editor.focus)], 0);
+    text_entry_set_focus(editor.focused(), 0);
     editor.focus = to;
-    text_entry_set_focus(*editor.fields[static_cast<std::size_t>(editor.focus)], 1);
+    text_entry_set_focus(editor.focused(), 1);
 }
 
 // A field's text replaces the value unless it is empty: clearing a field never empties the entry.
@@ -126,13 +124,25 @@ void apply(EntryEditor* editor)
     for (Pane& pane : owner->panes) pane_refresh_entry(pane, entry);
 }
 
-// A chooser's answer goes into a field, to be applied only by OK. The editor may be gone by then only
-// if the chooser went with it, and then no answer comes.
-template <std::size_t Field>
-void take_path(void* user_data, const std::string& path)
+// A chooser's answer goes into its field, to be applied only by OK; either way the chooser goes.
+void chooser_done(void* user_data, const std::optional<std::string>& path)
 {
     auto* editor = static_cast<EntryEditor*>(user_data);
-    if (const auto& field = editor->fields[Field]) text_entry_set_text(*field, path);
+    const std::size_t field = editor->chooser_for == ChooserFor::icon ? 1 : 2;
+    if (path && editor->fields[field]) text_entry_set_text(*editor->fields[field], *path);
+    editor->chooser.reset();
+}
+
+void open_chooser(EntryEditor& editor, ChooserFor what)
+{
+    if (editor.chooser) return;
+    editor.chooser_for = what;
+    if (what == ChooserFor::command)
+        editor.chooser = file_chooser_open(editor.window, kChooserX, kChooserY, kChooserWidth, kChooserHeight, {},
+                                           "/usr/bin", chooser_done, &editor);
+    else
+        editor.chooser = icon_chooser_open(editor.window, kChooserX, kChooserY, kChooserWidth, kChooserHeight,
+                                           "/usr/share/icons", chooser_done, &editor);
 }
 
 int on_press(void* user_data, XEvent* event)
@@ -143,8 +153,11 @@ int on_press(void* user_data, XEvent* event)
     const int px = event->xbutton.x, py = event->xbutton.y;
     for (int i = 0; i < editor->field_count(); ++i) {
         const FieldRect& f = kEntryEditorFields[static_cast<std::size_t>(i)];
-        if (i != editor->focus && px >= f.x && px < f.x + f.width && py >= f.y && py < f.y + f.height) {
-            move_focus(*editor, i);
+        if (px >= f.x && px < f.x + f.width && py >= f.y && py < f.y + f.height) {
+            if (i != editor->focus) move_focus(*editor, i);
+            // The middle button pastes the primary selection, as everywhere on X.
+            if (event->xbutton.button == Button2)
+                settings_request_paste(*editor->owner, XA_PRIMARY, event->xbutton.time);
             break;
         }
     }
@@ -159,12 +172,10 @@ int on_release(void* user_data, XEvent* event)
         close(editor);
         break;
     case kEditorCommand:
-        file_chooser_open(editor->window, kChooserX, kChooserY, kChooserWidth, kChooserHeight, {}, "/usr/bin",
-                          take_path<2>, editor);
+        open_chooser(*editor, ChooserFor::command);
         break;
     case kEditorIcon:
-        icon_chooser_open(editor->window, kChooserX, kChooserY, kChooserWidth, kChooserHeight, "/usr/share/icons",
-                          take_path<1>, editor);
+        open_chooser(*editor, ChooserFor::icon);
         break;
     case kEditorOk:
         apply(editor);
@@ -172,36 +183,6 @@ int on_release(void* user_data, XEvent* event)
     default:
         break;
     }
-    return 0;
-}
-
-int on_key(void* user_data, XEvent* event)
-{
-    auto* editor = static_cast<EntryEditor*>(user_data);
-    unsigned long keysym = 0;
-    std::span<const std::int32_t> text;
-    if (!text_input_lookup(*editor->text_input, event, keysym, text) || (keysym == 0 && text.empty())) return 0;
-    switch (keysym) {
-    case XK_Tab:
-        move_focus(*editor, (editor->focus + 1) % editor->field_count());
-        break;
-    case XK_Return:
-        apply(editor);
-        break;
-    case XK_Escape:
-        close(editor);
-        break;
-    default:
-        text_entry_key(*editor->fields[static_cast<std::size_t>(editor->focus)], keysym, text);
-        break;
-    }
-    return 0;
-}
-
-int on_destroy(void* user_data, XEvent* event)
-{
-    auto* editor = static_cast<EntryEditor*>(user_data);
-    if (event->xdestroywindow.window == editor->window) release(editor);
     return 0;
 }
 
@@ -219,10 +200,20 @@ const DialogPicture& entry_editor_picture()
     return kPicture;
 }
 
+void entry_editor_destroy(EntryEditor* editor)
+{
+    if (!editor) return;
+    for (const int type : kHandlerTypes) handler_remove(editor->window, type);
+    editor->chooser.reset();
+    XDestroyWindow(display_state().display, editor->window);
+    delete editor;
+}
+
 ::Window open_entry_editor(SettingsWindow& owner, MenuEntry& entry)
 {
     if (entry.kind == MenuKind::separator) return 0;
-    EntryEditor* editor = g_editors.emplace_back(std::make_unique<EntryEditor>()).get();
+    EntryEditorPtr owned(new EntryEditor);
+    EntryEditor* editor = owned.get();
     editor->parent = owner.window;
     editor->parent_width = owner.surface ? owner.surface->width : kWidth;
     editor->parent_height = owner.surface ? owner.surface->height : kHeight;
@@ -233,16 +224,13 @@ const DialogPicture& entry_editor_picture()
     fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, 0x000000);
     dialog_picture_blit(kPicture, s, 0, 0);
 
+    // No key presses here: they reach the settings window, which hands them to its topmost dialog.
     editor->window = create_child_window(editor->parent, (editor->parent_width - kWidth) / 2,
                                          (editor->parent_height - kHeight) / 2, kWidth, kHeight,
-                                         KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
-                                             StructureNotifyMask,
-                                         0);
+                                         ButtonPressMask | ButtonReleaseMask | ExposureMask, 0);
     handler_install(editor->window, Expose, editor, expose_handler<EntryEditor>);
     handler_install(editor->window, ButtonPress, editor, on_press);
     handler_install(editor->window, ButtonRelease, editor, on_release);
-    handler_install(editor->window, KeyPress, editor, on_key);
-    handler_install(editor->window, DestroyNotify, editor, on_destroy);
 
     editor->fields[0] = make_field(*editor, 0, entry.name, 1);
     editor->fields[1] = make_field(*editor, 1, entry.icon, 0);
@@ -253,13 +241,40 @@ const DialogPicture& entry_editor_picture()
         fill_rect(s.pixels, s.width, s.height, m.x, m.y, m.width, m.height, kWhite);
     }
     editor->focus = 0;
-    editor->text_input = text_input_create(editor->window);
+    owner.editor = std::move(owned);
     return editor->window;
 }
 
-int entry_editor_count_for_testing()
+void entry_editor_key(EntryEditor& editor, const DialogKey& key)
 {
-    return static_cast<int>(g_editors.size());
+    if (editor.chooser) return chooser_key(*editor.chooser, key.keysym);
+    switch (key.keysym) {
+    case XK_Tab:
+    case XK_ISO_Left_Tab: {
+        const int n = editor.field_count();
+        const bool back = key.keysym == XK_ISO_Left_Tab || (key.state & ShiftMask);
+        move_focus(editor, (editor.focus + (back ? n - 1 : 1)) % n);
+        break;
+    }
+    case XK_Return:
+    case XK_KP_Enter:
+        apply(&editor);
+        break;
+    case XK_Escape:
+        close(&editor);
+        break;
+    default:
+        if ((key.state & ControlMask) && (key.keysym == XK_v || key.keysym == XK_V))
+            settings_request_paste(*editor.owner, settings_clipboard_atom(), key.time);
+        else
+            text_entry_key(editor.focused(), key.keysym, key.text, key.state);
+        break;
+    }
+}
+
+void entry_editor_paste(EntryEditor& editor, std::string_view text)
+{
+    if (!editor.chooser) text_entry_insert_text(editor.focused(), text);
 }
 
 }  // namespace vestrik

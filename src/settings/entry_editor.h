@@ -7,10 +7,13 @@
 #include "menu/menu_entry.h"
 #include "settings/dialog_button.h"
 #include "settings/dialog_picture.h"
+#include "settings/dialog_key.h"
 
 #include <X11/Xlib.h>
 
 #include <array>
+#include <memory>
+#include <string_view>
 
 namespace vestrik {
 
@@ -44,12 +47,24 @@ inline constexpr FieldRect kEntryEditorFolderMask{73, 221, 469, 26};
 // The dialog's picture, drawn from the tables above.
 const DialogPicture& entry_editor_picture();
 
-// Opens the editor over the settings window on `entry` (not owned; it must outlive the dialog, which
-// it does: the dialog covers the window, so nothing else can change the trees while it is open).
-// Separators have nothing to edit and get no dialog. Returns the dialog window, or 0.
+struct EntryEditor;
+void entry_editor_destroy(EntryEditor* editor);
+struct EntryEditorDeleter {
+    void operator()(EntryEditor* editor) const { entry_editor_destroy(editor); }
+};
+// The settings window owns its editor and releases it (handlers first, then its chooser, fields and
+// window) before anything the editor reaches.
+using EntryEditorPtr = std::unique_ptr<EntryEditor, EntryEditorDeleter>;
+
+// Opens the editor over the settings window on `entry` and gives it to the window, which owns it (and
+// the trees holding the entry). Separators have nothing to edit and get no dialog. Returns the dialog
+// window, or 0.
 ::Window open_entry_editor(SettingsWindow& owner, MenuEntry& entry);
 
-// For tests: entry editors open now.
-int entry_editor_count_for_testing();
+// A key the settings window received while the editor is its topmost dialog; with a chooser open the
+// chooser gets it instead.
+void entry_editor_key(EntryEditor& editor, const DialogKey& key);
+// Text pasted from a selection, for the focused field (nothing while a chooser covers it).
+void entry_editor_paste(EntryEditor& editor, std::string_view text);
 
 }  // namespace vestrik

@@ -21,9 +21,6 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr int kBottomMargin = 6;
 constexpr int kIconMax = 16;
 
-// Every live widget; a widget is released by list_destroy or by the DestroyNotify of its window.
-std::vector<std::unique_ptr<ListWidget>> g_lists;
-
 // The list font, opened once for all lists and labels.
 const Font* list_font()
 {
@@ -118,14 +115,6 @@ void insert_at(ListWidget* list, ListRows::iterator at, std::unique_ptr<ListRow>
     repaint_and_clear(list);
 }
 
-void release(ListWidget* list)
-{
-    const ::Window window = list->window;
-    for (const int type : {Expose, ButtonPress, ButtonRelease, DestroyNotify})
-        handler_remove(window, type);
-    std::erase_if(g_lists, [&](const auto& owned) { return owned.get() == list; });
-}
-
 bool inside(const ListRect& r, int x, int y)
 {
     return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
@@ -195,24 +184,16 @@ int on_release(void* user_data, XEvent* event)
     return 0;
 }
 
-int on_destroy(void* user_data, XEvent* event)
-{
-    auto* list = static_cast<ListWidget*>(user_data);
-    if (event->xdestroywindow.window == list->window)
-        release(list);
-    return 0;
-}
-
 }  // namespace
 
-ListWidget* list_create(::Window parent, int x, int y, int width, int height, ListCallback on_select,
-                        ListCallback on_activate, void* user_data)
+ListWidgetPtr list_create(::Window parent, int x, int y, int width, int height, ListCallback on_select,
+                          ListCallback on_activate, void* user_data)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    ListWidget* list = g_lists.emplace_back(std::make_unique<ListWidget>()).get();
+    ListWidgetPtr list(new ListWidget);
     list->window = create_child_window(parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                       ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask, 0);
+                                       ButtonPressMask | ButtonReleaseMask | ExposureMask, 0);
     list->surface = surface_create(static_cast<unsigned>(width), static_cast<unsigned>(height));
     list->width = width;
     list->height = height;
@@ -220,15 +201,14 @@ ListWidget* list_create(::Window parent, int x, int y, int width, int height, Li
     list->on_select = on_select;
     list->on_activate = on_activate;
     list->user_data = user_data;
-    handler_install(list->window, Expose, list, expose_handler<ListWidget>);
-    handler_install(list->window, ButtonPress, list, on_press);
-    handler_install(list->window, ButtonRelease, list, on_release);
-    handler_install(list->window, DestroyNotify, list, on_destroy);
+    handler_install(list->window, Expose, list.get(), expose_handler<ListWidget>);
+    handler_install(list->window, ButtonPress, list.get(), on_press);
+    handler_install(list->window, ButtonRelease, list.get(), on_release);
     // Unsigned, as a shift: a list lower than 35 pixels puts its arrows far below (never shown).
     const int arrow_y = static_cast<int>((static_cast<unsigned>(height) - 35u) >> 1);
     list->up_arrow = {3, arrow_y, kArrowPictureSize, kArrowPictureSize};
     list->down_arrow = {3, arrow_y + 19, kArrowPictureSize, kArrowPictureSize};
-    repaint(list);
+    repaint(list.get());
     return list;
 }
 
@@ -236,8 +216,10 @@ void list_destroy(ListWidget* list)
 {
     if (!list)
         return;
+    for (const int type : {Expose, ButtonPress, ButtonRelease})
+        handler_remove(list->window, type);
     XDestroyWindow(display_state().display, list->window);
-    release(list);
+    delete list;
 }
 
 std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
@@ -377,15 +359,28 @@ void list_page_down(ListWidget* list)
         set_scroll(list, scroll);
 }
 
+void list_show_row(ListWidget* list, const ListRow* row)
+{
+    if (!row)
+        return;
+    int scroll = list->scroll;
+    if (row_end(*row) > std::int64_t{scroll} + list->visible)
+        scroll = static_cast<int>(row_end(*row) - list->visible);
+    if (row->y < scroll)
+        scroll = row->y;
+    if (scroll != list->scroll)
+        set_scroll(list, scroll);
+}
+
 void draw_label(::Window window, Surface& surface, const ListRect& rect, std::string_view text, std::uint32_t fg,
-                std::uint32_t bg)
+                std::uint32_t bg, bool keep_start)
 {
     fill_rect(surface.pixels, surface.width, surface.height, rect.x, rect.y, rect.width, rect.height, bg);
     if (const Font* font = list_font()) {
         const TextBitmap bitmap = text_render(*font, text);
         const int tw = static_cast<int>(bitmap.width);
         const int h = bitmap.height;
-        const int src_x = tw > rect.width ? tw - rect.width : 0;
+        const int src_x = tw > rect.width && !keep_start ? tw - rect.width : 0;
         const int w = tw > rect.width ? rect.width : tw;
         const int src_y = h > rect.height ? (h - rect.height) / 2 : 0;
         const int dh = h > rect.height ? rect.height : h;

@@ -3,11 +3,11 @@
 // reported through on_select and a double click through on_activate. Also draw_label, one line of text
 // in a rectangle of a surface.
 //
-//   ListWidget* list = list_create(parent, 10, 40, 300, 400, on_select, on_activate, self);
+//   ListWidgetPtr list = list_create(parent, 10, 40, 300, 400, on_select, on_activate, self);
 //   list_append(list, list_make_row(icon.pixels(), icon.width, icon.height, "Firefox", entry));
 //   ListRow* row = list_find(list, entry);
 //   std::unique_ptr<ListRow> taken = list_remove(list, row);   // the caller owns it again
-//   list_destroy(list);   // or let it go with its parent: DestroyNotify releases it the same way
+//   list.reset();   // removes its handlers and destroys its window; the owner does this before its own
 #pragma once
 
 #include "core/surface.h"
@@ -65,10 +65,16 @@ inline constexpr int kListStripWidth = 22;
 inline constexpr int kListRowsLeft = 22;
 inline constexpr unsigned kListDoubleClickMs = 400;
 
-ListWidget* list_create(::Window parent, int x, int y, int width, int height, ListCallback on_select,
-                        ListCallback on_activate, void* user_data);
-// Destroys the window and releases the widget; the pointer is invalid afterwards.
+// Removes the widget's handlers, destroys its window and frees it.
 void list_destroy(ListWidget* list);
+struct ListWidgetDeleter {
+    void operator()(ListWidget* list) const { list_destroy(list); }
+};
+// A widget belongs to the dialog that made it, which releases it before its own window.
+using ListWidgetPtr = std::unique_ptr<ListWidget, ListWidgetDeleter>;
+
+ListWidgetPtr list_create(::Window parent, int x, int y, int width, int height, ListCallback on_select,
+                          ListCallback on_activate, void* user_data);
 
 // A row of icon (0xAARRGGBB, shrunk to fit 16 x 16 when larger; none when null or a side is 0) and
 // UTF-8 text, not yet in a list.
@@ -92,10 +98,14 @@ void list_set_highlight(ListWidget* list, ListRow* row, int on);
 void list_page_up(ListWidget* list);
 void list_page_down(ListWidget* list);
 
-// One line of text (list font) in a rectangle of a surface: the right-hand end when it is too wide,
-// the middle rows when it is too high; the rectangle is filled with bg and cleared on the window.
+// Scrolls the least that shows the whole row (its top, when it is higher than the view).
+void list_show_row(ListWidget* list, const ListRow* row);
+
+// One line of text (list font) in a rectangle of a surface: the right-hand end when it is too wide (or
+// the start, with keep_start), the middle rows when it is too high; the rectangle is filled with bg and
+// cleared on the window.
 void draw_label(::Window window, Surface& surface, const ListRect& rect, std::string_view text,
-                std::uint32_t fg, std::uint32_t bg);
+                std::uint32_t fg, std::uint32_t bg, bool keep_start = false);
 
 // --- the arithmetic of scrolling, drawing and hit testing, over rows with their y and height set ---
 

@@ -6,12 +6,12 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "settings/text_entry.h"
-#include "settings/text_input.h"
 #include "settings/choosers.h"
 #include "settings/desktop_import.h"
 #include "settings/menu_edit.h"
 #include "settings/settings_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -53,17 +53,19 @@ constexpr PictureFrame kFrames[] = {around(kScanList), around(kScanEntry), aroun
 
 constexpr DialogPicture kPicture{kWidth, kHeight, "Scan for Shortcuts", kLabels, kCaptions, kFrames};
 
+}  // namespace
+
 struct ScanDialog {
     ::Window window = 0;
     SurfacePtr surface;
     SettingsWindow* owner = nullptr;
     PanelConfig* config = nullptr;
-    TextInputPtr text_input;
-    ListWidget* list = nullptr;
+    ListWidgetPtr list;
     DialogButton pressed = kNoDialogButton;
     TextEntryPtr entry_field;
     int shown = 0;
     ListRow* selected = nullptr;
+    ChooserPtr chooser;   // the directory chooser over the dialog, or null
 
     std::vector<std::string>& dirs() const
     {
@@ -78,21 +80,16 @@ struct ScanDialog {
     }
 };
 
-std::vector<std::unique_ptr<ScanDialog>> g_dialogs;
+namespace {
 
-constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease, KeyPress, DestroyNotify};
-
-void release(ScanDialog* dialog)
-{
-    for (const int type : kHandlerTypes) handler_remove(dialog->window, type);
-    std::erase_if(g_dialogs, [&](const auto& owned) { return owned.get() == dialog; });
-}
+constexpr int kHandlerTypes[] = {Expose, ButtonPress, ButtonRelease};
 
 void fill_list(ScanDialog& dialog)
 {
-    list_clear(dialog.list);
+    list_clear(dialog.list.get());
     dialog.selected = nullptr;
-    for (const std::string& dir : dialog.dirs()) list_append(dialog.list, list_make_row(nullptr, 0, 0, dir, nullptr));
+    for (const std::string& dir : dialog.dirs())
+        list_append(dialog.list.get(), list_make_row(nullptr, 0, 0, dir, nullptr));
 }
 
 void on_select(void* user_data, ListWidget* list, ListRow* row)
@@ -104,9 +101,11 @@ void on_select(void* user_data, ListWidget* list, ListRow* row)
     dialog->selected = row;
 }
 
-void take_dir(void* user_data, const std::string& path)
+void chooser_done(void* user_data, const std::optional<std::string>& path)
 {
-    text_entry_set_text(*static_cast<ScanDialog*>(user_data)->entry_field, path);
+    auto* dialog = static_cast<ScanDialog*>(user_data);
+    if (path) text_entry_set_text(*dialog->entry_field, *path);
+    dialog->chooser.reset();
 }
 
 void show_list(ScanDialog& dialog, int which)
@@ -123,7 +122,7 @@ void add(ScanDialog& dialog)
 {
     std::string text = text_entry_get_text(*dialog.entry_field);
     if (text.empty()) return;
-    list_append(dialog.list, list_make_row(nullptr, 0, 0, text, nullptr));
+    list_append(dialog.list.get(), list_make_row(nullptr, 0, 0, text, nullptr));
     dialog.dirs().push_back(std::move(text));
 }
 
@@ -137,11 +136,12 @@ void move(ScanDialog& dialog, int step)
     if (i < 0 || j < 0 || j >= static_cast<std::ptrdiff_t>(dirs.size()) ||
         j >= static_cast<std::ptrdiff_t>(dialog.list->rows.size()))
         return;
-    const ListRow* neighbour = dialog.list->rows[static_cast<std::size_t>(j)].get();
-    std::unique_ptr<ListRow> row = list_remove(dialog.list, dialog.selected);
-    if (step < 0) list_insert_before(dialog.list, neighbour, std::move(row));
-    else list_insert_after(dialog.list, neighbour, std::move(row));
-    list_set_highlight(dialog.list, dialog.selected, 1);
+    ListWidget* list = dialog.list.get();
+    const ListRow* neighbour = list->rows[static_cast<std::size_t>(j)].get();
+    std::unique_ptr<ListRow> row = list_remove(list, dialog.selected);
+    if (step < 0) list_insert_before(list, neighbour, std::move(row));
+    else list_insert_after(list, neighbour, std::move(row));
+    list_set_highlight(list, dialog.selected, 1);
     std::swap(dirs[static_cast<std::size_t>(i)], dirs[static_cast<std::size_t>(j)]);
 }
 
@@ -151,7 +151,7 @@ void remove_selected(ScanDialog& dialog)
     auto& dirs = dialog.dirs();
     const std::ptrdiff_t i = dialog.index_of(dialog.selected);
     if (i < 0 || i >= static_cast<std::ptrdiff_t>(dirs.size())) return;
-    list_free_row(list_remove(dialog.list, dialog.selected));
+    list_free_row(list_remove(dialog.list.get(), dialog.selected));
     dialog.selected = nullptr;
     dirs.erase(dirs.begin() + i);
 }
@@ -174,13 +174,11 @@ void scan(ScanDialog& dialog)
     status(dialog, kScanComplete);
 }
 
+// Closes the dialog (its window releases it) and shows the menu's root, with what the import added.
 void back(ScanDialog* dialog)
 {
     SettingsWindow* owner = dialog->owner;
-    const ::Window window = dialog->window;
-    list_destroy(dialog->list);
-    release(dialog);
-    XDestroyWindow(display_state().display, window);
+    owner->scan.reset();
     for (Pane& pane : owner->panes) pane_show(pane, owner->menu_root.get());
 }
 
@@ -190,6 +188,11 @@ int on_press(void* user_data, XEvent* event)
     if (dialog_button_press(dialog->window, *dialog->surface, kScanButtons, event->xbutton, dialog->pressed))
         return 0;
     const int px = event->xbutton.x, py = event->xbutton.y;
+    if (event->xbutton.button == Button2 && px >= kScanEntry.x && px < kScanEntry.x + kScanEntry.width &&
+        py >= kScanEntry.y && py < kScanEntry.y + kScanEntry.height) {
+        settings_request_paste(*dialog->owner, XA_PRIMARY, event->xbutton.time);
+        return 0;
+    }
     if (px <= 3) return 0;
     // A toggle counts up to and including its last column and row.
     for (const DialogButton& t : kScanToggles)
@@ -203,8 +206,10 @@ int on_release(void* user_data, XEvent* event)
     switch (dialog_button_release(dialog->window, *dialog->surface, event->xbutton, dialog->pressed)) {
     case kScanAdd: add(*dialog); break;
     case kScanBrowse:
-        dir_chooser_open(dialog->window, dialog->shown == 1 ? "/usr/share/icons" : "/usr/share/applications",
-                         take_dir, dialog);
+        if (!dialog->chooser)
+            dialog->chooser = dir_chooser_open(
+                dialog->window, dialog->shown == 1 ? "/usr/share/icons" : "/usr/share/applications", chooser_done,
+                dialog);
         break;
     case kScanUp: move(*dialog, -1); break;
     case kScanDown: move(*dialog, +1); break;
@@ -216,24 +221,6 @@ int on_release(void* user_data, XEvent* event)
     return 0;
 }
 
-int on_key(void* user_data, XEvent* event)
-{
-    auto* dialog = static_cast<ScanDialog*>(user_data);
-    unsigned long keysym = 0;
-    std::span<const std::int32_t> text;
-    if (!text_input_lookup(*dialog->text_input, event, keysym, text) || (keysym == 0 && text.empty())) return 0;
-    if (keysym == XK_Tab || keysym == XK_Return || keysym == XK_Escape) return 0;
-    text_entry_key(*dialog->entry_field, keysym, text);
-    return 0;
-}
-
-int on_destroy(void* user_data, XEvent* event)
-{
-    auto* dialog = static_cast<ScanDialog*>(user_data);
-    if (event->xdestroywindow.window == dialog->window) release(dialog);
-    return 0;
-}
-
 }  // namespace
 
 const DialogPicture& scan_dialog_picture()
@@ -241,9 +228,20 @@ const DialogPicture& scan_dialog_picture()
     return kPicture;
 }
 
+void scan_dialog_destroy(ScanDialog* dialog)
+{
+    if (!dialog) return;
+    for (const int type : kHandlerTypes) handler_remove(dialog->window, type);
+    dialog->chooser.reset();
+    dialog->list.reset();
+    XDestroyWindow(display_state().display, dialog->window);
+    delete dialog;
+}
+
 ::Window open_scan_dialog(SettingsWindow& owner)
 {
-    ScanDialog* dialog = g_dialogs.emplace_back(std::make_unique<ScanDialog>()).get();
+    ScanDialogPtr owned(new ScanDialog);
+    ScanDialog* dialog = owned.get();
     dialog->owner = &owner;
     dialog->config = owner.config;
     dialog->surface = surface_create(kWidth, kHeight);
@@ -252,16 +250,12 @@ const DialogPicture& scan_dialog_picture()
     const DialogButton& shortcut = kScanToggles[0];
     xor_rect(s.pixels, s.width, s.height, shortcut.x, shortcut.y, shortcut.width, shortcut.height, ~0u);
 
+    // No key presses here: they reach the settings window, which hands them to its topmost dialog.
     dialog->window = create_child_window(owner.window, 0, 0, kWidth, kHeight,
-                                         KeyPressMask | ButtonPressMask | ButtonReleaseMask | ExposureMask |
-                                             StructureNotifyMask,
-                                         0);
+                                         ButtonPressMask | ButtonReleaseMask | ExposureMask, 0);
     handler_install(dialog->window, Expose, dialog, expose_handler<ScanDialog>);
     handler_install(dialog->window, ButtonPress, dialog, on_press);
     handler_install(dialog->window, ButtonRelease, dialog, on_release);
-    handler_install(dialog->window, KeyPress, dialog, on_key);
-    handler_install(dialog->window, DestroyNotify, dialog, on_destroy);
-    dialog->text_input = text_input_create(dialog->window);
     dialog->entry_field = text_entry_create(dialog->window, s, kScanEntry.x, kScanEntry.y, kScanEntry.width,
                                             kScanEntry.height, "", 1);
     config_fill_default_dirs(*dialog->config);
@@ -269,12 +263,32 @@ const DialogPicture& scan_dialog_picture()
     dialog->list = list_create(dialog->window, kScanList.x, kScanList.y, kScanList.width, kScanList.height, on_select,
                                nullptr, dialog);
     fill_list(*dialog);
+    owner.scan = std::move(owned);
     return dialog->window;
 }
 
-int scan_dialog_count_for_testing()
+void scan_dialog_key(ScanDialog& dialog, const DialogKey& key)
 {
-    return static_cast<int>(g_dialogs.size());
+    if (dialog.chooser) return chooser_key(*dialog.chooser, key.keysym);
+    switch (key.keysym) {
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+    case XK_Return:
+    case XK_KP_Enter:
+    case XK_Escape:
+        break;
+    default:
+        if ((key.state & ControlMask) && (key.keysym == XK_v || key.keysym == XK_V))
+            settings_request_paste(*dialog.owner, settings_clipboard_atom(), key.time);
+        else
+            text_entry_key(*dialog.entry_field, key.keysym, key.text, key.state);
+        break;
+    }
+}
+
+void scan_dialog_paste(ScanDialog& dialog, std::string_view text)
+{
+    if (!dialog.chooser) text_entry_insert_text(*dialog.entry_field, text);
 }
 
 }  // namespace vestrik

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "settings/dialog_button.h"
+#include "settings/dialog_key.h"
 #include "settings/dialog_picture.h"
 #include "settings/list_widget.h"
 
 #include <X11/Xlib.h>
 
 #include <array>
+#include <memory>
+#include <string_view>
 
 namespace vestrik {
 
@@ -47,11 +50,22 @@ inline constexpr const char* kScanComplete = "Scan complete";
 // The dialog's picture, drawn from the tables above (the Shortcut toggle not yet inverted).
 const DialogPicture& scan_dialog_picture();
 
-// Opens the dialog over the settings window; the window's PanelConfig gets the default directories
-// where a list is empty. Returns the dialog window.
+struct ScanDialog;
+void scan_dialog_destroy(ScanDialog* dialog);
+struct ScanDialogDeleter {
+    void operator()(ScanDialog* dialog) const { scan_dialog_destroy(dialog); }
+};
+// The settings window owns its scan dialog and releases it (handlers first, then its chooser, list,
+// field and window) before its own trees.
+using ScanDialogPtr = std::unique_ptr<ScanDialog, ScanDialogDeleter>;
+
+// Opens the dialog over the settings window and gives it to the window; the window's PanelConfig gets
+// the default directories where a list is empty. Returns the dialog window.
 ::Window open_scan_dialog(SettingsWindow& owner);
 
-// For tests: scan dialogs open now.
-int scan_dialog_count_for_testing();
+// A key the settings window received while the dialog is its topmost one (or its chooser's, when open).
+void scan_dialog_key(ScanDialog& dialog, const DialogKey& key);
+// Text pasted from a selection, for the entry field (nothing while a chooser covers it).
+void scan_dialog_paste(ScanDialog& dialog, std::string_view text);
 
 }  // namespace vestrik

@@ -1,18 +1,20 @@
 #include "settings/settings_window.h"
 
-#include "settings/entry_editor.h"
-#include "settings/scan_dialog.h"
-
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
+#include <climits>
+#include <cstring>
 #include <utility>
 
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
+#include "gfx/png.h"
 #include "menu/menu_file.h"
 
 namespace vestrik {
@@ -21,21 +23,12 @@ namespace {
 
 // ---- the picture ----
 
-constexpr PictureButton label(int index, std::string_view text, PictureGlyph glyph = PictureGlyph::none)
-{
-    return {kSettingsButtons[static_cast<std::size_t>(index)], text, glyph};
-}
-
-constexpr PictureButton kLabels[] = {
-    label(0, "Left"),    label(1, "Right"),   label(2, "Left"),    label(3, "Right"),
-    label(4, "Root"),    label(5, "Up"),      label(6, "Trash"),   label(7, "Root"),
-    label(8, "Up"),      label(9, "Trash"),   label(10, "Sort"),   label(11, "Up"),
-    label(12, "Down"),   label(13, "Sort"),   label(14, "Up"),     label(15, "Down"),
-    label(16, "Delete"), label(17, "Open"),   label(18, "Edit"),   label(19, "", PictureGlyph::arrow_right),
-    label(20, "", PictureGlyph::arrow_left),  label(21, "Edit"),   label(22, "Open"), label(23, "Delete"),
-    label(24, "Done"),   label(25, "Scan"),   label(26, "Item"),   label(27, "Folder"),
-    label(28, "Sep."),   label(29, "Sep."),   label(30, "Folder"), label(31, "Item"),
-};
+constexpr auto kLabels = [] {
+    std::array<PictureButton, std::size(settings_table::kButtons)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = {kSettingsTable[i].rect, kSettingsTable[i].label, kSettingsTable[i].glyph};
+    return out;
+}();
 
 // Captions sit on the free space beside their buttons: "Taskbar" next to each pane's Left and Right,
 // "Move" between Sort and the Up/Down pair, "New" next to the creation buttons.
@@ -58,87 +51,109 @@ constexpr PictureFrame kFrames[] = {
 
 constexpr DialogPicture kPicture{kSettingsWidth, kSettingsHeight, "Menu Editor", kLabels, kCaptions, kFrames};
 
-// ---- what each code does ----
+constexpr std::uint32_t kMessageColour = 0xB00000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-enum class Action {
-    show_left, show_right, show_root, show_trash, parent, sort, move_up, move_down, remove, open, edit, across,
-    new_item, new_folder, new_separator, done, scan,
-};
+// Longest text taken from a selection: as much as a menu file can hold in one text.
+constexpr std::size_t kPasteMax = 65534;
 
-// Lists on which a button does nothing.
-enum class Refuse { never, lists, trash };
+const SettingsButton* button_of(int code)
+{
+    for (const SettingsButton& b : kSettingsTable)
+        if (b.rect.code == code) return &b;
+    return nullptr;
+}
 
-struct CodeAction {
-    int pane;  // 0 A, 1 B, -1 none
-    Action action;
-    Refuse refuse = Refuse::never;
-};
-
-constexpr CodeAction kActions[32] = {
-    {0, Action::show_left},  {0, Action::show_right}, {1, Action::show_left},  {1, Action::show_right},
-    {0, Action::show_root},  {0, Action::parent, Refuse::lists}, {0, Action::show_trash},
-    {1, Action::show_root},  {1, Action::parent, Refuse::lists}, {1, Action::show_trash},
-    {0, Action::remove},     {0, Action::edit},       {0, Action::across},
-    {1, Action::remove},     {1, Action::edit},       {1, Action::across},
-    {0, Action::new_folder, Refuse::lists}, {0, Action::new_item, Refuse::trash},
-    {0, Action::new_separator, Refuse::lists},
-    {1, Action::new_folder, Refuse::lists}, {1, Action::new_item, Refuse::trash},
-    {1, Action::new_separator, Refuse::lists},
-    {-1, Action::done},      {-1, Action::scan},
-    {0, Action::move_up},    {0, Action::move_down},  {0, Action::sort},       {0, Action::open},
-    {1, Action::move_up},    {1, Action::move_down},  {1, Action::sort},       {1, Action::open},
-};
-
-bool refused(const SettingsWindow& sw, const Pane& pane, Refuse refuse)
+bool refused(const SettingsWindow& sw, const Pane& pane, SettingsRefuse refuse)
 {
     const MenuList* f = pane.folder;
     switch (refuse) {
-    case Refuse::never: return false;
-    case Refuse::trash: return f == sw.trash.get();
-    case Refuse::lists: return f == sw.trash.get() || f == sw.left_box.get() || f == sw.right_box.get();
+    case SettingsRefuse::never: return false;
+    case SettingsRefuse::trash: return f == sw.trash.get();
+    case SettingsRefuse::lists: return f == sw.trash.get() || f == sw.left_box.get() || f == sw.right_box.get();
     }
     return false;
 }
 
-// ---- the open windows ----
+// ---- the one window ----
 
-std::vector<std::unique_ptr<SettingsWindow>>& open_windows()
-{
-    static std::vector<std::unique_ptr<SettingsWindow>> windows;
-    return windows;
-}
-
-// Releases the record: lists, surface, handlers and trees go with it.
-void release(SettingsWindow* sw)
-{
-    auto& windows = open_windows();
-    auto it = std::find_if(windows.begin(), windows.end(), [sw](const auto& w) { return w.get() == sw; });
-    if (it != windows.end()) windows.erase(it);
-}
+std::unique_ptr<SettingsWindow> g_window;
 
 std::optional<std::string> box_path(const ConfigString& file)
 {
     return file.given ? std::optional(file.value) : std::nullopt;
 }
 
-void write_files(const SettingsWindow& sw)
+void show_message(SettingsWindow& sw, std::string text)
 {
-    if (sw.menu_path) (void)menu_file_write(sw.menu_path, *sw.menu_root, sw.trash.get());
-    if (sw.config) {
-        (void)menu_file_write(box_path(sw.config->left_box_file), *sw.left_box, nullptr);
-        (void)menu_file_write(box_path(sw.config->right_box_file), *sw.right_box, nullptr);
-    }
+    sw.message = std::move(text);
+    draw_label(sw.window, *sw.surface, kSettingsMessage, sw.message, kMessageColour, kWhite, true);
 }
 
-void save_and_close(SettingsWindow* sw)
+// The three files, in the order of `damaged`.
+std::array<MenuFileSave, 3> files_of(const SettingsWindow& sw)
 {
-    write_files(*sw);
-    const ::Window window = sw->window;
-    const SettingsDone on_done = sw->on_done;
-    void* const on_done_data = sw->on_done_data;
-    release(sw);
-    XDestroyWindow(display_state().display, window);
+    std::array<MenuFileSave, 3> files{};
+    files[0] = {sw.menu_path, sw.menu_root.get(), sw.trash.get(), sw.damaged[0]};
+    if (sw.config) {
+        files[1] = {box_path(sw.config->left_box_file), sw.left_box.get(), nullptr, sw.damaged[1]};
+        files[2] = {box_path(sw.config->right_box_file), sw.right_box.get(), nullptr, sw.damaged[2]};
+    }
+    return files;
+}
+
+// Writes the three files, all or none. A failure keeps the window and every edit, and says which file
+// failed and why.
+void save_and_close(SettingsWindow& sw)
+{
+    if (std::optional<std::string> failure = menu_files_save(files_of(sw))) return show_message(sw, *failure);
+    const SettingsDone on_done = sw.on_done;
+    void* const on_done_data = sw.on_done_data;
+    g_window.reset();
     if (on_done) on_done(on_done_data);
+}
+
+// ---- keys ----
+
+void select_row(Pane& pane, std::ptrdiff_t step)
+{
+    ListWidget* list = static_cast<ListPaneRows*>(pane.rows)->list.get();
+    if (list->rows.empty()) return;
+    const auto it = std::find_if(list->rows.begin(), list->rows.end(),
+                                 [&](const auto& row) { return row.get() == pane.selected; });
+    std::ptrdiff_t index = it == list->rows.end() ? (step > 0 ? 0 : std::ssize(list->rows) - 1)
+                                                  : (it - list->rows.begin()) + step;
+    index = std::clamp<std::ptrdiff_t>(index, 0, std::ssize(list->rows) - 1);
+    ListRow* row = list->rows[static_cast<std::size_t>(index)].get();
+    pane_select(pane, row);
+    list_show_row(list, row);
+}
+
+// Return on the selected row: a folder opens, a command is edited, as a double click does.
+void activate(SettingsWindow& sw, Pane& pane, MenuEntry* entry)
+{
+    if (!entry) return;
+    if (entry->is_folder()) pane_show(pane, entry->children.get());
+    else if (entry->kind == MenuKind::command) open_entry_editor(sw, *entry);
+}
+
+// The keys of the menu editor itself, when no dialog is open.
+void editor_key(SettingsWindow& sw, const DialogKey& key)
+{
+    Pane& pane = sw.panes[static_cast<std::size_t>(sw.active_pane)];
+    switch (key.keysym) {
+    case XK_Up:
+    case XK_KP_Up: select_row(pane, -1); break;
+    case XK_Down:
+    case XK_KP_Down: select_row(pane, +1); break;
+    case XK_Return:
+    case XK_KP_Enter: activate(sw, pane, pane.selected ? pane.rows->entry_of(pane.selected) : nullptr); break;
+    case XK_Delete:
+    case XK_KP_Delete:
+        settings_window_action(sw, sw.active_pane == 0 ? kDeleteA : kDeleteB);
+        break;
+    default: break;
+    }
 }
 
 // ---- event handlers ----
@@ -158,34 +173,69 @@ int on_release(void* data, XEvent* event)
     return 0;
 }
 
-int on_client_message(void* data, XEvent* event)
+int on_key(void* data, XEvent* event)
 {
     auto* sw = static_cast<SettingsWindow*>(data);
+    DialogKey key;
+    if (!text_input_lookup(*sw->text_input, event, key.keysym, key.text) || (key.keysym == 0 && key.text.empty()))
+        return 0;
+    key.state = event->xkey.state;
+    key.time = event->xkey.time;
+    // The topmost dialog gets the key, wherever the pointer is.
+    if (sw->editor) entry_editor_key(*sw->editor, key);
+    else if (sw->scan) scan_dialog_key(*sw->scan, key);
+    else editor_key(*sw, key);
+    return 0;
+}
+
+::Atom paste_property()
+{
+    static const ::Atom atom = XInternAtom(display_state().display, "VESTRIK_PASTE", False);
+    return atom;
+}
+
+// The selection's text has arrived (or not): it goes to the topmost dialog's focused field.
+int on_selection(void* data, XEvent* event)
+{
+    auto* sw = static_cast<SettingsWindow*>(data);
+    const XSelectionEvent& e = event->xselection;
+    if (e.property == None) return 0;
+    const std::optional<std::string> text = get_utf8_property(sw->window, e.property, kPasteMax);
+    XDeleteProperty(display_state().display, sw->window, e.property);
+    if (!text) return 0;
+    if (sw->editor) entry_editor_paste(*sw->editor, *text);
+    else if (sw->scan) scan_dialog_paste(*sw->scan, *text);
+    return 0;
+}
+
+int on_client_message(void* data, XEvent* event)
+{
+    (void)data;
     const XClientMessageEvent& message = event->xclient;
     if (message.message_type != atoms().wm_protocols || message.format != 32 ||
         static_cast<::Atom>(message.data.l[0]) != atoms().wm_delete_window)
         return 0;
-    const ::Window window = message.window;
-    release(sw);
-    XDestroyWindow(display_state().display, window);
+    // Closing through the window manager discards every change. Dialogs, widgets and handlers go now,
+    // so input still queued for any of them finds nobody.
+    g_window.reset();
     return 0;
 }
 
-constexpr int kHandledTypes[] = {Expose, ButtonPress, ButtonRelease, ClientMessage};
+constexpr int kHandledTypes[] = {Expose, ButtonPress, ButtonRelease, KeyPress, SelectionNotify, ClientMessage};
 
-// A single click selects the row; a double click edits a command or enters a folder.
+// A single click selects the row (and makes its pane the one the keys act on); a double click edits a
+// command or enters a folder.
 void on_row_select(void* data, ListWidget*, ListRow* row)
 {
-    pane_select(*static_cast<Pane*>(data), row);
+    auto* pane = static_cast<Pane*>(data);
+    pane->owner->active_pane = pane == &pane->owner->panes[0] ? 0 : 1;
+    pane_select(*pane, row);
 }
 
 void on_row_activate(void* data, ListWidget*, ListRow* row)
 {
     auto* pane = static_cast<Pane*>(data);
-    auto* entry = static_cast<MenuEntry*>(list_row_data(row));
-    if (!entry) return;
-    if (entry->is_folder()) pane_show(*pane, entry->children.get());
-    else if (entry->kind == MenuKind::command) settings_open_entry_editor(*pane->owner, *pane, *entry);
+    activate(*pane->owner, *pane, static_cast<MenuEntry*>(list_row_data(row)));
 }
 
 ::Window create_top_level(::Window parent, int x, int y)
@@ -203,25 +253,71 @@ void on_row_activate(void* data, ListWidget*, ListRow* row)
                          ds.visual, mask, &attrs);
 }
 
-// The window manager's view of the window: its close protocol, its title, a class for window rules, and
-// a fixed size (the picture does not stretch).
+::Atom intern(const char* name)
+{
+    return XInternAtom(display_state().display, name, False);
+}
+
+// The window manager's view of the window: its close protocol, its title (without a terminating zero,
+// which some draw as a missing glyph), a class for window rules, the process and machine it belongs to,
+// that it takes the keyboard focus, a fixed size (the picture does not stretch) and an icon.
 void set_window_properties(::Window window)
 {
     ::Display* dpy = display_state().display;
     const unsigned long protocols[] = {atoms().wm_delete_window};
     set_atom_property(window, atoms().wm_protocols, protocols);
-    set_string_property(window, atoms().wm_name, "Vestrik Settings");
+
+    constexpr std::string_view kTitle = "Vestrik Settings";
+    const auto* title = reinterpret_cast<const unsigned char*>(kTitle.data());
+    XChangeProperty(dpy, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, title, static_cast<int>(kTitle.size()));
+    XChangeProperty(dpy, window, intern("_NET_WM_NAME"), intern("UTF8_STRING"), 8, PropModeReplace, title,
+                    static_cast<int>(kTitle.size()));
 
     char res_name[] = "vestrik-settings";
     char res_class[] = "Vestrik";
     XClassHint class_hint{res_name, res_class};
     XSetClassHint(dpy, window, &class_hint);
 
+    const unsigned long pid[] = {static_cast<unsigned long>(::getpid())};
+    set_cardinal_property(window, intern("_NET_WM_PID"), pid);
+    char host[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(host, sizeof host - 1) == 0)
+        XChangeProperty(dpy, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(dpy, window, &hints);
+
     XSizeHints size{};
     size.flags = PMinSize | PMaxSize;
     size.min_width = size.max_width = kSettingsWidth;
     size.min_height = size.max_height = kSettingsHeight;
     XSetWMNormalHints(dpy, window, &size);
+
+    if (const std::optional<Image> icon = load_icon(":self-settings.png", 64, 64); icon && icon->width) {
+        std::vector<unsigned long> data{icon->width, icon->height};
+        data.insert(data.end(), icon->pixels(), icon->pixels() + std::size_t{icon->width} * icon->height);
+        set_cardinal_property(window, atoms().net_wm_icon ? atoms().net_wm_icon : intern("_NET_WM_ICON"), data);
+    }
+}
+
+// Raises the open window and asks the window manager to give it the focus (as a pager would: the user
+// asked for it).
+void raise_and_focus(::Window window)
+{
+    ::Display* dpy = display_state().display;
+    XMapRaised(dpy, window);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atoms().net_active_window ? atoms().net_active_window : intern("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, display_state().root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
 }
 
 std::unique_ptr<MenuEntry> default_entry()
@@ -233,6 +329,13 @@ std::unique_ptr<MenuEntry> default_entry()
     entry->command = ":configure";
     entry->origin = ":internal";
     return entry;
+}
+
+// The file name of a path, for messages.
+std::string file_name(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -262,12 +365,12 @@ PaneRow ListPaneRows::make_row(const Image* icon, const std::string& text, MenuE
 
 void ListPaneRows::clear()
 {
-    list_clear(list);
+    list_clear(list.get());
 }
 
 void ListPaneRows::append(PaneRow row)
 {
-    if (auto taken = take_loose(row)) list_append(list, std::move(taken));
+    if (auto taken = take_loose(row)) list_append(list.get(), std::move(taken));
 }
 
 void ListPaneRows::append_all(const std::vector<PaneRow>& rows)
@@ -276,22 +379,22 @@ void ListPaneRows::append_all(const std::vector<PaneRow>& rows)
     taken.reserve(rows.size());
     for (PaneRow row : rows)
         if (auto t = take_loose(row)) taken.push_back(std::move(t));
-    list_append_rows(list, std::move(taken));
+    list_append_rows(list.get(), std::move(taken));
 }
 
 void ListPaneRows::insert_before(PaneRow before, PaneRow row)
 {
-    if (auto taken = take_loose(row)) list_insert_before(list, static_cast<ListRow*>(before), std::move(taken));
+    if (auto taken = take_loose(row)) list_insert_before(list.get(), static_cast<ListRow*>(before), std::move(taken));
 }
 
 void ListPaneRows::insert_after(PaneRow after, PaneRow row)
 {
-    if (auto taken = take_loose(row)) list_insert_after(list, static_cast<ListRow*>(after), std::move(taken));
+    if (auto taken = take_loose(row)) list_insert_after(list.get(), static_cast<ListRow*>(after), std::move(taken));
 }
 
 void ListPaneRows::remove(PaneRow row)
 {
-    if (auto taken = list_remove(list, static_cast<ListRow*>(row))) loose->push_back(std::move(taken));
+    if (auto taken = list_remove(list.get(), static_cast<ListRow*>(row))) loose->push_back(std::move(taken));
 }
 
 void ListPaneRows::free_row(PaneRow row)
@@ -301,7 +404,7 @@ void ListPaneRows::free_row(PaneRow row)
 
 PaneRow ListPaneRows::find(const MenuEntry* entry)
 {
-    return list_find(list, entry);
+    return list_find(list.get(), entry);
 }
 
 MenuEntry* ListPaneRows::entry_of(PaneRow row)
@@ -311,7 +414,7 @@ MenuEntry* ListPaneRows::entry_of(PaneRow row)
 
 void ListPaneRows::set_highlight(PaneRow row, bool on)
 {
-    list_set_highlight(list, static_cast<ListRow*>(row), on ? 1 : 0);
+    list_set_highlight(list.get(), static_cast<ListRow*>(row), on ? 1 : 0);
 }
 
 void ListPaneRows::set_label(const std::string& text)
@@ -323,36 +426,51 @@ void ListPaneRows::set_label(const std::string& text)
 
 SettingsWindow::~SettingsWindow()
 {
-    for (ListPaneRows& rows : pane_rows) {
-        if (rows.list) list_destroy(rows.list);
-        rows.list = nullptr;
-    }
-    surface.reset();
-    if (window)
-        for (int type : kHandledTypes) handler_remove(window, type);
+    // Handlers first: nothing queued for the window reaches it from here on. Then the dialogs (each
+    // removes its own handlers before its children go), the lists, and the window; the trees last.
+    for (int type : kHandledTypes) handler_remove(window, type);
+    editor.reset();
+    scan.reset();
+    for (ListPaneRows& rows : pane_rows) rows.list.reset();
+    text_input.reset();
+    XDestroyWindow(display_state().display, window);
 }
 
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
                                      PanelConfig& config, SettingsDone on_done, void* on_done_data)
 {
+    if (g_window) {
+        raise_and_focus(g_window->window);
+        return g_window.get();
+    }
     ::Display* dpy = display_state().display;
     auto owned = std::make_unique<SettingsWindow>();
     SettingsWindow* sw = owned.get();
 
     sw->window = create_top_level(parent, x, y);
-    XSelectInput(dpy, sw->window, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+    XSelectInput(dpy, sw->window, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask);
     handler_install(sw->window, Expose, sw, expose_handler<SettingsWindow>);
     handler_install(sw->window, ButtonPress, sw, on_press);
     handler_install(sw->window, ButtonRelease, sw, on_release);
+    handler_install(sw->window, KeyPress, sw, on_key);
+    handler_install(sw->window, SelectionNotify, sw, on_selection);
     handler_install(sw->window, ClientMessage, sw, on_client_message);
     set_window_properties(sw->window);
+    sw->text_input = text_input_create(sw->window);
 
     sw->surface = surface_create(kSettingsWidth, kSettingsHeight);
     dialog_picture_blit(kPicture, *sw->surface, 0, 0);
 
-    sw->menu_root = menu_file_read(menu_path, &sw->trash);
-    sw->left_box = menu_file_read(box_path(config.left_box_file));
-    sw->right_box = menu_file_read(box_path(config.right_box_file));
+    const std::array<std::optional<std::string>, 3> paths{menu_path, box_path(config.left_box_file),
+                                                           box_path(config.right_box_file)};
+    MenuFileLoad menu = menu_file_load(paths[0]);
+    MenuFileLoad left = menu_file_load(paths[1]);
+    MenuFileLoad right = menu_file_load(paths[2]);
+    sw->menu_root = std::move(menu.main);
+    sw->trash = std::move(menu.trash);
+    sw->left_box = std::move(left.main);
+    sw->right_box = std::move(right.main);
+    sw->damaged = {menu.damaged, left.damaged, right.damaged};
     sw->config = &config;
     sw->menu_path = menu_path;
     sw->on_done = on_done;
@@ -376,59 +494,77 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
         pane_show(pane, sw->menu_root.get());
     }
 
+    // A damaged file is kept whole beside the new one when Done rewrites it; say so before.
+    for (std::size_t i = 0; i < 3; ++i)
+        if (sw->damaged[i] && paths[i]) {
+            const std::string name = file_name(*paths[i]);
+            show_message(*sw, name + " is damaged: Done keeps it as " + name + "~");
+            break;
+        }
+
     XMapWindow(dpy, sw->window);
-    open_windows().push_back(std::move(owned));
+    g_window = std::move(owned);
     return sw;
+}
+
+SettingsWindow* settings_window_current()
+{
+    return g_window.get();
+}
+
+const std::string& settings_window_message(const SettingsWindow& sw)
+{
+    return sw.message;
 }
 
 void settings_window_action(SettingsWindow& sw, int code)
 {
-    if (code < 0 || code >= static_cast<int>(std::size(kActions))) return;
-    const CodeAction& what = kActions[code];
-    if (what.action == Action::done) return save_and_close(&sw);
-    if (what.action == Action::scan) return settings_open_scan_dialog(sw);
+    const SettingsButton* button = button_of(code);
+    if (!button) return;
+    // While a dialog covers the window its buttons cannot be reached; a call from outside is refused too.
+    if (sw.editor || sw.scan) return;
+    if (button->action == SettingsAction::done) return save_and_close(sw);
+    if (button->action == SettingsAction::scan) {
+        open_scan_dialog(sw);
+        return;
+    }
 
-    Pane& pane = sw.panes[static_cast<std::size_t>(what.pane)];
-    if (refused(sw, pane, what.refuse)) return;
-    switch (what.action) {
-    case Action::show_left: pane_show(pane, sw.left_box.get()); break;
-    case Action::show_right: pane_show(pane, sw.right_box.get()); break;
-    case Action::show_root: pane_show(pane, sw.menu_root.get()); break;
-    case Action::show_trash: pane_show(pane, sw.trash.get()); break;
-    case Action::parent: pane_show_parent(pane); break;
-    case Action::sort: pane_sort(pane); break;
-    case Action::move_up: pane_move_up(pane); break;
-    case Action::move_down: pane_move_down(pane); break;
-    case Action::remove: pane_delete(pane); break;
-    case Action::open: pane_open_selected(pane); break;
-    case Action::across: pane_move_across(pane); break;
-    case Action::new_item: pane_insert_new(pane, new_command_entry()); break;
-    case Action::new_folder: pane_insert_new(pane, new_folder_entry()); break;
-    case Action::new_separator: pane_insert_new(pane, new_separator_entry()); break;
-    case Action::edit:
+    Pane& pane = sw.panes[static_cast<std::size_t>(button->pane)];
+    if (refused(sw, pane, button->refuse)) return;
+    switch (button->action) {
+    case SettingsAction::show_left: pane_show(pane, sw.left_box.get()); break;
+    case SettingsAction::show_right: pane_show(pane, sw.right_box.get()); break;
+    case SettingsAction::show_root: pane_show(pane, sw.menu_root.get()); break;
+    case SettingsAction::show_trash: pane_show(pane, sw.trash.get()); break;
+    case SettingsAction::parent: pane_show_parent(pane); break;
+    case SettingsAction::sort: pane_sort(pane); break;
+    case SettingsAction::move_up: pane_move_up(pane); break;
+    case SettingsAction::move_down: pane_move_down(pane); break;
+    case SettingsAction::remove: pane_delete(pane); break;
+    case SettingsAction::open: pane_open_selected(pane); break;
+    case SettingsAction::across: pane_move_across(pane); break;
+    case SettingsAction::new_item: pane_insert_new(pane, new_command_entry()); break;
+    case SettingsAction::new_folder: pane_insert_new(pane, new_folder_entry()); break;
+    case SettingsAction::new_separator: pane_insert_new(pane, new_separator_entry()); break;
+    case SettingsAction::edit:
         if (pane.selected)
-            if (MenuEntry* entry = pane.rows->entry_of(pane.selected)) settings_open_entry_editor(sw, pane, *entry);
+            if (MenuEntry* entry = pane.rows->entry_of(pane.selected)) open_entry_editor(sw, *entry);
         break;
-    case Action::done:
-    case Action::scan: break;
+    case SettingsAction::done:
+    case SettingsAction::scan: break;
     }
 }
 
-std::vector<SettingsWindow*> settings_windows()
+::Atom settings_clipboard_atom()
 {
-    std::vector<SettingsWindow*> out;
-    for (const auto& w : open_windows()) out.push_back(w.get());
-    return out;
+    static const ::Atom atom = intern("CLIPBOARD");
+    return atom;
 }
 
-void settings_open_entry_editor(SettingsWindow& sw, Pane&, MenuEntry& entry)
+void settings_request_paste(SettingsWindow& sw, ::Atom selection, ::Time time)
 {
-    open_entry_editor(sw, entry);
-}
-
-void settings_open_scan_dialog(SettingsWindow& sw)
-{
-    open_scan_dialog(sw);
+    const ::Atom utf8 = atoms().utf8_string ? atoms().utf8_string : intern("UTF8_STRING");
+    XConvertSelection(display_state().display, selection, utf8, paste_property(), sw.window, time);
 }
 
 }  // namespace vestrik

@@ -2,24 +2,32 @@
 //
 // A managed 640 x 480 top-level window titled "Vestrik Settings": a fixed picture with 32 buttons, two
 // panes (list widgets over the editing model) and their path labels. Done writes the three menu files
-// and calls the completion callback; a close request from the window manager discards every change.
-// Each open window holds its own copies of the four trees; several may be open at once.
+// (all of them or none) and calls the completion callback; a close request from the window manager
+// discards every change. There is one window at a time: opening it again raises the open one. The
+// window owns the dialogs opened over it (entry editor, scan dialog, and their choosers) and releases
+// them before its own widgets and trees, so nothing still queued for a dialog can reach freed state.
+// Keys arrive at the window wherever the pointer is and go to its topmost dialog.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config.h"
 #include "core/surface.h"
+#include "settings/text_input.h"
 #include "settings/dialog_button.h"
 #include "settings/dialog_picture.h"
+#include "settings/entry_editor.h"
 #include "settings/list_widget.h"
 #include "settings/menu_edit.h"
+#include "settings/scan_dialog.h"
 
 namespace vestrik {
 
@@ -37,24 +45,85 @@ enum SettingsCode : int {
     kMoveUpB = 28, kMoveDownB = 29, kSortB = 30, kOpenB = 31,
 };
 
+enum class SettingsAction {
+    show_left, show_right, show_root, show_trash, parent, sort, move_up, move_down, remove, open, edit, across,
+    new_item, new_folder, new_separator, done, scan,
+};
+
+// Lists on which a button does nothing: never, the trash and both launcher boxes, or the trash.
+enum class SettingsRefuse { never, lists, trash };
+
+// One button of the window: where it is and its code, what the picture shows on it, and what it does to
+// which pane (0 A, 1 B, -1 the window).
+struct SettingsButton {
+    DialogButton rect;
+    std::string_view label;
+    PictureGlyph glyph;
+    int pane;
+    SettingsAction action;
+    SettingsRefuse refuse = SettingsRefuse::never;
+};
+
+namespace settings_table {
+using A = SettingsAction;
+using R = SettingsRefuse;
+constexpr PictureGlyph kNoGlyph = PictureGlyph::none;
 // Searched in this order; every button is 62 x 24.
-inline constexpr std::array<DialogButton, 32> kSettingsButtons{{
-    {4, 5, 62, 24, kShowLeftA},      {69, 5, 62, 24, kShowRightA},    {509, 5, 62, 24, kShowLeftB},
-    {574, 5, 62, 24, kShowRightB},   {4, 32, 62, 24, kShowRootA},     {69, 32, 62, 24, kParentA},
-    {134, 32, 62, 24, kShowTrashA},  {444, 32, 62, 24, kShowRootB},   {509, 32, 62, 24, kParentB},
-    {574, 32, 62, 24, kShowTrashB},  {4, 396, 62, 24, kSortA},        {134, 396, 62, 24, kMoveUpA},
-    {199, 396, 62, 24, kMoveDownA},  {574, 396, 62, 24, kSortB},      {379, 396, 62, 24, kMoveUpB},
-    {444, 396, 62, 24, kMoveDownB},  {4, 424, 62, 24, kDeleteA},      {69, 424, 62, 24, kOpenA},
-    {134, 424, 62, 24, kEditA},      {199, 424, 62, 24, kAcrossA},    {379, 424, 62, 24, kAcrossB},
-    {444, 424, 62, 24, kEditB},      {509, 424, 62, 24, kOpenB},      {574, 424, 62, 24, kDeleteB},
-    {293, 436, 62, 24, kDone},       {293, 408, 62, 24, kScan},       {69, 452, 62, 24, kNewItemA},
-    {134, 452, 62, 24, kNewFolderA}, {199, 452, 62, 24, kNewSepA},    {379, 452, 62, 24, kNewSepB},
-    {444, 452, 62, 24, kNewFolderB}, {509, 452, 62, 24, kNewItemB},
-}};
+inline constexpr SettingsButton kButtons[] = {
+    {{4, 5, 62, 24, kShowLeftA}, "Left", kNoGlyph, 0, A::show_left},
+    {{69, 5, 62, 24, kShowRightA}, "Right", kNoGlyph, 0, A::show_right},
+    {{509, 5, 62, 24, kShowLeftB}, "Left", kNoGlyph, 1, A::show_left},
+    {{574, 5, 62, 24, kShowRightB}, "Right", kNoGlyph, 1, A::show_right},
+    {{4, 32, 62, 24, kShowRootA}, "Root", kNoGlyph, 0, A::show_root},
+    {{69, 32, 62, 24, kParentA}, "Up", kNoGlyph, 0, A::parent, R::lists},
+    {{134, 32, 62, 24, kShowTrashA}, "Trash", kNoGlyph, 0, A::show_trash},
+    {{444, 32, 62, 24, kShowRootB}, "Root", kNoGlyph, 1, A::show_root},
+    {{509, 32, 62, 24, kParentB}, "Up", kNoGlyph, 1, A::parent, R::lists},
+    {{574, 32, 62, 24, kShowTrashB}, "Trash", kNoGlyph, 1, A::show_trash},
+    {{4, 396, 62, 24, kSortA}, "Sort", kNoGlyph, 0, A::sort},
+    {{134, 396, 62, 24, kMoveUpA}, "Up", kNoGlyph, 0, A::move_up},
+    {{199, 396, 62, 24, kMoveDownA}, "Down", kNoGlyph, 0, A::move_down},
+    {{574, 396, 62, 24, kSortB}, "Sort", kNoGlyph, 1, A::sort},
+    {{379, 396, 62, 24, kMoveUpB}, "Up", kNoGlyph, 1, A::move_up},
+    {{444, 396, 62, 24, kMoveDownB}, "Down", kNoGlyph, 1, A::move_down},
+    {{4, 424, 62, 24, kDeleteA}, "Delete", kNoGlyph, 0, A::remove},
+    {{69, 424, 62, 24, kOpenA}, "Open", kNoGlyph, 0, A::open},
+    {{134, 424, 62, 24, kEditA}, "Edit", kNoGlyph, 0, A::edit},
+    {{199, 424, 62, 24, kAcrossA}, "", PictureGlyph::arrow_right, 0, A::across},
+    {{379, 424, 62, 24, kAcrossB}, "", PictureGlyph::arrow_left, 1, A::across},
+    {{444, 424, 62, 24, kEditB}, "Edit", kNoGlyph, 1, A::edit},
+    {{509, 424, 62, 24, kOpenB}, "Open", kNoGlyph, 1, A::open},
+    {{574, 424, 62, 24, kDeleteB}, "Delete", kNoGlyph, 1, A::remove},
+    {{293, 436, 62, 24, kDone}, "Done", kNoGlyph, -1, A::done},
+    {{293, 408, 62, 24, kScan}, "Scan", kNoGlyph, -1, A::scan},
+    {{69, 452, 62, 24, kNewItemA}, "Item", kNoGlyph, 0, A::new_item, R::trash},
+    {{134, 452, 62, 24, kNewFolderA}, "Folder", kNoGlyph, 0, A::new_folder, R::lists},
+    {{199, 452, 62, 24, kNewSepA}, "Sep.", kNoGlyph, 0, A::new_separator, R::lists},
+    {{379, 452, 62, 24, kNewSepB}, "Sep.", kNoGlyph, 1, A::new_separator, R::lists},
+    {{444, 452, 62, 24, kNewFolderB}, "Folder", kNoGlyph, 1, A::new_folder, R::lists},
+    {{509, 452, 62, 24, kNewItemB}, "Item", kNoGlyph, 1, A::new_item, R::trash},
+};
+
+template <std::size_t N>
+constexpr std::array<DialogButton, N> rects(const SettingsButton (&table)[N])
+{
+    std::array<DialogButton, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = table[i].rect;
+    return out;
+}
+}  // namespace settings_table
+
+inline constexpr std::span<const SettingsButton> kSettingsTable = settings_table::kButtons;
+// The rectangles and codes alone, as dialog_button_press takes them.
+inline constexpr std::array<DialogButton, std::size(settings_table::kButtons)> kSettingsButtons =
+    settings_table::rects(settings_table::kButtons);
 
 // Where the panes' lists and path labels lie, pane A then pane B.
 inline constexpr std::array<ListRect, 2> kSettingsLists{{{5, 88, 309, 303}, {327, 88, 308, 303}}};
 inline constexpr std::array<ListRect, 2> kSettingsLabels{{{5, 60, 234, 22}, {401, 60, 234, 22}}};
+
+// Where the window writes its one-line message: under the heading, between the two rows of buttons.
+inline constexpr ListRect kSettingsMessage{200, 33, 240, 22};
 
 // The background picture, drawn from the tables above.
 const DialogPicture& settings_picture();
@@ -66,7 +135,7 @@ using LooseRows = std::vector<std::unique_ptr<ListRow>>;
 // The rows of a pane kept in a list widget.
 class ListPaneRows final : public PaneRows {
 public:
-    ListWidget* list = nullptr;
+    ListWidgetPtr list;
     ::Window window = 0;        // the settings window, for the path label
     Surface* surface = nullptr;
     ListRect label{};
@@ -91,8 +160,7 @@ private:
 
 using SettingsDone = void (*)(void* user_data);
 
-// One open settings window. It owns its window, surface, list widgets, handlers and trees, and is
-// released by Done or by the window manager's close request.
+// The settings window. It owns its window, surface, list widgets, handlers, dialogs and trees.
 struct SettingsWindow : MenuTrees {
     ::Window window = 0;
     SurfacePtr surface;
@@ -100,31 +168,43 @@ struct SettingsWindow : MenuTrees {
     LooseRows loose_rows;
     std::array<Pane, 2> panes{};            // A on the left, B on the right
     std::array<ListPaneRows, 2> pane_rows{};
+    int active_pane = 0;                    // where the arrow keys, Return and Delete act
     PanelConfig* config = nullptr;          // not owned; the scan dialog edits its directory lists
     std::optional<std::string> menu_path;   // the application menu file
+    std::array<bool, 3> damaged{};          // appmenu, leftbox, rightbox: kept as "name~" by Done
+    std::string message;                    // the one-line message shown, or empty
     SettingsDone on_done = nullptr;
     void* on_done_data = nullptr;
+    TextInputPtr text_input;                // keys of the window, for whichever dialog is on top
+    // The dialogs over the window; at most one of them is open (each covers the whole window). They
+    // come after everything they reach, so they are released first.
+    EntryEditorPtr editor;
+    ScanDialogPtr scan;
 
     SettingsWindow() = default;
     SettingsWindow(const SettingsWindow&) = delete;
     SettingsWindow& operator=(const SettingsWindow&) = delete;
-    ~SettingsWindow();  // destroys the lists and the surface, removes the handlers
+    ~SettingsWindow();  // handlers, dialogs, lists, surface, window, then the trees
 };
 
-// Opens a settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box files
-// named by `config`. `on_done(on_done_data)` is called after Done has written the files.
+// Opens the settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box
+// files named by `config`; when one is open already, raises and focuses that one instead and returns
+// it. `on_done(on_done_data)` is called after Done has written the files.
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
                                      PanelConfig& config, SettingsDone on_done, void* on_done_data);
+
+// The open settings window, or null.
+SettingsWindow* settings_window_current();
 
 // Runs the action of a button code, as a release on that button does.
 void settings_window_action(SettingsWindow& sw, int code);
 
-// The settings windows open now, oldest first.
-std::vector<SettingsWindow*> settings_windows();
+// The one-line message shown in the window (after a failed Done, or about a damaged file); empty for none.
+const std::string& settings_window_message(const SettingsWindow& sw);
 
-// Opens the entry editor over the window on `entry`, a row of `pane`.
-void settings_open_entry_editor(SettingsWindow& sw, Pane& pane, MenuEntry& entry);
-// Opens the scan dialog over the window.
-void settings_open_scan_dialog(SettingsWindow& sw);
+// Asks for the text of a selection (XA_PRIMARY, or the CLIPBOARD atom) as UTF-8; when it comes, the
+// topmost dialog's focused field gets it.
+void settings_request_paste(SettingsWindow& sw, ::Atom selection, ::Time time);
+::Atom settings_clipboard_atom();
 
 }  // namespace vestrik

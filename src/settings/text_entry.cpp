@@ -39,7 +39,8 @@ TextCell render_cell(const Font* font, std::uint32_t code_point)
         return cell;
     }
     TextBitmap bitmap;
-    const auto c = static_cast<std::int32_t>(code_point);
+    // A byte that is not UTF-8 is kept as it is and shown as the replacement character.
+    const std::int32_t c = text_cell_is_byte(code_point) ? 0xFFFD : static_cast<std::int32_t>(code_point);
     text_render_codepoints(*font, std::span(&c, 1), bitmap);
     cell.width = static_cast<int>(std::max(bitmap.width, 1u));
     cell.strip = std::move(bitmap.coverage);
@@ -86,23 +87,39 @@ void fill_cells(TextEntry& entry, std::span<const std::int32_t> code_points)
     entry.cursor = entry.count() - 1;
 }
 
-void delete_at_cursor(TextEntry& entry)
+// Deletes the cells [from, to) of the text (never the trailing space); the cursor goes to `from`.
+void delete_range(TextEntry& entry, int from, int to)
 {
-    const auto at = static_cast<std::size_t>(entry.cursor);
-    entry.cells.erase(entry.cells.begin() + entry.cursor);
-    text_cells_place(entry.cells, at);
+    to = std::min(to, entry.count() - 1);
+    if (from < 0 || from >= to)
+        return;
+    entry.cells.erase(entry.cells.begin() + from, entry.cells.begin() + to);
+    entry.cursor = from;
+    text_cells_place(entry.cells, static_cast<std::size_t>(from));
     text_entry_redraw(entry);
 }
 
-void insert_at_cursor(TextEntry& entry, std::uint32_t code_point)
+void delete_at_cursor(TextEntry& entry)
 {
-    if (entry.count() == entry.capacity) {
-        entry.capacity = text_entry_grown_capacity(entry.capacity);
-        entry.cells.reserve(static_cast<std::size_t>(entry.capacity));
-    }
+    delete_range(entry, entry.cursor, entry.cursor + 1);
+}
+
+void insert_at_cursor(TextEntry& entry, std::span<const std::int32_t> code_points)
+{
+    if (code_points.empty())
+        return;
+    const int needed = entry.count() + static_cast<int>(code_points.size());
+    while (entry.capacity < needed)
+        entry.capacity = text_entry_grown_capacity(std::max(entry.capacity, 2));
+    entry.cells.reserve(static_cast<std::size_t>(entry.capacity));
     const auto at = static_cast<std::size_t>(entry.cursor);
-    entry.cells.insert(entry.cells.begin() + entry.cursor, render_cell(entry.font, code_point));
-    ++entry.cursor;
+    std::vector<TextCell> added;
+    added.reserve(code_points.size());
+    for (const std::int32_t c : code_points)
+        added.push_back(render_cell(entry.font, static_cast<std::uint32_t>(c)));
+    entry.cells.insert(entry.cells.begin() + entry.cursor, std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+    entry.cursor += static_cast<int>(code_points.size());
     text_cells_place(entry.cells, at);
     text_entry_redraw(entry);
 }
@@ -110,7 +127,31 @@ void insert_at_cursor(TextEntry& entry, std::uint32_t code_point)
 // What a key may insert: a character, not a control code that would hide in a name or a command.
 bool insertable(std::int32_t c)
 {
-    return c >= 0x20 && c != 0x7f && c <= 0x10FFFF;
+    return c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xA0) && c <= 0x10FFFF;
+}
+
+bool is_space(std::uint32_t c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The start of the word before the cursor: back over spaces, then over the word.
+int word_start(const TextEntry& entry)
+{
+    int i = entry.cursor;
+    while (i > 0 && is_space(entry.cells[static_cast<std::size_t>(i - 1)].code_point))
+        --i;
+    while (i > 0 && !is_space(entry.cells[static_cast<std::size_t>(i - 1)].code_point))
+        --i;
+    return i;
+}
+
+// The text's characters, each byte that is not UTF-8 kept as a byte cell; up to the first NUL.
+std::vector<std::int32_t> cells_of(std::string_view text)
+{
+    std::vector<std::int32_t> code_points;
+    utf8_to_codepoints(text.substr(0, text.find('\0')), code_points);
+    return code_points;
 }
 
 }  // namespace
@@ -175,7 +216,7 @@ TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, 
     entry->focused = focused ? 1 : 0;
     entry->canvas = std::move(canvas);
     entry->font = entry_font();
-    const std::vector<std::int32_t> code_points = text_to_codepoints(text);
+    const std::vector<std::int32_t> code_points = cells_of(text);
     entry->capacity = text_entry_capacity_for(static_cast<int>(code_points.size()));
     fill_cells(*entry, code_points);
     text_entry_redraw(*entry);
@@ -203,7 +244,7 @@ void text_entry_destroy(TextEntry* entry)
 
 void text_entry_set_text(TextEntry& entry, std::string_view text)
 {
-    const std::vector<std::int32_t> code_points = text_to_codepoints(text);
+    const std::vector<std::int32_t> code_points = cells_of(text);
     const int n = static_cast<int>(code_points.size());
     if (entry.capacity < n + 1)
         entry.capacity = text_entry_capacity_for(n);
@@ -229,15 +270,36 @@ void text_entry_set_focus(TextEntry& entry, int focused)
     paint_cell(entry, static_cast<std::size_t>(entry.cursor), true);
 }
 
-void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std::int32_t> code_points)
+void text_entry_insert_text(TextEntry& entry, std::string_view text)
+{
+    std::vector<std::int32_t> code_points;
+    utf8_to_codepoints(text, code_points);
+    // Line breaks and other control codes have no place in a one-line field; undecodable bytes stay.
+    std::erase_if(code_points, [](std::int32_t c) { return c >= 0 && !insertable(c); });
+    insert_at_cursor(entry, code_points);
+}
+
+void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std::int32_t> code_points,
+                    unsigned state)
 {
     const int last = entry.count() - 1;
+    if (state & ControlMask) {
+        switch (keysym) {
+        case XK_a: case XK_A: text_entry_move_cursor(entry, 0); break;
+        case XK_e: case XK_E: text_entry_move_cursor(entry, last); break;
+        case XK_u: case XK_U: delete_range(entry, 0, entry.cursor); break;
+        case XK_k: case XK_K: delete_range(entry, entry.cursor, last); break;
+        case XK_w: case XK_W: delete_range(entry, word_start(entry), entry.cursor); break;
+        default: break;
+        }
+        // Other keys with Control (letters above all) insert nothing; the editing keys still work.
+        if (keysym < 0xff00)
+            return;
+    }
     switch (keysym) {
     case XK_BackSpace:
-        if (entry.cursor > 0) {
-            --entry.cursor;
-            delete_at_cursor(entry);
-        }
+        if (entry.cursor > 0)
+            delete_range(entry, entry.cursor - 1, entry.cursor);
         return;
     case XK_Home:
         text_entry_move_cursor(entry, 0);
@@ -259,7 +321,7 @@ void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std:
         return;
     default:
         if (!code_points.empty() && insertable(code_points[0]))
-            insert_at_cursor(entry, static_cast<std::uint32_t>(code_points[0]));
+            insert_at_cursor(entry, code_points.first(1));
         return;
     }
 }

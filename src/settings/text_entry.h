@@ -1,7 +1,9 @@
 // The single-line text field of the settings dialogs: black on white in the embedded font at size 12,
 // the cursor cell white on dark blue while focused, scrolled sideways to keep the cursor in view.
 // Each character is rendered once, into its own cell, when it enters the field; cursor moves repaint
-// two cells and only edits and scrolling repaint the whole field. No selection, clipboard or mouse.
+// two cells and only edits and scrolling repaint the whole field. No selection or mouse positioning;
+// the dialogs paste into it. A field holds bytes exactly: a byte that is not UTF-8 keeps a cell of its
+// own (shown as the replacement character) and is given back unchanged.
 #pragma once
 
 #include "core/surface.h"
@@ -21,7 +23,7 @@ namespace vestrik {
 
 // One character of the field and its rendered strip (width x the entry font's line height).
 struct TextCell {
-    std::uint32_t code_point = 0x20;
+    std::uint32_t code_point = 0x20;   // or a byte that is not UTF-8 (text_cell_is_byte)
     std::vector<std::uint8_t> strip;
     int width = 1;   // the glyph advance, at least 1
     int x = 0;       // left edge in text coordinates: the widths of all cells before it
@@ -58,9 +60,15 @@ struct TextEntryDeleter {
 };
 using TextEntryPtr = std::unique_ptr<TextEntry, TextEntryDeleter>;
 
+// A cell that stands for one undecodable byte (the mark of utf8.h).
+constexpr bool text_cell_is_byte(std::uint32_t code_point)
+{
+    return (code_point & 0x80000000u) != 0;
+}
+
 // A field in the rectangle (x, y, width, height) of the surface shown by window; its pictures reach
 // the screen through exposures of the window, which the window's Expose handler copies from the
-// surface. text is UTF-8 (undecodable bytes dropped, read up to a NUL); the cursor starts at the end.
+// surface. text is UTF-8 (undecodable bytes kept, read up to a NUL); the cursor starts at the end.
 // Needs the embedded font registered (":default").
 TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
                                std::string_view text, int focused);
@@ -73,9 +81,14 @@ void text_entry_set_text(TextEntry& entry, std::string_view text);
 std::string text_entry_get_text(const TextEntry& entry);
 void text_entry_set_focus(TextEntry& entry, int focused);
 // One key as text_input_lookup delivers it: BackSpace, Delete, Home, End, Left and Right edit and move;
-// any other key inserts the first code point it produced, unless that is 0 or a control character.
-// Callers keep Tab, Return and Escape for themselves.
-void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std::int32_t> code_points);
+// with Control, a and e go to the start and end, u and k delete to the start and end, w deletes the
+// word before the cursor, and no other letter inserts anything. Any other key inserts the first code
+// point it produced, unless that is 0 or a control character. Callers keep Tab, Return and Escape (and
+// the paste keys) for themselves.
+void text_entry_key(TextEntry& entry, unsigned long keysym, std::span<const std::int32_t> code_points,
+                    unsigned state = 0);
+// Inserts text at the cursor (a paste): control characters are dropped, undecodable bytes kept.
+void text_entry_insert_text(TextEntry& entry, std::string_view text);
 // Ignored for an index outside the cells or equal to the cursor.
 void text_entry_move_cursor(TextEntry& entry, int index);
 void text_entry_redraw(TextEntry& entry);

@@ -1,6 +1,8 @@
 // The scan dialog and the entry editor of the real panel, driven with real presses and keys over the
 // settings window: a scan fills the application menu from a directory of desktop entries (and a second
-// scan adds nothing); typing in the entry editor changes an entry, Escape leaves it as it was.
+// scan adds nothing); typing in the entry editor changes an entry, Escape leaves it as it was; keys reach
+// the dialog wherever the pointer is; bytes that are not UTF-8 survive an edit; and a close through the
+// window manager while input for a dialog is still queued leaves the panel running.
 #include "support/harness.h"
 #include "support/panel_run.h"
 
@@ -164,6 +166,34 @@ protected:
         for (int i = 0; i < times; ++i) key_tap(dpy(), keysym);
     }
 
+    // What a window manager sends when the user closes the window: straight to the window, so that it is
+    // queued before any input the test sends after it.
+    void close_by_wm()
+    {
+        send_client_message(dpy(), settings, settings, "WM_PROTOCOLS",
+                            {static_cast<long>(atom(dpy(), "WM_DELETE_WINDOW")), CurrentTime});
+    }
+
+    // The panel is alive and well: the settings window opens again.
+    void expect_alive(PanelRun& panel)
+    {
+        ASSERT_TRUE(wait_until([&] { return !window_exists(dpy(), settings); }));
+        EXPECT_TRUE(panel.process().running());
+        const ::Window before = settings;
+        clicked_box = 0;  // the boxes were not rebuilt: the same one opens the window again
+        ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+        EXPECT_NE(settings, before);
+        EXPECT_TRUE(panel.process().running()) << panel.process().stderr_text();
+    }
+
+    // Holds pointer button 1 down on a dialog button until the button shows held.
+    void hold(::Window window, const DialogButton& b)
+    {
+        pointer_move(dpy(), origin.x + b.x + b.width / 2, origin.y + b.y + b.height / 2);
+        pointer_press(dpy(), 1);
+        ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), window, b.x, b.y + b.height / 2) == 0xFFFFFFu; }));
+    }
+
     ::Window settings = 0;
     Rect origin;
 };
@@ -257,6 +287,118 @@ TEST_F(ImportDialogs, TypingInTheEntryEditorChangesTheEntryAndEscapeDoesNot)
     ASSERT_TRUE(wait_until([&] { return dialog_gone(editor); }));
     done();
     EXPECT_EQ(dump(*menu_file_read(appmenu.string())), "new name|:folder.png|old-new|");
+}
+
+// OK held in the entry editor, the window closed by the window manager, then the release: the release
+// and the keys after it were queued for a dialog that went with its window, and reach nobody.
+TEST_F(ImportDialogs, CloseWithInputQueuedForTheEntryEditor)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command("old", "old-cmd")},
+                             .leftbox = configure_button()});
+    const std::string before = read_file(panel.config_dir() / "appmenu");
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    click_first_row(0);
+    press_settings(kEditA);
+    const ::Window editor = wait_dialog();
+    ASSERT_NE(editor, 0u);
+    type("x");
+    ASSERT_NO_FATAL_FAILURE(hold(editor, kEntryEditorButtons[0]));
+    close_by_wm();
+    pointer_release(dpy(), 1);
+    tap(XK_Return);
+    ASSERT_NO_FATAL_FAILURE(expect_alive(panel));
+    EXPECT_EQ(read_file(panel.config_dir() / "appmenu"), before);
+}
+
+// The same for the scan dialog: Scan held (its release would start a scan into freed trees), the window
+// closed, then the release and a click on Back.
+TEST_F(ImportDialogs, CloseWithInputQueuedForTheScanDialog)
+{
+    TempDir data;
+    write(data.str() + "/apps/a.desktop", "[Desktop Entry]\nName=A\nExec=a\n");
+    PanelRun panel(*server, {.config = "clock_on 0\nmenu_shortcut_path { '" + data.str() + "/apps' }\n",
+                             .leftbox = configure_button()});
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    press_settings(kScan);
+    const ::Window dialog = wait_dialog();
+    ASSERT_NE(dialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(hold(dialog, kScanButtons[0]));
+    close_by_wm();
+    pointer_release(dpy(), 1);
+    const DialogButton& back = kScanButtons[6];
+    pointer_click(dpy(), origin.x + back.x + 5, origin.y + back.y + 5);
+    ASSERT_NO_FATAL_FAILURE(expect_alive(panel));
+    EXPECT_FALSE(fs::exists(panel.config_dir() / "appmenu"));
+}
+
+// ":configure" while the window is open raises that window instead of opening a second one.
+TEST_F(ImportDialogs, ConfigureAgainRaisesTheOpenWindow)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n", .leftbox = configure_button()});
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    const ::Window first = settings;
+    press_settings(kNewSepA);
+    const std::optional<Rect> box = window_rect(dpy(), clicked_box);
+    ASSERT_TRUE(box);
+    pointer_click(dpy(), box->x + 8, box->y + box->height / 2);
+    std::vector<::Window> all;
+    ASSERT_TRUE(wait_until([&] {
+        all.clear();
+        for (::Window w : get_windows(dpy(), root(), "_NET_CLIENT_LIST"))
+            if (get_string(dpy(), w, "WM_CLASS").value_or("").starts_with("vestrik-settings")) all.push_back(w);
+        return all.size() == 1;
+    }));
+    EXPECT_EQ(all[0], first);
+    EXPECT_TRUE(window_viewable(dpy(), first));
+}
+
+// With the window focused, keys reach the entry editor with the pointer far outside the window.
+TEST_F(ImportDialogs, TypingWithThePointerOutsideTheWindow)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command("old", "old-cmd")},
+                             .leftbox = configure_button()});
+    const fs::path appmenu = panel.config_dir() / "appmenu";
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    click_first_row(0);
+    press_settings(kEditA);
+    const ::Window editor = wait_dialog();
+    ASSERT_NE(editor, 0u);
+    // The window manager gave the window the keyboard focus.
+    ASSERT_TRUE(wait_until([&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy(), &focus, &revert);
+        return focus == settings;
+    }));
+    pointer_move(dpy(), origin.x + 700, origin.y + 10);  // right of the window
+    type("z");
+    tap(XK_Return);
+    ASSERT_TRUE(wait_until([&] { return dialog_gone(editor); }));
+    done();
+    EXPECT_EQ(dump(*menu_file_read(appmenu.string())), "oldz||old-cmd|");
+}
+
+// Name, icon and command hold bytes that are not UTF-8: Edit and OK without typing write them back as
+// they were.
+TEST_F(ImportDialogs, BytesThatAreNotUtf8SurviveAnEdit)
+{
+    const std::string name = "Caf\xe9", icon = "/x/ic\xe9.png", command = "run \xff\xfe";
+    PanelRun panel(*server, {.config = "clock_on 0\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command(name, command, icon)},
+                             .leftbox = configure_button()});
+    const fs::path appmenu = panel.config_dir() / "appmenu";
+    const std::string before = read_file(appmenu);
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    click_first_row(0);
+    press_settings(kEditA);
+    const ::Window editor = wait_dialog();
+    ASSERT_NE(editor, 0u);
+    press(editor, kEntryEditorButtons[0], true);
+    ASSERT_TRUE(wait_until([&] { return dialog_gone(editor); }));
+    done();
+    EXPECT_EQ(read_file(appmenu), before);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace vestrik::test {
 namespace {
 
@@ -152,34 +154,47 @@ TEST_F(SettingsEdit, CloseThroughTheWindowManagerChangesNoFile)
     EXPECT_EQ(read_file(dir / "rightbox"), rightbox);
 }
 
-TEST_F(SettingsEdit, FailedWriteKeepsTheOldFileAndStillReloads)
+// Done writes the three files or none: when one cannot be written, all three stay byte for byte, the
+// window stays open with the edits and says which file failed and why, and the panel is not reloaded.
+TEST_F(SettingsEdit, FailedDoneChangesNoFileAndKeepsTheWindowOpen)
 {
     // The application menu file outgrows a 64-byte file-size limit; the right box file stays under it.
     std::vector<MenuSpec> menu = {menu_command("x", "true", ":folder.png"),
                                   menu_command(std::string(200, 'n'), "true")};
-    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = menu, .leftbox = configure_button()});
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = menu, .leftbox = configure_button(),
+                             .rightbox = std::vector<MenuSpec>{}});
     const std::filesystem::path dir = panel.config_dir();
-    const std::string appmenu = read_file(dir / "appmenu");
-    const std::size_t parts_before = children_by_x(dpy(), panel.dock()).size();
-    rlimit limit{64, 64};
+    const std::string appmenu = read_file(dir / "appmenu"), leftbox = read_file(dir / "leftbox"),
+                      rightbox = read_file(dir / "rightbox");
+    rlimit limit{64, RLIM_INFINITY};
     ASSERT_EQ(::prlimit(panel.process().pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
 
     open_settings(panel);
     press(kShowRightB);
     click_first_row(0);  // x
-    press(kAcrossA);
+    press(kAcrossA);     // into the right box: written alone, the launcher would be in neither file
     press(kDone);
-    ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
-    ASSERT_TRUE(wait_until([&] { return children_by_x(dpy(), panel.dock()).size() == parts_before + 1; }))
-        << "the panel did not reload; running: " << panel.process().running();
-
+    const ListRect& m = kSettingsMessage;
+    EXPECT_TRUE(wait_until([&] {
+        const PixelGrab g = grab_pixels(dpy(), settings, m.x, m.y, m.width, m.height);
+        return std::any_of(g.rgb.begin(), g.rgb.end(), [](std::uint32_t p) { return (p & 0xFF) < 0x80; });
+    })) << "no message in the window";
+    EXPECT_TRUE(window_viewable(dpy(), settings));
     EXPECT_TRUE(panel.process().running());
     EXPECT_EQ(read_file(dir / "appmenu"), appmenu);
-    EXPECT_EQ(names(*menu_file_read((dir / "rightbox").string())), "x");
+    EXPECT_EQ(read_file(dir / "leftbox"), leftbox);
+    EXPECT_EQ(read_file(dir / "rightbox"), rightbox);
     for (const auto& file : std::filesystem::directory_iterator(dir))  // no temporary file left behind
         EXPECT_TRUE(file.path().filename() == "appmenu" || file.path().filename() == "leftbox" ||
                     file.path().filename() == "rightbox" || file.path().filename() == "config")
             << file.path();
+
+    // The edits are still there: with the limit lifted, Done saves them.
+    limit = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(panel.process().pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    press(kDone);
+    ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
+    EXPECT_EQ(names(*menu_file_read((dir / "rightbox").string())), "x");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -111,22 +112,49 @@ TEST(MenuFileParse, BytesToTrees)
     for (const Case& c : cases) EXPECT_EQ(dump_parse(c.bytes), c.tree) << c.what;
 }
 
-TEST(MenuFileParse, KeepsAtMostTheEntryLimitWhereverTheEntriesAre)
+// One limit for the writer and the reader: a tree the writer accepts is read back whole, one entry more
+// is refused, and a file of tiny records stops the reader there instead of costing hundreds of times its
+// size.
+TEST(MenuFileParse, OneWeightLimitForWriterAndReader)
 {
-    // One byte per separator would otherwise cost a whole entry each: hundreds of times the file.
-    const std::size_t max = menu_file_entries_max;
+    const std::size_t w = menu_file_entry_weight;
+    const std::size_t fit = (menu_file_weight_max - 1) / (w + 1);  // separators: one byte each, then 'E'
+    auto tree = menu_list_new();
+    for (std::size_t i = 0; i < fit; ++i) menu_entry_add(*tree, "", "", false).kind = MenuKind::separator;
+    EXPECT_EQ(menu_file_weight(*tree, nullptr), fit * (w + 1) + 1);
     MenuList trash;
-    auto flat = menu_file_parse(std::string(max + 50, 'S'), trash);
-    EXPECT_EQ(flat->size(), max);
+    const MenuFileParse back = menu_file_parse_checked(menu_file_encode(*tree, nullptr), trash);
+    EXPECT_TRUE(back.complete);
+    EXPECT_EQ(back.main->size(), fit);
 
-    // Folders, their contents and trash records all count; the end tags do not.
-    std::string nested = folder("F") + std::string(max - 3, 'S') + "E" + cmd('H', "t") + cmd('I', "last") +
-                         cmd('I', "dropped");
-    auto main = menu_file_parse(nested, trash);
-    ASSERT_EQ(main->size(), 2u);
-    EXPECT_EQ(main->entries[0]->children->size(), max - 3);
-    EXPECT_EQ(main->entries[1]->name, "last");
-    EXPECT_EQ(trash.size(), 1u);
+    menu_entry_add(*tree, "", "", false).kind = MenuKind::separator;
+    EXPECT_GT(menu_file_weight(*tree, nullptr), menu_file_weight_max);
+    const MenuFileSave save{"/nonexistent-dir/appmenu", tree.get(), nullptr, false};
+    EXPECT_EQ(menu_files_save(std::span(&save, 1)), "appmenu: File too large");  // refused before any file
+
+    const MenuFileParse flat = menu_file_parse_checked(std::string(fit + 50, 'S'), trash);
+    EXPECT_FALSE(flat.complete);
+    EXPECT_LE(flat.main->size(), fit);
+    EXPECT_GT(flat.main->size(), fit - 60);
+}
+
+// What the editor keeps as "name~": files that stop before their end, not files that end cleanly.
+TEST(MenuFileParse, CompleteOnlyUpToTheFinalEnd)
+{
+    MenuList trash;
+    const struct {
+        std::string bytes;
+        bool complete;
+    } cases[] = {
+        {"", true},
+        {"E", true},
+        {cmd('I', "a") + "E" + "garbage", true},
+        {cmd('I', "a"), false},                  // the final 'E' is missing
+        {folder("F") + cmd('I', "a") + "E", false},  // the folder's 'E' is there, the file's is not
+        {cmd('I', "a") + "X", false},
+        {cmd('I', "a").substr(0, 5), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(menu_file_parse_checked(c.bytes, trash).complete, c.complete) << c.bytes;
 }
 
 TEST(MenuFileParse, SeparatorsHaveEmptyTextsAndCommandsAllFour)
@@ -271,7 +299,7 @@ TEST(MenuEntry, TakeUnlinksOnlyDirectEntries)
 }
 
 // A million nested folders: writing, comparing, walking and freeing use no recursion; reading keeps only
-// as many levels as the entry limit allows.
+// as many levels as the weight limit allows.
 TEST(MenuFileParse, MillionNestedFoldersNeedNoStack)
 {
     constexpr std::size_t depth = 1'000'000;
@@ -290,7 +318,8 @@ TEST(MenuFileParse, MillionNestedFoldersNeedNoStack)
         });
         return deepest;
     };
-    EXPECT_EQ(deepest_of(*menu_file_parse(bytes, trash)), static_cast<int>(menu_file_entries_max) - 1);
+    const std::size_t kept = (menu_file_weight_max - bytes.size()) / menu_file_entry_weight;
+    EXPECT_EQ(deepest_of(*menu_file_parse(bytes, trash)), static_cast<int>(kept) - 1);
 
     auto tree = menu_list_new();
     MenuList* inner = tree.get();
@@ -432,6 +461,91 @@ TEST_F(MenuFileOnDisk, FailedWriteLeavesOldFileWhole)
     EXPECT_FALSE(menu_file_write(path("nodir/appmenu"), *sample(), nullptr));
     EXPECT_FALSE(menu_file_write(std::nullopt, *sample(), nullptr));
     EXPECT_EQ(contents(file), old_bytes);
+}
+
+// What the user made stays: a hard link is written in place (both names see the new menu), the owner
+// and mode stay, a read-only file is not replaced, and a file of several stops the whole save.
+TEST_F(MenuFileOnDisk, SaveKeepsLinksOwnersAndReadOnlyFiles)
+{
+    const std::string appmenu = path("appmenu"), other = path("other-name");
+    put(appmenu, "E");
+    ASSERT_EQ(::link(appmenu.c_str(), other.c_str()), 0);
+    put(path("leftbox"), "E");
+    ASSERT_EQ(::chown(path("leftbox").c_str(), 4321, 4321), 0);  // the tests run as root
+    ASSERT_EQ(::chmod(path("leftbox").c_str(), 0604), 0);
+    put(path("rightbox"), "E");
+    ASSERT_EQ(::chmod(path("rightbox").c_str(), 0444), 0);
+
+    auto main = sample();
+    std::vector<MenuFileSave> files{{appmenu, main.get(), nullptr, false},
+                                    {path("leftbox"), main.get(), nullptr, false},
+                                    {path("rightbox"), main.get(), nullptr, false}};
+    EXPECT_EQ(menu_files_save(files), "rightbox: Permission denied");
+    EXPECT_EQ(contents(appmenu), "E");
+    EXPECT_EQ(contents(path("leftbox")), "E");
+    EXPECT_EQ(files_in_dir(), 4u);
+
+    files.pop_back();
+    ASSERT_EQ(menu_files_save(files), std::nullopt);
+    const std::string bytes = menu_file_encode(*main, nullptr);
+    EXPECT_EQ(contents(appmenu), bytes);
+    EXPECT_EQ(contents(other), bytes) << "the hard link was split";
+    struct stat info {};
+    ASSERT_EQ(::stat(path("leftbox").c_str(), &info), 0);
+    EXPECT_EQ(contents(path("leftbox")), bytes);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4321u);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(files_in_dir(), 4u);
+}
+
+// A write in place that fails puts the old contents back, and the other files stay as they were.
+TEST_F(MenuFileOnDisk, FailedInPlaceWriteIsUndone)
+{
+    const std::string old_bytes = cmd('I', "old") + "E";
+    put(path("appmenu"), old_bytes);
+    ASSERT_EQ(::link(path("appmenu").c_str(), path("linked").c_str()), 0);
+    put(path("leftbox"), "E");
+    auto big = menu_list_new();
+    for (int i = 0; i < 100; ++i) menu_entry_add(*big, std::string(100, 'x'), "", false);
+    const auto small_tree = sample();
+    const std::vector<MenuFileSave> files{{path("leftbox"), small_tree.get(), nullptr, false},
+                                          {path("appmenu"), big.get(), nullptr, false}};
+    std::optional<std::string> result;
+    {
+        rlimit old_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        rlimit small = old_limit;
+        small.rlim_cur = 512;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        result = menu_files_save(files);
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    }
+    EXPECT_EQ(result, "appmenu: File too large");
+    EXPECT_EQ(contents(path("appmenu")), old_bytes);
+    EXPECT_EQ(contents(path("linked")), old_bytes);
+    EXPECT_EQ(contents(path("leftbox")), "E");
+    EXPECT_EQ(files_in_dir(), 3u);
+}
+
+// A file read with damage is kept as "name~" by the save that replaces it.
+TEST_F(MenuFileOnDisk, DamagedFileIsKeptAsBackup)
+{
+    const std::string damaged = cmd('I', "a") + "X garbage";
+    put(path("appmenu"), damaged);
+    MenuFileLoad load = menu_file_load(path("appmenu"));
+    EXPECT_TRUE(load.damaged);
+    EXPECT_EQ(dump(*load.main), "a|||");
+    EXPECT_FALSE(menu_file_load(path("missing")).damaged);
+    std::filesystem::create_directory(path("adir"));
+    EXPECT_TRUE(menu_file_load(path("adir")).damaged);
+
+    const MenuFileSave save{path("appmenu"), load.main.get(), load.trash.get(), load.damaged};
+    ASSERT_EQ(menu_files_save(std::span(&save, 1)), std::nullopt);
+    EXPECT_EQ(contents(path("appmenu~")), damaged);
+    MenuFileLoad again = menu_file_load(path("appmenu"));
+    EXPECT_FALSE(again.damaged);
+    EXPECT_EQ(dump(*again.main), "a|||");
 }
 
 }  // namespace

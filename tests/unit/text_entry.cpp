@@ -134,13 +134,55 @@ TEST_F(TextEntryTest, CellsFollowTheText)
     EXPECT_EQ(text_entry_get_text(*e), "h\xC3\xA9llo \xE2\x82\xAC");
 }
 
-TEST_F(TextEntryTest, UndecodableBytesAreDropped)
+// A field holds the bytes it was given: a byte that is not UTF-8 is a cell of its own, drawn as the
+// replacement character, and comes back unchanged.
+TEST_F(TextEntryTest, UndecodableBytesAreKept)
 {
     TextEntryPtr e = make("a\xFF" "b\xC3");
-    EXPECT_EQ(text_entry_get_text(*e), "ab");
+    EXPECT_EQ(text_entry_get_text(*e), "a\xFF" "b\xC3");
+    EXPECT_EQ(e->count(), 5);
+    EXPECT_TRUE(text_cell_is_byte(e->cells[1].code_point));
+    TextEntryPtr replacement = make("\xEF\xBF\xBD");
+    EXPECT_EQ(e->cells[1].strip, replacement->cells[0].strip);
     text_entry_set_text(*e, std::string_view("\xED\xA0\x80x\0y", 6));   // a surrogate, then text after a NUL
-    EXPECT_EQ(text_entry_get_text(*e), "x");
-    EXPECT_EQ(e->count(), 2);
+    EXPECT_EQ(text_entry_get_text(*e), "\xED\xA0\x80x");
+    EXPECT_EQ(e->count(), 5);
+    key(*e, kBackSpace);
+    key(*e, kBackSpace);
+    EXPECT_EQ(text_entry_get_text(*e), "\xED\xA0");
+}
+
+// Control with a letter edits (a, e, u, k, w) or does nothing; it never inserts. A paste drops line
+// breaks and control codes and keeps everything else, undecodable bytes included.
+TEST_F(TextEntryTest, ControlKeysAndPaste)
+{
+    struct Case {
+        const char* what;
+        unsigned long keysym;
+        std::string text;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"Ctrl+A to the start", 'a', "one two three", 0},
+        {"Ctrl+E to the end", 'e', "one two three", 13},
+        {"Ctrl+U deletes to the start", 'u', "three", 0},
+        {"Ctrl+K deletes to the end", 'k', "one two ", 8},
+        {"Ctrl+W deletes the word before", 'w', "one three", 4},
+        {"Ctrl+B inserts nothing", 'b', "one two three", 8},
+    };
+    for (const Case& c : cases) {
+        TextEntryPtr e = make("one two three");
+        for (int i = 0; i < 5; ++i) key(*e, kLeft);  // the cursor on the t of "three"
+        const std::int32_t control = static_cast<std::int32_t>(c.keysym) & 0x1f;
+        text_entry_key(*e, c.keysym, std::span(&control, 1), ControlMask);
+        EXPECT_EQ(text_entry_get_text(*e), c.text) << c.what;
+        EXPECT_EQ(e->cursor, c.cursor) << c.what;
+    }
+    TextEntryPtr e = make("ab");
+    key(*e, kLeft);
+    text_entry_insert_text(*e, "x\ny\t\xFFz");
+    EXPECT_EQ(text_entry_get_text(*e), "axy\xFFzb");
+    EXPECT_EQ(e->cursor, 5);
 }
 
 TEST_F(TextEntryTest, EditingKeys)

@@ -10,6 +10,8 @@
 #include "settings/chooser_pictures.h"
 #include "settings/choosers.h"
 
+#include <X11/keysym.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,13 +30,20 @@ constexpr int kChooserX = 50, kChooserY = 50, kChooserW = 550, kChooserH = 420;
 // Rows of a chooser's selector: the list area starts 37 pixels down (line height 22), rows 25 apart.
 constexpr int kFirstRowY = 37, kRowPitch = 25, kRowX = 40;
 
+// The owner of the chooser under test: it keeps the chooser and releases it when the chooser answers.
 struct Done {
+    ChooserPtr chooser;
     std::vector<std::string> paths;
+    int cancels = 0;
+    int open() const { return chooser ? 1 : 0; }
 };
 
-void on_done(void* user_data, const std::string& path)
+void on_done(void* user_data, const std::optional<std::string>& path)
 {
-    static_cast<Done*>(user_data)->paths.push_back(path);
+    auto* done = static_cast<Done*>(user_data);
+    if (path) done->paths.push_back(*path);
+    else ++done->cancels;
+    done->chooser.reset();
 }
 
 class Choosers : public ::testing::Test {
@@ -63,8 +72,9 @@ protected:
     }
     void TearDown() override
     {
+        done.chooser.reset();
         XDestroyWindow(display_state().display, parent);
-        ASSERT_TRUE(pump_panel_events_until([&] { return chooser_count_for_testing() == 0; }));
+        pump_panel_events();
         EXPECT_EQ(handler_count_for_testing(), handlers_before);
         EXPECT_EQ(live_surface_count_for_testing(), surfaces_before);
     }
@@ -99,12 +109,13 @@ protected:
 TEST_F(Choosers, FileChooserNavigatesAndReturnsTheExactPathOnOk)
 {
     const ChooserLayout layout = file_chooser_layout(kChooserW, kChooserH);
-    const ::Window w = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(),
+    done.chooser = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(),
                                          on_done, &done);
+    const ::Window w = chooser_window(*done.chooser);
     settle(w);
     // Rows: <UP>, sub/, a.txt. OK without a chosen file does nothing.
     click_button(layout.buttons[0]);
-    EXPECT_EQ(chooser_count_for_testing(), 1);
+    EXPECT_EQ(done.open(), 1);
     click_row(1);  // into sub/: <UP>, deeper/, deep.txt
     click_row(1);  // into deeper/: <UP>
     click_row(0);  // back up to sub/
@@ -112,16 +123,35 @@ TEST_F(Choosers, FileChooserNavigatesAndReturnsTheExactPathOnOk)
     click_button(layout.buttons[0]);
     ASSERT_TRUE(pump_panel_events_until([&] { return !done.paths.empty(); }));
     EXPECT_EQ(done.paths, std::vector<std::string>{root() + "/sub/deep.txt"});
-    EXPECT_EQ(chooser_count_for_testing(), 0);
+    EXPECT_EQ(done.open(), 0);
     XSync(display_state().display, False);
     EXPECT_FALSE(window_exists(dpy(), w));
+}
+
+TEST_F(Choosers, ADirectoryChangeForgetsTheChosenFileAndEscapeCancels)
+{
+    const ChooserLayout layout = file_chooser_layout(kChooserW, kChooserH);
+    done.chooser = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(),
+                                     on_done, &done);
+    settle(chooser_window(*done.chooser));
+    click_row(2);  // a.txt
+    click_row(1);  // into sub/: nothing is marked there
+    click_button(layout.buttons[0]);
+    EXPECT_EQ(done.open(), 1);
+    EXPECT_TRUE(done.paths.empty());
+    chooser_key(*done.chooser, XK_a);
+    EXPECT_EQ(done.open(), 1);
+    chooser_key(*done.chooser, XK_Escape);
+    EXPECT_EQ(done.open(), 0);
+    EXPECT_EQ(done.cancels, 1);
 }
 
 TEST_F(Choosers, CancelCallsNobodyAndOtherButtonsClearTheHeldButton)
 {
     const ChooserLayout layout = file_chooser_layout(kChooserW, kChooserH);
-    const ::Window w = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(),
+    done.chooser = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(),
                                          on_done, &done);
+    const ::Window w = chooser_window(*done.chooser);
     settle(w);
     click_row(2);  // a.txt
     // Button 1 down on OK, then button 3: the held button is dropped and nothing happens on release.
@@ -129,11 +159,14 @@ TEST_F(Choosers, CancelCallsNobodyAndOtherButtonsClearTheHeldButton)
     XSync(display_state().display, False);
     pointer_move(dpy(), kParentX + kChooserX + ok.x + 5, kParentY + kChooserY + ok.y + 5);
     pointer_press(dpy(), 1);
+    const auto ok_inverted = [&] { return read_pixel(dpy(), w, ok.x, ok.y + ok.height / 2) == 0xFFFFFFu; };
+    ASSERT_TRUE(pump_panel_events_until(ok_inverted));
     pointer_press(dpy(), 3);
     pointer_release(dpy(), 3);
     pointer_release(dpy(), 1);
     pump_panel_events();
-    EXPECT_EQ(chooser_count_for_testing(), 1);
+    EXPECT_EQ(done.open(), 1);
+    EXPECT_TRUE(pump_panel_events_until([&] { return !ok_inverted(); })) << "the OK button stays pressed";
     // OK pressed, pointer moved off, released elsewhere: still OK.
     pointer_press(dpy(), 1);
     pointer_move(dpy(), kParentX + 400, kParentY + 30);
@@ -141,10 +174,10 @@ TEST_F(Choosers, CancelCallsNobodyAndOtherButtonsClearTheHeldButton)
     ASSERT_TRUE(pump_panel_events_until([&] { return done.paths.size() == 1; }));
     EXPECT_EQ(done.paths[0], root() + "/a.txt");
 
-    file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(), on_done, &done);
+    done.chooser = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(), on_done, &done);
     click_row(2);
     click_button(layout.buttons[1]);
-    ASSERT_TRUE(pump_panel_events_until([&] { return chooser_count_for_testing() == 0; }));
+    ASSERT_TRUE(pump_panel_events_until([&] { return done.open() == 0; }));
     EXPECT_EQ(done.paths.size(), 1u);
 }
 
@@ -156,8 +189,9 @@ TEST_F(Choosers, WheelAndArrowsScrollTheSelector)
         std::ofstream(dir.path() / "sub" / name) << "x";
     }
     const ChooserLayout layout = file_chooser_layout(kChooserW, kChooserH);
-    const ::Window w = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt,
+    done.chooser = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt,
                                          root() + "/sub", on_done, &done);
+    const ::Window w = chooser_window(*done.chooser);
     settle(w);
     // Rows: <UP>, deeper/, deep.txt, f00 ... f29. The 334-pixel list area shows 14 rows (0..13), so one
     // wheel turn down makes row 14 (f11) the first; the down arrow then again shows row 28 (f25) first.
@@ -172,7 +206,8 @@ TEST_F(Choosers, WheelAndArrowsScrollTheSelector)
 
 TEST_F(Choosers, DirectoryChooserReturnsTheDirectoryShown)
 {
-    const ::Window w = dir_chooser_open(parent, root() + "/sub", on_done, &done);
+    done.chooser = dir_chooser_open(parent, root() + "/sub", on_done, &done);
+    const ::Window w = chooser_window(*done.chooser);
     ASSERT_TRUE(pump_panel_events_until([&] { return read_pixel(dpy(), w, 1, 1) == 0xFFFFFFu; }));
     // The selector lies at (8, 78): rows start 37 pixels into it. Click deep.txt (row 2), then <UP>.
     click_at(0, 0, 8 + kRowX, 78 + kFirstRowY + 2 * kRowPitch + 10);
@@ -196,7 +231,8 @@ TEST_F(Choosers, IconPreviewShowsTheMiddleOfALargeIconAndCentresASmallOne)
     const ChooserLayout layout = icon_chooser_layout(kChooserW, kChooserH);
     EXPECT_EQ(layout.preview_x, 259);
     EXPECT_EQ(layout.preview_y, 383);
-    const ::Window w = icon_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, root(), on_done, &done);
+    done.chooser = icon_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, root(), on_done, &done);
+    const ::Window w = chooser_window(*done.chooser);
     settle(w);
     // Rows: <UP>, sub/, Small.PNG, big.png (a.txt is filtered out).
     click_row(3);
@@ -241,32 +277,43 @@ TEST_F(Choosers, HundredOpenCloseCyclesLeaveNothingBehind)
     for (int i = 0; i < 100; ++i) {
         switch (i % 4) {
         case 0:  // directory chooser, Cancel
-            dir_chooser_open(parent, root(), on_done, &done);
+            done.chooser = dir_chooser_open(parent, root(), on_done, &done);
             click_button(kDirChooserButtons[1], 0, 0);
             break;
         case 1:  // file chooser, a choice and OK
-            file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(), on_done,
+            done.chooser = file_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(), on_done,
                               &done);
             click_row(2);
             click_button(file.buttons[0]);
             break;
         case 2:  // icon chooser, Cancel
-            icon_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, root(), on_done, &done);
+            done.chooser = icon_chooser_open(parent, kChooserX, kChooserY, kChooserW, kChooserH, root(), on_done, &done);
             click_button(icon.buttons[1]);
             break;
-        default: {  // all three inside a window destroyed from outside
+        default: {  // all three over a window, released by their owner before it destroys the window,
+                    // with a press still queued for each
             const ::Window owner = XCreateSimpleWindow(d, parent, 0, 0, 640, 480, 0, 0, 0);
             XMapWindow(d, owner);
-            dir_chooser_open(owner, root(), on_done, &done);
-            file_chooser_open(owner, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(), on_done, &done);
-            icon_chooser_open(owner, kChooserX, kChooserY, kChooserW, kChooserH, root(), on_done, &done);
+            std::vector<ChooserPtr> open;
+            open.push_back(dir_chooser_open(owner, root(), on_done, &done));
+            open.push_back(file_chooser_open(owner, kChooserX, kChooserY, kChooserW, kChooserH, std::nullopt, root(),
+                                             on_done, &done));
+            open.push_back(icon_chooser_open(owner, kChooserX, kChooserY, kChooserW, kChooserH, root(), on_done,
+                                             &done));
+            XSync(d, False);
+            pointer_move(dpy(), kParentX + kChooserX + icon.buttons[1].x + 5, kParentY + kChooserY + icon.buttons[1].y + 5);
+            pointer_press(dpy(), 1);
+            XSync(d, False);
+            open.clear();
             XDestroyWindow(d, owner);
+            pointer_release(dpy(), 1);
             break;
         }
         }
-        ASSERT_TRUE(pump_panel_events_until([&] { return chooser_count_for_testing() == 0; })) << "cycle " << i;
+        ASSERT_TRUE(pump_panel_events_until([&] { return done.open() == 0; })) << "cycle " << i;
     }
     EXPECT_EQ(done.paths.size(), 25u);
+    EXPECT_EQ(done.cancels, 50);
     EXPECT_EQ(handler_count_for_testing(), handlers_before);
     EXPECT_EQ(live_surface_count_for_testing(), surfaces_before);
     release_detached_segments();

@@ -53,8 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        if (selector)
-            dir_selector_destroy(selector);
+        selector.reset();
         pump_panel_events();
         EXPECT_EQ(handler_count_for_testing(), handlers_before);
         EXPECT_EQ(live_surface_count_for_testing(), surfaces_before);
@@ -79,7 +78,7 @@ protected:
         return read_pixel(server->display(), selector->window, 600, kRowY + index * kPitch + 1) == 0x000000u;
     }
 
-    DirSelector* selector = nullptr;
+    DirSelectorPtr selector;
     Selections selections;
     TempDir dir;
     int handlers_before = 0;
@@ -89,7 +88,7 @@ protected:
 TEST_F(DirSelectorTest, AStartPathThatCannotBeListedShowsTheRoot)
 {
     open((dir.path() / "missing").string());
-    EXPECT_EQ(dir_selector_path(selector), "/");
+    EXPECT_EQ(dir_selector_path(selector.get()), "/");
     EXPECT_NE(selector->entries.front().label, "<UP>");
 }
 
@@ -121,12 +120,12 @@ TEST_F(DirSelectorTest, ADirectoryThatVanishedKeepsTheListing)
     click_row(2);
     fs::remove(dir.path() / "gone");
     click_row(1);
-    EXPECT_EQ(dir_selector_path(selector), dir.str());
+    EXPECT_EQ(dir_selector_path(selector.get()), dir.str());
     EXPECT_EQ(selector->selected, 2) << "the selection stays too";
     EXPECT_TRUE(row_marked(2));
     // "<UP>" lists the parent and starts at its top.
     click_row(0);
-    EXPECT_EQ(dir_selector_path(selector), dir.path().parent_path().string());
+    EXPECT_EQ(dir_selector_path(selector.get()), dir.path().parent_path().string());
     EXPECT_EQ(selector->first, 0);
     EXPECT_EQ(selector->selected, -1);
 }

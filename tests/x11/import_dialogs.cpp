@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "core/display.h"
+#include "core/event.h"
 #include "settings/text_entry.h"
 #include "menu/menu_file.h"
 #include "settings/choosers.h"
@@ -36,13 +37,24 @@ protected:
     static inline std::unique_ptr<XServer> server;
     ::Display* dpy() const { return server->display(); }
 
+    void SetUp() override
+    {
+        handlers_before = handler_count_for_testing();
+        surfaces_before = live_surface_count_for_testing();
+    }
     void TearDown() override
     {
-        // Dialogs still open go with their settings window and are released on their DestroyNotify.
-        for (SettingsWindow* sw : settings_windows()) close_by_wm(sw->window);
-        EXPECT_TRUE(pump_panel_events_until(
-            [] { return entry_editor_count_for_testing() == 0 && scan_dialog_count_for_testing() == 0; }));
+        // Dialogs still open go with their settings window, which releases them first.
+        if (SettingsWindow* sw = settings_window_current()) close_by_wm(sw->window);
+        EXPECT_EQ(handler_count_for_testing(), handlers_before);
+        EXPECT_EQ(live_surface_count_for_testing(), surfaces_before);
     }
+
+    int handlers_before = 0;
+    std::size_t surfaces_before = 0;
+
+    // The chooser open over a dialog window: its only child window.
+    std::size_t choosers_over(::Window dialog) { return child_windows(dpy(), dialog).size(); }
 
     TempDir dir;
     PanelConfig config;
@@ -120,7 +132,7 @@ TEST_F(DialogTest, EditorOnAFolderHasTwoFieldsAndKeepsValuesOfEmptiedFields)
     pointer_move(dpy(), kX + 320, kY + 400);
     click(kEntryEditorFields[2].x + 5, kEntryEditorFields[2].y + 5);  // no field there: nothing
     click(kEntryEditorButtons[3]);                                    // no command Browse: nothing
-    EXPECT_EQ(chooser_count_for_testing(), 0);
+    EXPECT_EQ(choosers_over(editor), 0u);
     // Name emptied (kept), Tab wraps from the icon field back to the name field.
     keys({XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_Tab, XK_Tab, XK_z});
     click(kEntryEditorButtons[0]);  // OK
@@ -157,11 +169,10 @@ TEST_F(DialogTest, EditorBrowseFillsAFieldWithoutApplying)
     const ::Window editor = open_entry_editor(*sw, entry);
     ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
     click(kEntryEditorButtons[3]);  // Browse for the command
-    EXPECT_EQ(chooser_count_for_testing(), 1);
-    // Closing the settings window takes the editor and its chooser along, and all are released.
+    EXPECT_EQ(choosers_over(editor), 1u);
+    // Closing the settings window takes the editor and its chooser along, and all are released (the
+    // fixture's tear-down counts the handlers and surfaces).
     close_by_wm(sw->window);
-    EXPECT_TRUE(pump_panel_events_until(
-        [] { return chooser_count_for_testing() == 0 && entry_editor_count_for_testing() == 0; }));
 }
 
 // ---- scan dialog ----
@@ -251,7 +262,6 @@ TEST_F(DialogTest, DeletedDirectoriesComeBackAsDefaultsNextTime)
     click(kScanButtons[0]);  // nothing to scan
     EXPECT_EQ(sw->menu_root->size(), 1u);
     close_by_wm(sw->window);  // the dialog goes with its settings window
-    EXPECT_TRUE(pump_panel_events_until([] { return scan_dialog_count_for_testing() == 0; }));
 
     sw = open();
     dialog = open_scan_dialog(*sw);

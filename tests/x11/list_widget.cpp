@@ -60,8 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        if (list)
-            list_destroy(list);
+        list.reset();
         pump_panel_events();
         EXPECT_EQ(handler_count_for_testing(), handlers_before);
         EXPECT_EQ(live_surface_count_for_testing(), surfaces_before);
@@ -71,7 +70,7 @@ protected:
     {
         list = list_create(parent, kListX, kListY, kListW, kListH, on_select, on_activate, &clicks);
         for (long i = 0; i < rows; ++i)
-            list_append(list, list_make_row(nullptr, 0, 0, "row " + std::to_string(i), tag(i + 1)));
+            list_append(list.get(), list_make_row(nullptr, 0, 0, "row " + std::to_string(i), tag(i + 1)));
         settle();
     }
 
@@ -106,7 +105,7 @@ protected:
         pointer_click(dpy(), kListX + x, kListY + y, button);
     }
 
-    ListWidget* list = nullptr;
+    ListWidgetPtr list;
     Clicks clicks;
     int handlers_before = 0;
     std::size_t surfaces_before = 0;
@@ -178,8 +177,8 @@ TEST_F(ListWidgetTest, ArrowsAppearOnlyWithMoreToSeeAndPageTheList)
     make_list(7);
     EXPECT_EQ(list->arrows_shown, 0u);
     EXPECT_FALSE(arrow_drawn(list->down_arrow));
-    list_append(list, list_make_row(nullptr, 0, 0, "row 7", tag(8)));
-    list_append(list, list_make_row(nullptr, 0, 0, "row 8", tag(9)));
+    list_append(list.get(), list_make_row(nullptr, 0, 0, "row 7", tag(8)));
+    list_append(list.get(), list_make_row(nullptr, 0, 0, "row 8", tag(9)));
     pump_panel_events();
     EXPECT_EQ(list->arrows_shown, 2u);
     EXPECT_TRUE(arrow_drawn(list->down_arrow));
@@ -206,12 +205,12 @@ TEST_F(ListWidgetTest, ArrowsAppearOnlyWithMoreToSeeAndPageTheList)
 TEST_F(ListWidgetTest, HighlightInvertsTheRowAndLongRowsAreCut)
 {
     make_list(0);
-    list_append(list, list_make_row(nullptr, 0, 0, std::string(200, 'W'), tag(1)));
+    list_append(list.get(), list_make_row(nullptr, 0, 0, std::string(200, 'W'), tag(1)));
     ASSERT_TRUE(window_shows(kListW - 1, 10, 0xFFFFFFu));
     ASSERT_GT(list->rows[0]->width, static_cast<unsigned>(kListW));
     // Columns past width - 3 (22 + width - 25) stay white even for the long row.
     const PixelGrab before = grab_pixels(dpy(), list->window, 22, 0, kListW - 22, 26);
-    list_set_highlight(list, list->rows[0].get(), 1);
+    list_set_highlight(list.get(), list->rows[0].get(), 1);
     ASSERT_TRUE(window_shows(23, 0, 0x000000u));
     const PixelGrab after = grab_pixels(dpy(), list->window, 22, 0, kListW - 22, 26);
     for (int y = 0; y < 26; ++y) {
@@ -225,8 +224,8 @@ TEST_F(ListWidgetTest, IconsAreShrunkOrCentredInTheirSixteenPixels)
 {
     make_list(0);
     const std::vector<std::uint32_t> big(32 * 32, 0xFFFF0000u), small(10 * 12, 0xFF0000FFu);
-    list_append(list, list_make_row(big.data(), 32, 32, "big", tag(1)));
-    list_append(list, list_make_row(small.data(), 10, 12, "small", tag(2)));
+    list_append(list.get(), list_make_row(big.data(), 32, 32, "big", tag(1)));
+    list_append(list.get(), list_make_row(small.data(), 10, 12, "small", tag(2)));
     // Row 0: 16 x 16 red at x 3..18 (row coordinates), rows 5..20; row 1: blue at x 6..15, rows 7..18.
     const std::vector<std::uint32_t>& r0 = list->rows[0]->pixels;
     const unsigned w0 = list->rows[0]->width;
@@ -245,35 +244,35 @@ TEST_F(ListWidgetTest, IconsAreShrunkOrCentredInTheirSixteenPixels)
 TEST_F(ListWidgetTest, RemovingRowsScrollsBackAndForgetsTheirClicks)
 {
     make_list(20);
-    list_page_down(list);
-    list_page_down(list);
+    list_page_down(list.get());
+    list_page_down(list.get());
     ASSERT_EQ(list->scroll, 364);
     click(60, 5);
     ASSERT_TRUE(pump_panel_events_until([&] { return clicks.selected.size() == 1; }));
     std::unique_ptr<ListRow> taken;
     while (list->rows.size() > 14)
-        taken = list_remove(list, list->rows.back().get());
+        taken = list_remove(list.get(), list->rows.back().get());
     EXPECT_EQ(list->scroll, 14 * 26 - 200) << "a view starting at the end shows the last screenful";
-    list_free_row(list_remove(list, list->rows.back().get()));
+    list_free_row(list_remove(list.get(), list->rows.back().get()));
     EXPECT_EQ(list->scroll, 14 * 26 - 200) << "still inside the content: unchanged";
     // The clicked row left the list: a press on the row now in its place is a first click.
     const int before = static_cast<int>(clicks.selected.size());
-    list_free_row(list_remove(list, list->rows[list_row_at(list->rows, list->scroll, list->visible, 60, 5)].get()));
+    list_free_row(list_remove(list.get(), list->rows[list_row_at(list->rows, list->scroll, list->visible, 60, 5)].get()));
     click(60, 5);
     ASSERT_TRUE(pump_panel_events_until([&] { return static_cast<int>(clicks.selected.size()) == before + 1; }));
     EXPECT_TRUE(clicks.activated.empty());
     // Rows taken out can go into another list; find and insert keep the order.
-    list_clear(list);
+    list_clear(list.get());
     EXPECT_EQ(list->scroll, 0);
-    list_append(list, std::move(taken));
-    list_insert_before(list, list->rows[0].get(), list_make_row(nullptr, 0, 0, "first", tag(100)));
-    list_insert_after(list, list->rows[0].get(), list_make_row(nullptr, 0, 0, "second", tag(101)));
+    list_append(list.get(), std::move(taken));
+    list_insert_before(list.get(), list->rows[0].get(), list_make_row(nullptr, 0, 0, "first", tag(100)));
+    list_insert_after(list.get(), list->rows[0].get(), list_make_row(nullptr, 0, 0, "second", tag(101)));
     ASSERT_EQ(list->rows.size(), 3u);
     EXPECT_EQ(list_row_data(list->rows[0].get()), tag(100));
     EXPECT_EQ(list_row_data(list->rows[1].get()), tag(101));
     EXPECT_EQ(list->rows[2]->y, 52);
-    EXPECT_EQ(list_find(list, tag(101)), list->rows[1].get());
-    EXPECT_EQ(list_find(list, tag(999)), nullptr);
+    EXPECT_EQ(list_find(list.get(), tag(101)), list->rows[1].get());
+    EXPECT_EQ(list_find(list.get(), tag(999)), nullptr);
 }
 
 TEST_F(ListWidgetTest, DrawLabelShowsTheEndOfATextTooWide)
@@ -290,17 +289,6 @@ TEST_F(ListWidgetTest, DrawLabelShowsTheEndOfATextTooWide)
             right_ink += g.at(x, y) != 0xFFFF00u;
     EXPECT_GT(right_ink, 40);
     EXPECT_EQ(read_pixel(dpy(), list->window, rect.x + rect.width, rect.y), 0xFFFFFFu) << "nothing right of it";
-}
-
-TEST_F(ListWidgetTest, DestroyingTheParentReleasesTheWidget)
-{
-    const DisplayState& ds = display_state();
-    const ::Window own_parent = XCreateSimpleWindow(ds.display, parent, 0, 0, 200, 200, 0, 0, 0);
-    ListWidget* child = list_create(own_parent, 0, 0, 100, 100, on_select, nullptr, &clicks);
-    list_append(child, list_make_row(nullptr, 0, 0, "x", tag(1)));
-    EXPECT_GT(handler_count_for_testing(), handlers_before);
-    XDestroyWindow(ds.display, own_parent);
-    EXPECT_TRUE(pump_panel_events_until([&] { return handler_count_for_testing() == handlers_before; }));
 }
 
 }  // namespace

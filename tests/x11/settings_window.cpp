@@ -12,6 +12,8 @@
 
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace vestrik::test {
@@ -39,7 +41,7 @@ protected:
     void TearDown() override
     {
         // Whatever a test left open goes away as a close request would.
-        for (SettingsWindow* sw : settings_windows()) close_by_wm(sw->window);
+        if (SettingsWindow* sw = settings_window_current()) close_by_wm(sw->window);
     }
 
     TempDir dir;
@@ -86,7 +88,7 @@ protected:
     // Clicks row `index` of a pane's list.
     void click_row(SettingsWindow* sw, int pane, std::size_t index)
     {
-        const ListWidget* list = sw->pane_rows[static_cast<std::size_t>(pane)].list;
+        const ListWidget* list = sw->pane_rows[static_cast<std::size_t>(pane)].list.get();
         ASSERT_LT(index, list->rows.size());
         const ListRect& r = kSettingsLists[static_cast<std::size_t>(pane)];
         const ListRow& row = *list->rows[index];
@@ -133,7 +135,19 @@ TEST_F(SettingsWindowTest, OpensManagedWithDefaultEntryAndDoneWritesIt)
     EXPECT_EQ(attrs.width, 640);
     EXPECT_EQ(attrs.height, 480);
     EXPECT_FALSE(attrs.override_redirect);
-    EXPECT_EQ(get_string(dpy(), w, "WM_NAME"), std::string("Vestrik Settings\0", 17));
+    // Who the window is, for window managers and taskbars: no zero byte in the title.
+    EXPECT_EQ(get_string(dpy(), w, "WM_NAME"), "Vestrik Settings");
+    EXPECT_EQ(get_string(dpy(), w, "_NET_WM_NAME"), "Vestrik Settings");
+    EXPECT_EQ(get_string(dpy(), w, "WM_CLASS"), std::string("vestrik-settings\0Vestrik\0", 25));
+    EXPECT_EQ(get_cardinals(dpy(), w, "_NET_WM_PID"), std::vector<long>{::getpid()});
+    EXPECT_TRUE(get_string(dpy(), w, "WM_CLIENT_MACHINE").value_or("").size() > 0);
+    XWMHints* hints = XGetWMHints(dpy(), w);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE((hints->flags & InputHint) && hints->input);
+    XFree(hints);
+    const std::vector<long> icon = get_cardinals(dpy(), w, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    EXPECT_EQ(icon.size(), 2 + static_cast<std::size_t>(icon[0] * icon[1]));
     EXPECT_EQ(get_atom_names(dpy(), w, "WM_PROTOCOLS"), std::vector<std::string>{"WM_DELETE_WINDOW"});
 
     // An empty (missing) menu file gives one entry, in both panes, both on the root.
@@ -143,7 +157,7 @@ TEST_F(SettingsWindowTest, OpensManagedWithDefaultEntryAndDoneWritesIt)
 
     settings_window_action(*sw, kDone);
     EXPECT_EQ(done_calls, 1);
-    EXPECT_TRUE(settings_windows().empty());
+    EXPECT_TRUE(settings_window_current() == nullptr);
     EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), w); }));
 
     auto menu = menu_file_read(path("appmenu"));
@@ -262,7 +276,7 @@ TEST_F(SettingsWindowTest, CloseRequestDiscardsEverything)
     EXPECT_EQ(rows(sw, 1), "l a");
     close_by_wm(sw->window);
 
-    EXPECT_TRUE(settings_windows().empty());
+    EXPECT_TRUE(settings_window_current() == nullptr);
     EXPECT_EQ(done_calls, 0);
     EXPECT_EQ(read_file(path("appmenu")), appmenu);
     EXPECT_EQ(read_file(path("leftbox")), leftbox);
@@ -296,23 +310,79 @@ TEST_F(SettingsWindowTest, DoubleClickEntersAFolderAndTheTrashSurvivesASave)
     EXPECT_EQ(names(*menu_file_read(path("appmenu"))), "F a G");  // what the panel's menu reads
 }
 
-TEST_F(SettingsWindowTest, SeveralWindowsKeepTheirOwnCopies)
+TEST_F(SettingsWindowTest, OpeningAgainRaisesTheOpenWindow)
 {
     write_menu_file(path("appmenu"), {menu_command("a", "true")});
     SettingsWindow* first = open();
-    SettingsWindow* second = open();
-    EXPECT_EQ(settings_windows().size(), 2u);
     settings_window_action(*first, kNewSepA);
-    settings_window_action(*second, kNewItemA);
-    EXPECT_EQ(rows(first, 1), "a -");
-    EXPECT_EQ(rows(second, 1), "a New Command");
+    const ::Window other = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), kX, kY, 100, 100, 0, 0, 0);
+    XMapRaised(dpy(), other);
+    XSync(dpy(), False);
+    SettingsWindow* second = open_settings_window(display_state().root, kX, kY, path("appmenu"), config,
+                                                  count_done, &done_calls);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(rows(first, 0), "a -");  // the same window, edits and all
+    // Raised above the window that covered it.
+    EXPECT_TRUE(pump_panel_events_until([&] {
+        ::Window root_return, parent_return, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(dpy(), DefaultRootWindow(dpy()), &root_return, &parent_return, &children, &count);
+        const bool top = count > 0 && children[count - 1] == first->window;
+        if (children) XFree(children);
+        return top;
+    }));
+    XDestroyWindow(dpy(), other);
+}
 
-    settings_window_action(*second, kDone);
-    EXPECT_EQ(names(*menu_file_read(path("appmenu"))), "a New Command");
-    ASSERT_EQ(settings_windows().size(), 1u);
-    settings_window_action(*first, kDone);  // the last Done wins
-    EXPECT_EQ(names(*menu_file_read(path("appmenu"))), "a -");
-    EXPECT_EQ(done_calls, 2);
+// Done writes all three files or none; a failure keeps the window, the edits and a message that names
+// the file and the reason.
+TEST_F(SettingsWindowTest, FailedDoneChangesNoFileAndKeepsTheWindow)
+{
+    write_menu_file(path("appmenu"), {menu_command("a", "true")});
+    write_menu_file(path("leftbox"), {menu_command("l", "true")});
+    write_menu_file(path("rightbox"), {});
+    ASSERT_EQ(::chmod(path("rightbox").c_str(), 0444), 0);
+    const std::string appmenu = read_file(path("appmenu")), leftbox = read_file(path("leftbox")),
+                      rightbox = read_file(path("rightbox"));
+
+    SettingsWindow* sw = open();
+    settings_window_action(*sw, kShowRightB);
+    click_row(sw, 0, 0);
+    settings_window_action(*sw, kAcrossA);  // a into the right box
+    settings_window_action(*sw, kDone);
+    ASSERT_EQ(settings_window_current(), sw);
+    EXPECT_EQ(settings_window_message(*sw), "rightbox: Permission denied");
+    EXPECT_TRUE(pump_panel_events_until([&] { return has_text(sw->window, kSettingsMessage); }));
+    EXPECT_EQ(done_calls, 0);
+    EXPECT_EQ(read_file(path("appmenu")), appmenu);
+    EXPECT_EQ(read_file(path("leftbox")), leftbox);
+    EXPECT_EQ(read_file(path("rightbox")), rightbox);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary file left";
+
+    // Made writable again, the same edits are saved.
+    ASSERT_EQ(::chmod(path("rightbox").c_str(), 0644), 0);
+    settings_window_action(*sw, kDone);
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(names(*menu_file_read(path("rightbox"))), "a");
+    EXPECT_EQ(names(*menu_file_read(path("appmenu"))), "");
+}
+
+// A damaged file is read as far as it goes; the window says so, and Done keeps the original beside it.
+TEST_F(SettingsWindowTest, DamagedFileIsKeptBesideTheNewOne)
+{
+    write_menu_file(path("leftbox"), {menu_command("l", "true"), menu_command("m", "true")});
+    std::string damaged = read_file(path("leftbox"));
+    damaged.resize(damaged.size() - 6);  // cut inside the second command
+    std::ofstream(path("leftbox"), std::ios::binary) << damaged;
+
+    SettingsWindow* sw = open();
+    settings_window_action(*sw, kShowLeftA);
+    EXPECT_EQ(rows(sw, 0), "l");
+    EXPECT_EQ(settings_window_message(*sw), "leftbox is damaged: Done keeps it as leftbox~");
+    settings_window_action(*sw, kDone);
+    EXPECT_EQ(done_calls, 1);
+    EXPECT_EQ(read_file(path("leftbox~")), damaged);
+    EXPECT_EQ(names(*menu_file_read(path("leftbox"))), "l");
 }
 
 TEST_F(SettingsWindowTest, WithoutPathsNothingIsWrittenButDoneStillCompletes)
