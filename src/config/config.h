@@ -67,6 +67,8 @@ struct TaskbarStyle {
     ConfigString font_name;
     ConfigInt bg;
     ConfigInt fg;
+    ConfigInt urgent;   // background of the button of a window asking for attention
+    ConfigInt title;    // 0 (icon): icon names first; 1 (window): window names first
 };
 
 // The colours of one kind of pager cell (sections pager_style.active and pager_style.inactive).

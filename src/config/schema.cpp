@@ -23,6 +23,12 @@ constexpr std::array kClockStyle{
     config_field<&ClockStyle::fg>("fg"),
 };
 
+// taskbar { title icon } or { title window }: which names a button's title is taken from first.
+constexpr std::array kTitleSources{
+    ConfigConstant{"icon", std::int32_t{0}},
+    ConfigConstant{"window", std::int32_t{1}},
+};
+
 constexpr std::array kTaskbarStyle{
     config_field<&TaskbarStyle::mid>("mid"),
     config_field<&TaskbarStyle::right>("right"),
@@ -35,6 +41,8 @@ constexpr std::array kTaskbarStyle{
     config_field<&TaskbarStyle::font_name>("font_name"),
     config_field<&TaskbarStyle::bg>("bg"),
     config_field<&TaskbarStyle::fg>("fg"),
+    config_field<&TaskbarStyle::urgent>("urgent"),
+    config_field<&TaskbarStyle::title>("title", {}, kTitleSources),
 };
 
 constexpr std::array kPagerColors{

@@ -99,6 +99,8 @@ TaskbarSettings taskbar_settings(const PanelConfig& config)
     apply_in_range(s.mid, c.mid, config_range("taskbar.mid"));
     apply_given(s.font_name, c.font_name);
     apply_in_range(s.font_size, c.font_size, config_range("taskbar.font_size"));
+    apply_given(s.urgent, c.urgent);
+    apply_given(s.title_window_names, c.title);
     return s;
 }
 

@@ -132,6 +132,8 @@ struct TaskbarSettings {
     std::int32_t mid = 2;              // gap between the icon and the title
     std::string font_name = ":default";
     std::int32_t font_size = 10;
+    std::int32_t urgent = 0xF0B040;    // background of a button whose window asks for attention
+    bool title_window_names = false;   // title from the window's name before its icon name
     bool operator==(const TaskbarSettings&) const = default;
 };
 TaskbarSettings taskbar_settings(const PanelConfig& config);

@@ -50,6 +50,7 @@ constexpr AtomName kAtomNames[] = {
     {"_NET_WM_STATE_SKIP_PAGER", &Atoms::net_wm_state_skip_pager},
     {"_NET_WM_STATE_HIDDEN", &Atoms::net_wm_state_hidden},
     {"_NET_WM_STATE_ABOVE", &Atoms::net_wm_state_above},
+    {"_NET_WM_STATE_DEMANDS_ATTENTION", &Atoms::net_wm_state_demands_attention},
     {"_NET_FRAME_EXTENTS", &Atoms::net_frame_extents},
     {"STRING", &Atoms::string},
     {"_NET_SYSTEM_TRAY_OPCODE", &Atoms::net_system_tray_opcode},

@@ -41,6 +41,7 @@ struct Atoms {
     ::Atom net_wm_state_skip_pager = 0;
     ::Atom net_wm_state_hidden = 0;
     ::Atom net_wm_state_above = 0;
+    ::Atom net_wm_state_demands_attention = 0;
     ::Atom net_frame_extents = 0;
     ::Atom string = 0;
     // The system tray and the embedding of its icons.

@@ -484,4 +484,43 @@ TextBitmap text_render(const Font& font, std::string_view utf8)
     return out;
 }
 
+namespace {
+
+long glyph_advance(const Font& font, std::int32_t cp)
+{
+    const unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
+    const CachedGlyph& glyph = cached_glyph(font, index);
+    return glyph.loaded ? glyph.advance : 0;
+}
+
+}  // namespace
+
+long text_width(const Font& font, std::span<const std::int32_t> codepoints)
+{
+    long pen = 0;
+    for (std::int32_t cp : codepoints)
+        pen = std::min(pen + glyph_advance(font, cp), kMaxLineWidth);
+    return pen;
+}
+
+std::size_t text_fitting_prefix(const Font& font, std::span<const std::int32_t> codepoints, long max_width)
+{
+    long pen = 0;
+    for (std::size_t i = 0; i < codepoints.size(); ++i) {
+        pen += glyph_advance(font, codepoints[i]);
+        if (pen > max_width)
+            return i;
+    }
+    return codepoints.size();
+}
+
+std::span<const std::int32_t> text_ellipsis(const Font& font)
+{
+    static constexpr std::int32_t kEllipsis[] = {0x2026};
+    static constexpr std::int32_t kStops[] = {'.', '.', '.'};
+    if (font.face && FT_Get_Char_Index(font.face.get(), 0x2026) != 0)
+        return kEllipsis;
+    return kStops;
+}
+
 }  // namespace vestrik

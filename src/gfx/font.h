@@ -84,6 +84,13 @@ void text_render(const Font& font, std::string_view utf8, TextBitmap& out);
 void text_render_codepoints(const Font& font, std::span<const std::int32_t> codepoints, TextBitmap& out,
                             long max_width = 32767);
 
+// The width of a line of text (the sum of its glyphs' advances), and how many of its first code points
+// fit, whole, within max_width: where to cut a text that is too wide.
+long text_width(const Font& font, std::span<const std::int32_t> codepoints);
+std::size_t text_fitting_prefix(const Font& font, std::span<const std::int32_t> codepoints, long max_width);
+// The mark that ends a cut text: the ellipsis character, or three full stops in a font without it.
+std::span<const std::int32_t> text_ellipsis(const Font& font);
+
 // One glyph bitmap placed on a line: its pen position, its bearing and its rows (stride = width).
 struct PlacedGlyph {
     int pen = 0;

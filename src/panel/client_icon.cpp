@@ -35,4 +35,43 @@ std::optional<IconChoice> client_icon_choose(std::span<const std::uint64_t> item
     return picker.choice();
 }
 
+namespace {
+
+// One channel scaled to 8 bits: the bits under mask, shifted down and stretched to 0..255.
+std::uint32_t channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const unsigned long max = mask >> shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<std::uint32_t>(value * 255 / max);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> client_icon_from_pixmap(std::span<const unsigned long> pixels, unsigned w, unsigned h,
+                                                   const PixmapFormat& format, std::span<const std::uint8_t> mask)
+{
+    const std::size_t area = std::size_t{w} * h;
+    if (area == 0 || pixels.size() != area || (!mask.empty() && mask.size() != area))
+        return {};
+    if (format.depth != 1 && (format.red_mask == 0 || format.green_mask == 0 || format.blue_mask == 0))
+        return {};
+    std::vector<std::uint32_t> out(area);
+    for (std::size_t i = 0; i < area; ++i) {
+        std::uint32_t rgb;
+        if (format.depth == 1)
+            rgb = (pixels[i] & 1) ? 0x000000 : 0xFFFFFF;
+        else
+            rgb = channel(pixels[i], format.red_mask) << 16 | channel(pixels[i], format.green_mask) << 8 |
+                  channel(pixels[i], format.blue_mask);
+        const bool shown = mask.empty() || mask[i] != 0;
+        out[i] = (shown ? 0xFF000000u : 0u) | rgb;
+    }
+    return out;
+}
+
 }  // namespace vestrik

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace vestrik {
 
@@ -42,5 +43,22 @@ private:
 // The choice over a list held in memory. Nothing when the list holds no usable image.
 std::optional<IconChoice> client_icon_choose(std::span<const std::uint64_t> items, unsigned max_w,
                                              unsigned max_h);
+
+// The pixel format of a window's WM_HINTS icon pixmap, as read back with XGetImage: a bitmap (depth 1,
+// 1 = black on white) or a pixmap of a TrueColor visual with these channel masks.
+struct PixmapFormat {
+    int depth = 1;
+    unsigned long red_mask = 0, green_mask = 0, blue_mask = 0;
+};
+
+// Largest side of an icon pixmap that is read; a larger one (a client's mistake or malice) is not fetched.
+inline constexpr unsigned kClientIconMaxPixmapSide = 512;
+
+// Converts pixel values (as XGetPixel gives them, row-major, w x h) to 0xAARRGGBB, with mask bits
+// (1 = shown; empty = all shown) for the alpha. Empty when the sizes disagree or the format has no
+// channels.
+std::vector<std::uint32_t> client_icon_from_pixmap(std::span<const unsigned long> pixels, unsigned w, unsigned h,
+                                                   const PixmapFormat& format,
+                                                   std::span<const std::uint8_t> mask = {});
 
 }  // namespace vestrik

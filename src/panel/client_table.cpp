@@ -6,6 +6,7 @@
 #include "gfx/scale.h"
 #include "panel/client_icon.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -53,27 +54,46 @@ bool read_group(ClientWindow* client, std::uint32_t bit, Read read)
     return true;
 }
 
-// The name properties a title is taken from, in the order they are looked for: icon names first, so
-// the short name a window gives for its icon suits a button best; UTF-8 texts before STRING texts.
-constexpr int kTitleUtf8Names = 4;
-std::array<::Atom, 6> title_names()
+// The name properties a title is taken from, in the order they are looked for. By default icon names
+// come first, so the short name a window gives for its icon suits a button best; UTF-8 texts before
+// STRING texts of each kind.
+struct TitleName {
+    ::Atom atom;
+    bool utf8;
+};
+ClientTitleSource g_title_source = ClientTitleSource::kIconName;
+
+std::array<TitleName, 6> title_names()
 {
     const Atoms& a = atoms();
-    return {a.net_wm_visible_icon_name, a.net_wm_icon_name, a.net_wm_visible_name, a.net_wm_name, a.wm_icon_name,
-            a.wm_name};
+    const TitleName icon[] = {{a.net_wm_visible_icon_name, true}, {a.net_wm_icon_name, true}, {a.wm_icon_name, false}};
+    const TitleName window[] = {{a.net_wm_visible_name, true}, {a.net_wm_name, true}, {a.wm_name, false}};
+    if (g_title_source == ClientTitleSource::kWindowName)
+        return {window[0], window[1], window[2], icon[0], icon[1], icon[2]};
+    // The icon names' order as it always was: both UTF-8 icon names, both UTF-8 window names, then
+    // the STRING ones.
+    return {icon[0], icon[1], window[0], window[1], icon[2], window[2]};
 }
 
 // Position of atom among the name properties; -1 for another property.
 int title_name_index(::Atom atom)
 {
     const auto names = title_names();
-    const auto found = std::find(names.begin(), names.end(), atom);
-    return atom == None || found == names.end() ? -1 : static_cast<int>(found - names.begin());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (atom != None && names[i].atom == atom)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool list_holds(const std::vector<unsigned long>& list, ::Atom atom)
 {
     return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
+}
+
+// A new icon is read at the next drawing; the old one stays on screen until then.
+void forget_icon(ClientWindow* client)
+{
+    invalidate(client, kClientIcon);
 }
 
 int on_configure(void* user_data, XEvent*)
@@ -98,7 +118,30 @@ int on_property(void* user_data, XEvent* event)
         if (g_hooks.title)
             g_hooks.title(client->window);
     } else if (atom == a.net_wm_state) {
+        // Read at once: the taskbar redraws only when the window starts or stops asking for attention.
+        const int attention = client->attention;
+        const bool known = client->valid & kClientState;
         invalidate(client, kClientState);
+        client_state(client);
+        if (!known || attention != client->attention)
+            refresh_taskbar();
+        refresh_pager();
+    } else if (atom == XA_WM_HINTS) {
+        const int urgent = client->urgent;
+        const ::Pixmap pixmap = client->icon_pixmap, mask = client->icon_mask;
+        const bool known = client->valid & kClientHints;
+        invalidate(client, kClientHints);
+        client_hints(client);
+        const bool new_icon = pixmap != client->icon_pixmap || mask != client->icon_mask;
+        if (new_icon)
+            forget_icon(client);
+        if (!known || urgent != client->urgent || new_icon)
+            refresh_taskbar();
+        if (!known || new_icon)
+            refresh_pager();
+    } else if (atom == a.net_wm_icon) {
+        forget_icon(client);
+        refresh_taskbar();
         refresh_pager();
     } else if (atom == a.net_wm_desktop) {
         invalidate(client, kClientDesktop);
@@ -192,8 +235,12 @@ bool read_atom_flag(ClientWindow* client, std::uint32_t bit, int& flag, ::Atom p
 
 bool client_state(ClientWindow* client)
 {
-    return read_atom_flag(client, kClientState, client->hidden, atoms().net_wm_state,
-                          [](const auto& list) { return list_holds(list, atoms().net_wm_state_hidden); });
+    if (!(client->valid & kClientState) && !(client->tried & kClientState))
+        client->attention = 0;   // a missing property asks for nothing
+    return read_atom_flag(client, kClientState, client->hidden, atoms().net_wm_state, [client](const auto& list) {
+        client->attention = list_holds(list, atoms().net_wm_state_demands_attention) ? 1 : 0;
+        return list_holds(list, atoms().net_wm_state_hidden);
+    });
 }
 
 bool client_type(ClientWindow* client)
@@ -219,8 +266,8 @@ bool client_title(ClientWindow* client)
     return read_group(client, kClientTitle, [client] {
         const auto names = title_names();
         for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-            auto text = i < kTitleUtf8Names ? get_utf8_property(client->window, names[i], kClientTitleByteLimit)
-                                            : get_string_property(client->window, names[i], kClientTitleByteLimit);
+            auto text = names[i].utf8 ? get_utf8_property(client->window, names[i].atom, kClientTitleByteLimit)
+                                      : get_string_property(client->window, names[i].atom, kClientTitleByteLimit);
             if (text) {
                 client->title = std::move(*text);
                 client->title_source = i;
@@ -229,6 +276,49 @@ bool client_title(ClientWindow* client)
         }
         return false;
     });
+}
+
+bool client_hints(ClientWindow* client)
+{
+    // Good without the property too: no urgency, no icon pixmap.
+    if (client->valid & kClientHints)
+        return true;
+    if (client->tried & kClientHints)
+        return false;
+    client->tried |= kClientHints;
+    client->valid |= kClientHints;
+    client->urgent = 0;
+    client->icon_pixmap = 0;
+    client->icon_mask = 0;
+    // Read as the raw 32-bit items of the property: flags, input, initial_state, icon_pixmap,
+    // icon_window, icon_x, icon_y, icon_mask, window_group. A short property gives what it holds.
+    auto property = get_window_property(client->window, XA_WM_HINTS, XA_WM_HINTS, 9 * 4);
+    if (!property || property->type != XA_WM_HINTS || property->format != 64 || !property->data)
+        return true;
+    const std::span<const unsigned long> v(reinterpret_cast<const unsigned long*>(property->data.get()),
+                                           property->size / sizeof(unsigned long));
+    const unsigned long flags = v.empty() ? 0 : v[0];
+    client->urgent = (flags & XUrgencyHint) ? 1 : 0;
+    if ((flags & IconPixmapHint) && v.size() > 3)
+        client->icon_pixmap = static_cast<::Pixmap>(v[3]);
+    if ((flags & IconMaskHint) && v.size() > 7)
+        client->icon_mask = static_cast<::Pixmap>(v[7]);
+    return true;
+}
+
+bool client_wants_attention(ClientWindow* client)
+{
+    client_state(client);
+    client_hints(client);
+    const bool asks = client->urgent || client->attention;
+    if (!asks)
+        client->urgency_seen = false;
+    return asks && !client->urgency_seen;
+}
+
+void client_table_set_title_source(ClientTitleSource source)
+{
+    g_title_source = source;
 }
 
 namespace {
@@ -253,15 +343,105 @@ std::optional<IconChoice> pick_icon(::Window window, unsigned max_width, unsigne
     return picker.choice();
 }
 
+struct XImageFree {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using XImageOwner = std::unique_ptr<XImage, XImageFree>;
+
+// The pixel values of a pixmap of another client, or nothing when it is gone, too large or of a depth
+// that is neither a bitmap nor the screen's: its pixels then have no colours we know.
+std::optional<std::vector<unsigned long>> pixmap_pixels(::Pixmap pixmap, unsigned& w, unsigned& h, int& depth)
+{
+    ::Display* display = display_state().display;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned border = 0, d = 0;
+    if (!XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &d))
+        return std::nullopt;
+    if (w == 0 || h == 0 || w > kClientIconMaxPixmapSide || h > kClientIconMaxPixmapSide)
+        return std::nullopt;
+    depth = static_cast<int>(d);
+    XImageOwner image(XGetImage(display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap));
+    if (!image)
+        return std::nullopt;
+    std::vector<unsigned long> pixels(std::size_t{w} * h);
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned col = 0; col < w; ++col)
+            pixels[std::size_t{row} * w + col] = XGetPixel(image.get(), static_cast<int>(col), static_cast<int>(row));
+    return pixels;
+}
+
+// The icon of WM_HINTS: its pixmap in the colours of a bitmap or of the screen's default visual, its
+// mask (when given and of the same size) as the alpha.
+std::optional<Image> icon_from_hints(ClientWindow* client)
+{
+    client_hints(client);
+    if (client->icon_pixmap == 0)
+        return std::nullopt;
+    unsigned w = 0, h = 0;
+    int depth = 0;
+    auto pixels = pixmap_pixels(client->icon_pixmap, w, h, depth);
+    if (!pixels)
+        return std::nullopt;
+    const DisplayState& ds = display_state();
+    PixmapFormat format;
+    format.depth = depth;
+    if (depth != 1) {
+        ::Visual* visual = DefaultVisual(ds.display, ds.screen);
+        if (depth == DefaultDepth(ds.display, ds.screen) && visual->c_class == TrueColor) {
+            format.red_mask = visual->red_mask;
+            format.green_mask = visual->green_mask;
+            format.blue_mask = visual->blue_mask;
+        } else if (depth == ds.depth && ds.visual) {
+            format.red_mask = ds.visual->red_mask;
+            format.green_mask = ds.visual->green_mask;
+            format.blue_mask = ds.visual->blue_mask;
+        } else {
+            return std::nullopt;
+        }
+    }
+    std::vector<std::uint8_t> mask;
+    if (client->icon_mask != 0) {
+        unsigned mw = 0, mh = 0;
+        int mdepth = 0;
+        if (auto bits = pixmap_pixels(client->icon_mask, mw, mh, mdepth); bits && mw == w && mh == h && mdepth == 1) {
+            mask.resize(bits->size());
+            for (std::size_t i = 0; i < bits->size(); ++i)
+                mask[i] = ((*bits)[i] & 1) ? 1 : 0;
+        }
+    }
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.owned = client_icon_from_pixmap(*pixels, w, h, format, mask);
+    if (image.owned.empty())
+        return std::nullopt;
+    return image;
+}
+
 }  // namespace
 
 bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
 {
-    // Fetched once, at the size of the first request; later requests share it.
+    // Fetched once, at the size of the first request; later requests share it. A window without
+    // _NET_WM_ICON shows the icon pixmap of its WM_HINTS.
     return read_group(client, kClientIcon, [&] {
         auto choice = pick_icon(client->window, max_width, max_height);
-        if (!choice)
-            return false;
+        if (!choice) {
+            auto image = icon_from_hints(client);
+            if (!image)
+                return false;
+            if (image->width > max_width || image->height > max_height) {
+                auto shrunk = shrink_image(*image, max_width, max_height);
+                if (!shrunk)
+                    return false;
+                image = std::move(*shrunk);
+            }
+            client->icon_width = static_cast<int>(image->width);
+            client->icon_height = static_cast<int>(image->height);
+            client->icon_pixels = std::move(image->owned);
+            return true;
+        }
         const std::size_t area = std::size_t{choice->width} * choice->height;
         auto pixels = get_cardinal_range(client->window, atoms().net_wm_icon, choice->offset, area);
         if (!pixels || pixels->items.size() != area)   // changed since its header was read

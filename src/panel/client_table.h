@@ -25,6 +25,7 @@ enum ClientGroup : std::uint32_t {
     kClientType = 8,
     kClientDesktop = 16,
     kClientTitle = 32,
+    kClientHints = 64,
 };
 
 // Most bytes of a window title kept; a title is shown in at most one taskbar button.
@@ -45,6 +46,13 @@ struct ClientWindow {
     int icon_width = 0, icon_height = 0;
     std::vector<std::uint32_t> icon_pixels;   // 0xAARRGGBB, while the icon bit is valid
     int hidden = 0;    // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
+    int attention = 0; // _NET_WM_STATE holds _NET_WM_STATE_DEMANDS_ATTENTION
+    int urgent = 0;    // WM_HINTS carries the urgency flag
+    // The window was active while it asked for attention: its button looks plain again until it
+    // stops asking and asks anew.
+    bool urgency_seen = false;
+    ::Pixmap icon_pixmap = 0;   // WM_HINTS icon pixmap and mask, 0 when not given
+    ::Pixmap icon_mask = 0;
     int special = 0;   // has a window type, none of them NORMAL
     std::uint64_t desktop = 0;
     std::optional<std::string> title;
@@ -70,6 +78,16 @@ bool client_state(ClientWindow* client);
 bool client_type(ClientWindow* client);
 bool client_desktop(ClientWindow* client);
 bool client_title(ClientWindow* client);
+bool client_hints(ClientWindow* client);
+
+// Whether the window asks for attention (urgency hint or demands-attention state) and has not been
+// active since it began to.
+bool client_wants_attention(ClientWindow* client);
+
+// Which names a title is taken from first: the short name a window gives for its icon (the default),
+// or its window name. The other kind follows when a window gives none of the first.
+enum class ClientTitleSource { kIconName, kWindowName };
+void client_table_set_title_source(ClientTitleSource source);
 
 // Who redraws when a window's title, desktop, state or geometry changes. Installed by the panel; each
 // marks what to draw, and the drawing follows once the batch of events is dispatched. A title change

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,10 +77,35 @@ void redisplay(int x, int y, int w, int h)
 // Renders only as much of the title as can show: rendering stops where the pen passes the clip, so
 // the cost follows the button's width, not the title's length (which the client table bounds). No
 // count of code points is taken as a width: zero-width marks would use it up before any visible glyph.
+// A title too wide for its button ends with an ellipsis after the glyphs that fit before it.
 void render_title(std::string_view title, int clip_width)
 {
     utf8_to_codepoints(title, g_bar.codepoints);
     text_render_codepoints(*g_bar.font, g_bar.codepoints, g_bar.text, clip_width);
+    if (static_cast<long>(g_bar.text.width) <= clip_width)
+        return;
+    const std::span<const std::int32_t> ellipsis = text_ellipsis(*g_bar.font);
+    const long room = clip_width - text_width(*g_bar.font, ellipsis);
+    std::size_t keep = room > 0 ? text_fitting_prefix(*g_bar.font, g_bar.codepoints, room) : 0;
+    while (keep > 0 && g_bar.codepoints[keep - 1] == ' ')
+        --keep;
+    g_bar.codepoints.resize(keep);
+    g_bar.codepoints.insert(g_bar.codepoints.end(), ellipsis.begin(), ellipsis.end());
+    text_render_codepoints(*g_bar.font, g_bar.codepoints, g_bar.text, clip_width);
+}
+
+// Whether a button is drawn in the attention colour: its window asks for attention and is not the
+// active one. Becoming active settles the request until the window asks anew.
+bool wants_attention(const TaskbarButton& button)
+{
+    ClientWindow* client = button.client;
+    if (!client_wants_attention(client))
+        return false;
+    if (button.window == g_bar.active_window && g_bar.active_window != 0) {
+        client->urgency_seen = true;
+        return false;
+    }
+    return true;
 }
 
 void draw_button(const TaskbarButton& button)
@@ -88,6 +114,9 @@ void draw_button(const TaskbarButton& button)
     const TaskbarSettings& st = g_bar.settings;
     ClientWindow* client = button.client;
     const int line_height = g_bar.font ? g_bar.font->line_height : 0;
+    const std::uint32_t bg = wants_attention(button) ? rgb(st.urgent) : rgb(st.bg);
+    if (bg != rgb(st.bg))
+        fill_rect(s.pixels, s.width, s.height, button.x, 0, button.width, g_bar.height, bg);
 
     int icon_w = 0, icon_h = 0;
     const bool has_icon = client_icon(client, static_cast<unsigned>(std::max(1, st.icon_size)),
@@ -100,7 +129,7 @@ void draw_button(const TaskbarButton& button)
                                                    line_height, icon_w, icon_h);
     if (has_icon && p.icon_w > 0 && p.icon_h > 0)
         draw_image(s.pixels, s.width, s.height, p.icon_x, p.icon_y, client->icon_pixels.data(), icon_w, icon_h,
-                   p.icon_src_x, p.icon_src_y, p.icon_w, p.icon_h, rgb(st.bg));
+                   p.icon_src_x, p.icon_src_y, p.icon_w, p.icon_h, bg);
 
     if (g_bar.font && p.text_w > 0) {
         const std::string_view title =
@@ -110,8 +139,7 @@ void draw_button(const TaskbarButton& button)
         const int h = std::min(g_bar.text.height, g_bar.height - p.text_y);
         if (w > 0 && h > 0)
             draw_coverage(s.pixels, s.width, s.height, p.text_x, p.text_y, g_bar.text.coverage.data(),
-                          static_cast<int>(g_bar.text.width), g_bar.text.height, 0, 0, rgb(st.fg), rgb(st.bg),
-                          w, h);
+                          static_cast<int>(g_bar.text.width), g_bar.text.height, 0, 0, rgb(st.fg), bg, w, h);
     }
     draw_rect(s.pixels, s.width, s.height, button.x, 0, button.width, g_bar.height, rgb(st.border));
 }
@@ -243,9 +271,43 @@ void open_window_menu(const TaskbarButton& button)
     handler_install(opened.window, opened.event_type, nullptr, on_window_menu_closed);
 }
 
+// Asks the window manager to activate a window (and raises it at once, for those that only focus).
+void activate(::Window window)
+{
+    const DisplayState& ds = display_state();
+    XRaiseWindow(ds.display, window);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = atoms().net_active_window;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = 2;   // source: pager or taskbar; no timestamp, no active window
+    XSendEvent(ds.display, ds.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &message);
+}
+
+// The wheel moves the activation along the buttons, round from one end to the other; with no active
+// window among them it starts at the first (down) or the last (up) button.
+void activate_neighbour(bool next)
+{
+    const int count = static_cast<int>(g_bar.buttons.size());
+    if (count == 0)
+        return;
+    const TaskbarButton* active = g_bar.active_window ? button_of(g_bar.active_window) : nullptr;
+    int index = next ? 0 : count - 1;
+    if (active) {
+        const int at = static_cast<int>(active - g_bar.buttons.data());
+        index = (at + (next ? 1 : count - 1)) % count;
+    }
+    activate(g_bar.buttons[static_cast<std::size_t>(index)].window);
+}
+
 int on_press(void*, XEvent* event)
 {
     const XButtonEvent& e = event->xbutton;
+    if (e.button == Button4 || e.button == Button5) {
+        activate_neighbour(e.button == Button5);
+        return 0;
+    }
     if (e.button != Button1 && e.button != Button3)
         return 0;
     g_bar.pressed_index = -1;
@@ -268,16 +330,15 @@ int on_release(void*, XEvent*)
         return 0;
     invert_button(g_bar.pressed_index);
     const TaskbarButton button = g_bar.buttons[static_cast<std::size_t>(g_bar.pressed_index)];
-    const DisplayState& ds = display_state();
     if (g_bar.pressed_button == Button1) {
-        XRaiseWindow(ds.display, g_bar.pressed_window);
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = g_bar.pressed_window;
-        message.xclient.message_type = atoms().net_active_window;
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = 2;   // source: pager or taskbar; no timestamp, no active window
-        XSendEvent(ds.display, ds.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &message);
+        // A click on the active window's button minimises it; on any other button it activates.
+        client_state(button.client);
+        if (button.window == g_bar.active_window && !button.client->hidden) {
+            const DisplayState& ds = display_state();
+            XIconifyWindow(ds.display, button.window, ds.screen);
+        } else {
+            activate(g_bar.pressed_window);
+        }
     } else if (g_bar.pressed_button == Button3) {
         open_window_menu(button);
     }
@@ -323,7 +384,8 @@ void collect_buttons()
         client_type(client);
         if (client->special)
             continue;
-        if (client_desktop(client) && client->desktop != g_bar.current_desktop)
+        // A window on every desktop has a button on every desktop.
+        if (client_desktop(client) && client->desktop != g_bar.current_desktop && client->desktop != kAllDesktops)
             continue;
         g_bar.buttons.push_back({client, id, 0, 0});
     }
@@ -358,6 +420,8 @@ void taskbar_build(::Window parent, int width, int height, int panel_x, int pane
     g_bar.settings = settings;
     g_bar.metrics = {settings.max_size, settings.icon_size, settings.left, settings.right, settings.mid};
     g_bar.font = font_open(settings.font_name, settings.font_size);
+    client_table_set_title_source(settings.title_window_names ? ClientTitleSource::kWindowName
+                                                              : ClientTitleSource::kIconName);
     g_bar.buttons.reserve(kTaskbarMaxButtons);
     handler_install(g_bar.window, Expose, nullptr, on_expose);
     handler_install(g_bar.window, ButtonPress, nullptr, on_press);
@@ -376,6 +440,7 @@ void taskbar_draw()
     const bool pressed = g_bar.pressed_index >= 0;
     g_bar.pressed_index = -1;
     collect_buttons();
+    g_bar.active_window = root_active_window();
     if (!g_bar.buttons.empty()) {
         const TaskbarButton& last = g_bar.buttons.back();
         cover(stays_inside(last) ? last.x + last.width : g_bar.width);
@@ -463,6 +528,12 @@ void taskbar_redraw_dirty()
     g_bar.retitled.clear();
     if (g_bar.active_dirty) {
         g_bar.active_dirty = false;
+        // A window asking for attention that becomes active loses its colour: its button is drawn anew.
+        const ::Window active = root_active_window();
+        if (const TaskbarButton* b = active ? button_of(active) : nullptr; b && client_wants_attention(b->client)) {
+            taskbar_refresh();
+            return;
+        }
         taskbar_mark_active(true);
     }
 }

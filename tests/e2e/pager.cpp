@@ -132,6 +132,34 @@ TEST_F(Pager, WindowsAppearInTheirCellsAndPressesSwitchDesktops)
     ASSERT_TRUE(wait_until([&] { return shows(here, 0, kInactiveBorder, kInactiveWindow); }));
 }
 
+// The wheel steps to the next (down) or previous (up) desktop, wherever the pointer is over the pager,
+// and goes no further than the last or the first.
+TEST_F(Pager, WheelStepsDesktops)
+{
+    const std::optional<Rect> r = window_rect(dpy(), parts.pager);
+    ASSERT_TRUE(r);
+    const auto current = [&] { return get_cardinals(dpy(), server->root(), "_NET_CURRENT_DESKTOP"); };
+    const auto wheel = [&](unsigned button) {
+        pointer_click(dpy(), r->x + pager_cell_x(geometry, 0) + 3, r->y + 5, button);
+    };
+    wheel(5);
+    ASSERT_TRUE(wait_until([&] { return current() == std::vector<long>{1}; }));
+    ASSERT_TRUE(wait_until([&] { return cell_colour(1) == kActiveRoot; }));
+    wheel(5);
+    ASSERT_TRUE(wait_until([&] { return current() == std::vector<long>{2}; }));
+    ASSERT_TRUE(wait_until([&] { return cell_colour(2) == kActiveRoot; }));
+    wheel(4);
+    ASSERT_TRUE(wait_until([&] { return current() == std::vector<long>{1}; }));
+    ASSERT_TRUE(wait_until([&] { return cell_colour(1) == kActiveRoot; }));
+    wheel(4);
+    ASSERT_TRUE(wait_until([&] { return current() == std::vector<long>{0}; }));
+    ASSERT_TRUE(wait_until([&] { return cell_colour(0) == kActiveRoot; }));
+    // At the first desktop, up asks for nothing; the next step down still goes to desktop 1.
+    wheel(4);
+    wheel(5);
+    ASSERT_TRUE(wait_until([&] { return current() == std::vector<long>{1}; }));
+}
+
 TEST_F(Pager, MoreDesktopsWidenThePagerAndShrinkTheTaskbar)
 {
     const std::optional<Rect> bar_before = window_rect(dpy(), parts.taskbar);

@@ -4,6 +4,9 @@
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 #include <algorithm>
 
 namespace vestrik::test {
@@ -151,15 +154,55 @@ TEST_F(Taskbar, PressedButtonActivatesItsWindowWhereverTheReleaseIs)
     ASSERT_TRUE(wait_until([&] { return active() == a.window(); }));
     ASSERT_TRUE(wait_until([&] { return pixel(0, kMid) == kBorder; }));
 
-    // The middle button and the wheel do nothing.
+    // The middle button does nothing.
     click_bar(151 + 20, 2);
-    click_bar(151 + 20, 4);
-    click_bar(75);
+    click_bar(75, 2);
     ASSERT_TRUE(wait_until([&] { return pixel(1, 1) == kActive; }));
     EXPECT_EQ(active(), a.window());
 }
 
-TEST_F(Taskbar, OtherDesktopsAndStickyWindowsGetNoButton)
+// A click on the active window's button minimises the window; the next click brings it back.
+TEST_F(Taskbar, ClickOnTheActiveButtonMinimises)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "alpha"});
+    add_client({.title = "beta", .x = 350});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    click_bar(75);
+    ASSERT_TRUE(wait_until([&] { return active() == a.window(); }));
+    ASSERT_TRUE(wait_until([&] { return pixel(1, 1) == kActive; }));
+    const auto hidden = [&] {
+        const std::vector<std::string> state = get_atom_names(dpy(), a.window(), "_NET_WM_STATE");
+        return std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end();
+    };
+    click_bar(75);
+    ASSERT_TRUE(wait_until(hidden));
+    EXPECT_TRUE(buttons_at({0, 151}));   // a minimised window keeps its button
+    click_bar(75);
+    ASSERT_TRUE(wait_until([&] { return !hidden() && active() == a.window(); }));
+}
+
+// The wheel moves the activation to the next (down) or previous (up) button, round the ends.
+TEST_F(Taskbar, WheelCyclesTheActivation)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "alpha"});
+    TestClient& b = add_client({.title = "beta", .x = 350});
+    TestClient& c = add_client({.title = "gamma", .x = 600});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151, 302}); }));
+    click_bar(75);
+    ASSERT_TRUE(wait_until([&] { return active() == a.window() && pixel(1, 1) == kActive; }));
+    click_bar(500, 5);
+    ASSERT_TRUE(wait_until([&] { return active() == b.window() && pixel(152, 1) == kActive; }));
+    click_bar(500, 4);
+    ASSERT_TRUE(wait_until([&] { return active() == a.window() && pixel(1, 1) == kActive; }));
+    click_bar(500, 4);
+    ASSERT_TRUE(wait_until([&] { return active() == c.window(); }));
+}
+
+// Windows of other desktops and of special types get no button; a window on all desktops
+// (_NET_WM_DESKTOP 0xFFFFFFFF) gets one on every desktop.
+TEST_F(Taskbar, OtherDesktopsGetNoButtonStickyWindowsOneEverywhere)
 {
     start_panel();
     TestClient& elsewhere = add_client({.title = "elsewhere", .desktop = 2, .map = false});
@@ -167,8 +210,11 @@ TEST_F(Taskbar, OtherDesktopsAndStickyWindowsGetNoButton)
     add_client({.title = "sticky", .x = 350, .desktop = 0xFFFFFFFF});
     add_client({.title = "dialog", .x = 400, .window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}});
     add_client({.title = "here", .x = 600});
-    // Listed last by the window manager, the only normal window of this desktop is the first button.
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    request_desktop(dpy(), 1);
     ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
+    request_desktop(dpy(), 2);
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
 }
 
 TEST_F(Taskbar, TitleChangeRedrawsTheButton)
@@ -188,10 +234,51 @@ TEST_F(Taskbar, TitleChangeRedrawsTheButton)
     // (Columns 147 and 148 hold the active frame.)
     for (int y = 3; y < 29; ++y)
         EXPECT_EQ(pixel(146, y), kBg) << y;
-    bool text_near_the_end = false;
-    for (int y = 3; y < 29; ++y)
-        text_near_the_end = text_near_the_end || pixel(145, y) != kBg || pixel(144, y) != kBg;
-    EXPECT_TRUE(text_near_the_end);
+    // It ends with an ellipsis: the ink of its last columns sits low in the line (dots on the baseline),
+    // where a cut W would reach up to the top of its capitals.
+    const PixelGrab grab = grab_pixels(dpy(), bar, 22, 3, 124, 26);
+    int right = -1, top = grab.height, bottom = -1;
+    for (int x = 0; x < grab.width; ++x)
+        for (int y = 0; y < grab.height; ++y)
+            if (grab.at(x, y) != kBg)
+                right = x;
+    ASSERT_GT(right, 60);
+    for (int y = 0; y < grab.height; ++y)
+        if (grab.at(right, y) != kBg || grab.at(right - 1, y) != kBg) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    int capital_top = grab.height;
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < grab.height; ++y)
+            if (grab.at(x, y) != kBg)
+                capital_top = std::min(capital_top, y);
+    EXPECT_GT(top, capital_top + 3) << "the last glyph reaches up like a capital";
+    EXPECT_LE(bottom - top, 3) << "the last glyph is taller than a dot";
+}
+
+// taskbar { title window } takes a button's title from the window's name, the default from its icon name.
+TEST_F(Taskbar, TitleFromTheIconNameOrTheWindowName)
+{
+    const auto ink = [&](int x) {
+        const PixelGrab g = grab_pixels(dpy(), bar, x + 22, 3, 120, 26);
+        return std::count_if(g.rgb.begin(), g.rgb.end(), [](std::uint32_t p) { return p != kBg; });
+    };
+    for (const bool window_names : {false, true}) {
+        SCOPED_TRACE(window_names ? "title window" : "default");
+        start_panel(window_names ? "clock_on 0 taskbar { title window }\n" : "clock_on 0\n");
+        TestClient& a = add_client({.title = "WWWWWWWW"});
+        XSetIconName(a.display(), a.window(), "i");
+        XSync(a.display(), False);
+        ASSERT_TRUE(wait_until([&] { return buttons_at({0}) && ink(0) > 0; }));
+        // The icon name "i" has far less ink than the window name.
+        if (window_names)
+            EXPECT_TRUE(wait_until([&] { return ink(0) > 150; })) << ink(0);
+        else
+            EXPECT_TRUE(wait_until([&] { return ink(0) < 60; })) << ink(0);
+        clients.clear();
+        panel.reset();
+    }
 }
 
 TEST_F(Taskbar, WindowMenuMovesAndCloses)
@@ -233,6 +320,88 @@ TEST_F(Taskbar, WindowMenuOpensAtItsButtonWithALeftMargin)
     EXPECT_NEAR(menu.x, r->x + 151, 1) << "menu not at the left edge of its button";
     pointer_click(dpy(), 1000, 10);   // outside: closes the menu
     ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+}
+
+// A window asking for attention (urgency hint, or the demands-attention state) gets its button in the
+// urgent colour until it is activated or stops asking.
+TEST_F(Taskbar, UrgentWindowsStandOutUntilActivated)
+{
+    constexpr std::uint32_t kUrgent = 0x30C060;
+    start_panel("clock_on 0 taskbar { urgent 0x30C060 }\n");
+    TestClient& a = add_client({.title = "alpha"});
+    TestClient& b = add_client({.title = "beta", .x = 350});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    const auto inside = [&](int x) { return pixel(x + 140, 28); };   // right of the title, inside the frame
+
+    XWMHints hints{};
+    hints.flags = XUrgencyHint;
+    XSetWMHints(a.display(), a.window(), &hints);
+    XSync(a.display(), False);
+    ASSERT_TRUE(wait_until([&] { return inside(0) == kUrgent; }));
+    EXPECT_EQ(inside(151), kBg);
+    click_bar(75);   // activated: plain again, although the hint stays
+    ASSERT_TRUE(wait_until([&] { return active() == a.window() && inside(0) == kBg; }));
+
+    // Through the window manager: _NET_WM_STATE add, then remove, _NET_WM_STATE_DEMANDS_ATTENTION.
+    const long attention = static_cast<long>(atom(dpy(), "_NET_WM_STATE_DEMANDS_ATTENTION"));
+    send_client_message(dpy(), server->root(), b.window(), "_NET_WM_STATE", {1, attention, 0, 1},
+                        SubstructureNotifyMask | SubstructureRedirectMask);
+    ASSERT_TRUE(wait_until([&] { return inside(151) == kUrgent; }));
+    send_client_message(dpy(), server->root(), b.window(), "_NET_WM_STATE", {0, attention, 0, 1},
+                        SubstructureNotifyMask | SubstructureRedirectMask);
+    ASSERT_TRUE(wait_until([&] { return inside(151) == kBg; }));
+}
+
+// A window without _NET_WM_ICON shows the icon pixmap (and mask) of its WM_HINTS; later changes of
+// either property are shown.
+TEST_F(Taskbar, IconsFromTheHintsPixmapAndFollowingChanges)
+{
+    start_panel();
+    // Hints given before the window is mapped: a window manager may put an icon of its own into
+    // _NET_WM_ICON of a window that shows up without any.
+    TestClient& a = add_client({.title = "alpha", .map = false});
+    ::Display* c = a.display();
+    const int screen = DefaultScreen(c);
+    const auto pixmap = [&](unsigned long pixel) {
+        ::Pixmap p = XCreatePixmap(c, a.window(), 16, 16, static_cast<unsigned>(DefaultDepth(c, screen)));
+        GC gc = XCreateGC(c, p, 0, nullptr);
+        XSetForeground(c, gc, pixel);
+        XFillRectangle(c, p, gc, 0, 0, 16, 16);
+        XFreeGC(c, gc);
+        return p;
+    };
+    // A mask showing the left half only.
+    ::Pixmap mask = XCreatePixmap(c, a.window(), 16, 16, 1);
+    GC gc = XCreateGC(c, mask, 0, nullptr);
+    XSetForeground(c, gc, 0);
+    XFillRectangle(c, mask, gc, 0, 0, 16, 16);
+    XSetForeground(c, gc, 1);
+    XFillRectangle(c, mask, gc, 0, 0, 8, 16);
+    XFreeGC(c, gc);
+    XWMHints hints{};
+    hints.flags = IconPixmapHint | IconMaskHint;
+    hints.icon_pixmap = pixmap(0xFF0000);
+    hints.icon_mask = mask;
+    XSetWMHints(c, a.window(), &hints);
+    a.map_and_wait();
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
+    // The icon cell starts at (4, 9) on a 32-pixel panel.
+    ASSERT_TRUE(wait_until([&] { return pixel(6, 16) == 0xFF0000; }));
+    EXPECT_EQ(pixel(16, 16), kBg);   // masked out
+
+    hints.flags = IconPixmapHint;
+    hints.icon_pixmap = pixmap(0x0000FF);
+    XSetWMHints(c, a.window(), &hints);
+    XSync(c, False);
+    ASSERT_TRUE(wait_until([&] { return pixel(6, 16) == 0x0000FF && pixel(16, 16) == 0x0000FF; }));
+
+    // _NET_WM_ICON, when it comes, wins.
+    std::vector<long> icon{16, 16};
+    icon.resize(2 + 256, static_cast<long>(0xFF00FF00));
+    XChangeProperty(c, a.window(), atom(c, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+    XSync(c, False);
+    ASSERT_TRUE(wait_until([&] { return pixel(6, 16) == 0x00FF00; }));
 }
 
 }  // namespace

@@ -116,5 +116,35 @@ TEST(ClientIcon, ImagesOverTheAreaCapAreSkippedButTheWalkGoesOn)
     EXPECT_EQ(list[choice->offset], 3u);
 }
 
+// WM_HINTS icon pixmaps: bitmaps are black on white, colour pixmaps go through the visual's masks
+// (of any width), and the mask decides the alpha.
+TEST(ClientIcon, PixmapPixelsBecomeArgb)
+{
+    struct Case {
+        const char* name;
+        PixmapFormat format;
+        std::vector<unsigned long> pixels;
+        std::vector<std::uint8_t> mask;
+        std::vector<std::uint32_t> expected;
+    };
+    const PixmapFormat rgb888{24, 0xFF0000, 0x00FF00, 0x0000FF};
+    const PixmapFormat rgb565{16, 0xF800, 0x07E0, 0x001F};
+    const std::vector<Case> cases = {
+        {"bitmap", {1, 0, 0, 0}, {1, 0, 3, 2}, {}, {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
+        {"888 with mask", rgb888, {0x123456, 0xFFFFFF, 0, 0xFF00FF}, {1, 0, 1, 0},
+         {0xFF123456, 0x00FFFFFF, 0xFF000000, 0x00FF00FF}},
+        {"565", rgb565, {0xF800, 0x07E0, 0x001F, 0xFFFF}, {}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client_icon_from_pixmap(c.pixels, 2, 2, c.format, c.mask), c.expected) << c.name;
+
+    // Sizes that disagree, and a colour format without masks, give nothing.
+    const std::vector<unsigned long> four(4, 1);
+    EXPECT_TRUE(client_icon_from_pixmap(four, 2, 3, rgb888).empty());
+    EXPECT_TRUE(client_icon_from_pixmap(four, 2, 2, rgb888, std::vector<std::uint8_t>(3, 1)).empty());
+    EXPECT_TRUE(client_icon_from_pixmap(four, 2, 2, PixmapFormat{24, 0, 0, 0}).empty());
+    EXPECT_TRUE(client_icon_from_pixmap({}, 0, 0, rgb888).empty());
+}
+
 }  // namespace
 }  // namespace vestrik

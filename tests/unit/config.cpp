@@ -389,6 +389,20 @@ std::string config_line(std::string_view key, std::int64_t value)
     return text + " " + std::to_string(value) + "\n";
 }
 
+// The taskbar's title source is named by a constant; other identifiers are rejected.
+TEST(ConfigSettings, TaskbarTitleSourceByName)
+{
+    PanelConfig config;
+    ASSERT_FALSE(config_load_text("taskbar { title window urgent 0x123456 }", "cfg", config));
+    EXPECT_TRUE(taskbar_settings(config).title_window_names);
+    EXPECT_EQ(taskbar_settings(config).urgent, 0x123456);
+    config = {};
+    ASSERT_FALSE(config_load_text("taskbar title icon", "cfg", config));
+    EXPECT_FALSE(taskbar_settings(config).title_window_names);
+    config = {};
+    EXPECT_EQ(config_load_text("taskbar title name", "cfg", config), "error cfg:1:unknown constant 'name'\n");
+}
+
 TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
 {
     ASSERT_EQ(std::size(kRangedKeys), std::size(kConfigRanges));

@@ -238,6 +238,31 @@ TEST_F(FontTest, RenderingStoppedAtAWidthKeepsTheColumnsBeforeIt)
     }
 }
 
+// Where a too wide text is cut: the code points that fit whole, and the width they take, agree with
+// the rendered width; the ellipsis is the font's own character when it has one.
+TEST_F(FontTest, FittingPrefixAgreesWithTheRenderedWidth)
+{
+    const Font& font = open(":default", 10);
+    const std::string text = "Wij fly: ffi AVA 0123456789";
+    const std::vector<std::int32_t> cps(text.begin(), text.end());
+    TextBitmap full;
+    text_render_codepoints(font, cps, full);
+    EXPECT_EQ(text_width(font, cps), static_cast<long>(full.width));
+    EXPECT_EQ(text_fitting_prefix(font, cps, full.width), cps.size());
+    EXPECT_EQ(text_fitting_prefix(font, cps, 0), 0u);
+    for (long max_width : {1L, 13L, 40L, static_cast<long>(full.width) - 1}) {
+        const std::size_t n = text_fitting_prefix(font, cps, max_width);
+        const std::span<const std::int32_t> prefix(cps.data(), n);
+        EXPECT_LE(text_width(font, prefix), max_width);
+        if (n < cps.size()) {
+            EXPECT_GT(text_width(font, std::span<const std::int32_t>(cps.data(), n + 1)), max_width);
+        }
+    }
+    const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
+    ASSERT_FALSE(ellipsis.empty());
+    EXPECT_GT(text_width(font, ellipsis), 0);
+}
+
 // Synthetic glyphs: rows of digits, '.' for 0.
 struct Glyph {
     int pen, left, top;
