@@ -51,6 +51,12 @@ protected:
         return *clients.back();
     }
     std::uint32_t pixel(int x, int y) const { return read_pixel(dpy(), bar, x, y); }
+    // Waits until the window manager has activated the window mapped last and the taskbar frames its
+    // button at x: a click before that could reach a taskbar that still frames the previous window.
+    bool settled(const TestClient& last, int x)
+    {
+        return wait_until([&] { return active() == last.window() && pixel(x + 1, 1) == kActive; });
+    }
     // Buttons outlined at exactly these left edges, each 150 wide, and nothing after them.
     bool buttons_at(std::vector<int> xs) const
     {
@@ -166,8 +172,9 @@ TEST_F(Taskbar, ClickOnTheActiveButtonMinimises)
 {
     start_panel();
     TestClient& a = add_client({.title = "alpha"});
-    add_client({.title = "beta", .x = 350});
+    TestClient& b = add_client({.title = "beta", .x = 350});
     ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    ASSERT_TRUE(settled(b, 151));
     click_bar(75);
     ASSERT_TRUE(wait_until([&] { return active() == a.window(); }));
     ASSERT_TRUE(wait_until([&] { return pixel(1, 1) == kActive; }));
@@ -190,6 +197,7 @@ TEST_F(Taskbar, WheelCyclesTheActivation)
     TestClient& b = add_client({.title = "beta", .x = 350});
     TestClient& c = add_client({.title = "gamma", .x = 600});
     ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151, 302}); }));
+    ASSERT_TRUE(settled(c, 302));
     click_bar(75);
     ASSERT_TRUE(wait_until([&] { return active() == a.window() && pixel(1, 1) == kActive; }));
     click_bar(500, 5);
@@ -236,13 +244,19 @@ TEST_F(Taskbar, TitleChangeRedrawsTheButton)
         EXPECT_EQ(pixel(146, y), kBg) << y;
     // It ends with an ellipsis: the ink of its last columns sits low in the line (dots on the baseline),
     // where a cut W would reach up to the top of its capitals.
-    const PixelGrab grab = grab_pixels(dpy(), bar, 22, 3, 124, 26);
-    int right = -1, top = grab.height, bottom = -1;
-    for (int x = 0; x < grab.width; ++x)
-        for (int y = 0; y < grab.height; ++y)
-            if (grab.at(x, y) != kBg)
-                right = x;
-    ASSERT_GT(right, 60);
+    PixelGrab grab;
+    int right = -1;
+    // The long title has been drawn once its ink reaches across the button.
+    ASSERT_TRUE(wait_until([&] {
+        grab = grab_pixels(dpy(), bar, 22, 3, 124, 26);
+        right = -1;
+        for (int x = 0; x < grab.width; ++x)
+            for (int y = 0; y < grab.height; ++y)
+                if (grab.at(x, y) != kBg)
+                    right = x;
+        return right > 60;
+    }));
+    int top = grab.height, bottom = -1;
     for (int y = 0; y < grab.height; ++y)
         if (grab.at(right, y) != kBg || grab.at(right - 1, y) != kBg) {
             top = std::min(top, y);
@@ -331,6 +345,7 @@ TEST_F(Taskbar, UrgentWindowsStandOutUntilActivated)
     TestClient& a = add_client({.title = "alpha"});
     TestClient& b = add_client({.title = "beta", .x = 350});
     ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
+    ASSERT_TRUE(settled(b, 151));
     const auto inside = [&](int x) { return pixel(x + 140, 28); };   // right of the title, inside the frame
 
     XWMHints hints{};
