@@ -223,6 +223,18 @@ TEST_P(Tray, ASecondPanelRunsWithoutATrayAndSaysSoOnce)
     EXPECT_TRUE(second.process().running());
 }
 
+TEST_P(Tray, ADisabledTrayLeavesTheSelectionToOthers)
+{
+    PanelRun off(server(), {.config = std::string(kConfig) + "tray { enabled 0 }\n"});
+    auto on = start_panel();
+    TrayClient client(server().display_name());
+    ASSERT_TRUE(client.request_dock(client.make_icon(0x00FF00)));
+    EXPECT_TRUE(wait_until([&] { return tray_width(on->dock()) == kIcon; }));
+    EXPECT_EQ(tray_window(off.dock()), 0u);
+    EXPECT_EQ(off.process().stderr_text(), "");
+    EXPECT_EQ(on->process().stderr_text(), "");
+}
+
 TEST_P(Tray, XembedInfoDecidesWhetherAnIconShowsAndIconsLeaveEveryWay)
 {
     auto panel = start_panel();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <thread>
 #include <string>
@@ -261,6 +262,50 @@ TEST_F(EventLoop, AnErrorAloneDoesNotStopTheClock)
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(g_calls, Calls{}) << "the tick waited for the next event";
+}
+
+// A signal ends the loop through its callback, run by the loop itself: one that comes while the loop
+// sleeps, in either mode, and one that came before it started.
+TEST_F(EventLoop, SignalsReachTheLoopInBothModes)
+{
+    static std::atomic<int> seen;
+    event_loop_on_signal(SIGUSR2, [](int number) {
+        seen = number;
+        event_loop_stop();
+    });
+    const pid_t loop_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "plain");
+        seen = 0;
+        event_loop_set_timed(timed);
+        std::thread helper([loop_thread] {
+            wait_until([&] { return thread_waits(loop_thread); }, std::chrono::seconds(20));
+            ::kill(::getpid(), SIGUSR2);
+        });
+        run_event_loop();
+        helper.join();
+        EXPECT_EQ(seen, SIGUSR2);
+    }
+    seen = 0;
+    ::raise(SIGUSR2);
+    run_event_loop();
+    EXPECT_EQ(seen, SIGUSR2);
+    event_loop_on_signal(SIGUSR2, [](int) {});
+}
+
+// A message sent to one of our windows that names another window in its window field reaches the
+// handler of window 0, when no handler of the named window takes it.
+TEST_F(EventLoop, ClientMessagesForNoHandlerReachTheCatchAll)
+{
+    handler_install(0, ClientMessage, kSecond, record_and_stop);
+    send_client_message(server->display(), window, 0x1234, "VESTRIK_TEST");
+    run_event_loop();
+    handler_install(window, ClientMessage, kFirst, record_and_stop);
+    send_client_message(server->display(), window, window, "VESTRIK_TEST");
+    run_event_loop();
+    handler_remove(0, ClientMessage);
+    const std::string message = ":" + std::to_string(ClientMessage);
+    EXPECT_EQ(g_calls, (Calls{"second" + message, "first" + message}));
 }
 
 }  // namespace
