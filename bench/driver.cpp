@@ -9,6 +9,9 @@
 //   driver populate N   maps N titled windows and prints "ready"; each line "title" on stdin then changes
 //                       one window's title and answers "ok"; exits when stdin closes
 //   driver populate N cjk   the same with titles in Japanese (characters the panel's own font lacks)
+//   driver tray N       N status icons dock into the system tray in waves of at most 50 (it holds 64), each
+//                       waiting until it is embedded; after each wave it prints "docked K" and waits for a
+//                       line on stdin, then destroys the wave's icons; prints "done" at the end
 //
 // In the storm every step waits for the window manager to take it up (the map, the desktop change), so
 // all subjects see the same sequence of client-list and property changes.
@@ -201,12 +204,67 @@ int populate(int count)
     return 0;
 }
 
+int tray(int count)
+{
+    const Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    const Atom opcode = XInternAtom(dpy, "_NET_SYSTEM_TRAY_OPCODE", False);
+    const Atom xembed = XInternAtom(dpy, "_XEMBED", False);
+    const Atom xembed_info = XInternAtom(dpy, "_XEMBED_INFO", False);
+    const Window owner = XGetSelectionOwner(dpy, selection);
+    if (!owner) {
+        std::printf("no tray\n");
+        return 1;
+    }
+    for (int left = count; left > 0;) {
+        const int wave = left < 50 ? left : 50;
+        std::vector<Window> icons;
+        for (int i = 0; i < wave; ++i) {
+            const Window w = XCreateSimpleWindow(dpy, root, 0, 0, 16, 16, 0, 0, 0x3070C0 + static_cast<unsigned>(i));
+            XSelectInput(dpy, w, StructureNotifyMask);
+            const long info[] = {0, 1};
+            XChangeProperty(dpy, w, xembed_info, xembed_info, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(info), 2);
+            XEvent dock{};
+            dock.xclient.type = ClientMessage;
+            dock.xclient.window = owner;
+            dock.xclient.message_type = opcode;
+            dock.xclient.format = 32;
+            dock.xclient.data.l[0] = CurrentTime;
+            dock.xclient.data.l[1] = 0;   // SYSTEM_TRAY_REQUEST_DOCK
+            dock.xclient.data.l[2] = static_cast<long>(w);
+            XSendEvent(dpy, owner, False, NoEventMask, &dock);
+            XFlush(dpy);
+            if (!wait_event([&](const XEvent& ev) {
+                    return ev.type == ClientMessage && ev.xclient.message_type == xembed && ev.xclient.window == w &&
+                           ev.xclient.data.l[1] == 0;
+                })) {
+                std::printf("not embedded\n");
+                return 1;
+            }
+            icons.push_back(w);
+        }
+        std::printf("docked %d\n", wave);
+        std::fflush(stdout);
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 1;
+        for (Window w : icons)
+            XDestroyWindow(dpy, w);
+        XSync(dpy, False);
+        left -= wave;
+    }
+    std::printf("done\n");
+    std::fflush(stdout);
+    wait_stdin_closed();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N [cjk]\n");
+        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N [cjk] | tray N\n");
         return 2;
     }
     dpy = XOpenDisplay(nullptr);
@@ -227,6 +285,8 @@ int main(int argc, char** argv)
         cjk_titles = argc > 3 && std::strcmp(argv[3], "cjk") == 0;
         return populate(std::atoi(argv[2]));
     }
+    if (command == "tray" && argc > 2)
+        return tray(std::atoi(argv[2]));
     std::fprintf(stderr, "driver: unknown command %s\n", command.c_str());
     return 2;
 }
