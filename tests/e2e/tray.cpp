@@ -355,7 +355,7 @@ TEST_P(Tray, HostileIconsLeaveThePanelWorking)
     EXPECT_TRUE(wait_until([&] { return tray_width(dock) == 2 * kIcon + kGap; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, Tray, ::testing::Values("openbox", "jwm"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Tray, ::testing::Values("openbox", "jwm", "icewm"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -164,6 +164,11 @@ void XServer::start_window_manager()
     std::vector<std::string> argv{program};
     if (program == "openbox")
         argv.push_back("--sm-disable");
+    if (program == "icewm") {
+        // Without its own taskbar, which would cover the panel and be the system tray.
+        std::filesystem::create_directories(home / ".icewm");
+        std::ofstream(home / ".icewm" / "preferences") << "ShowTaskBar=0\nTaskBarEnableSystemTray=0\n";
+    }
     if (program == "jwm") {
         // Its own tray would cover the panel at the bottom: a small configuration without one,
         // click to focus, four desktops.

@@ -31,7 +31,7 @@ struct XServerOptions {
     bool mit_shm = true;                  // false passes -extension MIT-SHM
     bool window_manager = false;          // start the window manager and wait until it manages the screen
     std::vector<std::string> extra_args{};  // appended to the Xvfb command line
-    std::string window_manager_program = "openbox";   // "openbox" or "jwm"
+    std::string window_manager_program = "openbox";   // "openbox", "jwm" or "icewm"
     std::vector<std::string> more_screens{};   // "WxHxD" of screens 1, 2, ... (DISPLAY=:N.1 reaches screen 1)
 };
 
