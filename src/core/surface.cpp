@@ -175,6 +175,18 @@ void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface,
                   static_cast<unsigned>(h));
 }
 
+void window_clear_area(::Window window, int x, int y, int width, int height)
+{
+    if (width > 0 && height > 0)
+        XClearArea(display_state().display, window, x, y, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height), True);
+}
+
+void window_clear(::Window window)
+{
+    XClearArea(display_state().display, window, 0, 0, 0, 0, True);
+}
+
 void fill_window_rect(::Window window, int x, int y, int w, int h, std::uint32_t pixel)
 {
     const DisplayState& ds = display_state();

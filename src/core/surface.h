@@ -1,6 +1,8 @@
 // Off-screen 32-bit pixel buffers backed by X images, in MIT-SHM segments when the server offers them.
 #pragma once
 
+#include "core/rect.h"
+
 #include <X11/Xlib.h>
 
 #include <cstddef>
@@ -50,6 +52,12 @@ void release_detached_segments();
 std::size_t pending_detach_count_for_testing();
 // For tests only: surfaces created and not yet destroyed.
 std::size_t live_surface_count_for_testing();
+
+// Clears a rectangle of the window with exposures on, so its Expose handler copies the surface there.
+// An empty rectangle clears nothing (XClearArea would read a width or height of 0 as "to the edge").
+void window_clear_area(::Window window, int x, int y, int width, int height);
+// Clears the whole window with exposures on.
+void window_clear(::Window window);
 
 // Paints a rectangle of a window in one pixel value (a plain background no picture covers).
 void fill_window_rect(::Window window, int x, int y, int w, int h, std::uint32_t pixel);

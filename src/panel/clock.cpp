@@ -52,7 +52,7 @@ void clock_render()
 void clock_draw()
 {
     clock_render();
-    XClearArea(display_state().display, g_clock.window, 0, 0, 0, 0, True);
+    window_clear(g_clock.window);
 }
 
 // The first picture is rendered when the window is first shown rather than when it is built: it can

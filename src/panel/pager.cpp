@@ -57,18 +57,18 @@ void draw_window(ClientWindow* client)
     const auto r = pager_scale_window(g, x, y, w, h);
     if (!r)
         return;
-    const bool icon_fits = has_icon && client->icon_width <= r->w && client->icon_height <= r->h;
+    const bool icon_fits = has_icon && client->icon_width <= r->width && client->icon_height <= r->height;
     const unsigned first = every ? 0 : static_cast<unsigned>(client->desktop);
     const unsigned last = every ? g.desktops - 1 : first;
     for (unsigned k = first; k <= last; ++k) {
         const PagerColorSettings& c = colours_of(k);
         const int rx = pager_cell_x(g, k) + r->x;
         const int ry = 1 + r->y;
-        draw_rect(s.pixels, s.width, s.height, rx, ry, r->w, r->h, rgb(c.window_border));
-        fill_rect(s.pixels, s.width, s.height, rx + 1, ry + 1, r->w - 2, r->h - 2, rgb(c.window));
+        draw_rect(s.pixels, s.width, s.height, rx, ry, r->width, r->height, rgb(c.window_border));
+        fill_rect(s.pixels, s.width, s.height, rx + 1, ry + 1, r->width - 2, r->height - 2, rgb(c.window));
         if (icon_fits)
-            draw_image(s.pixels, s.width, s.height, rx + (r->w - client->icon_width) / 2,
-                       ry + (r->h - client->icon_height) / 2, client->icon_pixels.data(), client->icon_width,
+            draw_image(s.pixels, s.width, s.height, rx + (r->width - client->icon_width) / 2,
+                       ry + (r->height - client->icon_height) / 2, client->icon_pixels.data(), client->icon_width,
                        client->icon_height, 0, 0, client->icon_width, client->icon_height, rgb(c.window));
     }
 }
@@ -164,7 +164,7 @@ void pager_refresh()
 {
     pager_draw();
     if (g_pager.window)
-        XClearArea(display_state().display, g_pager.window, 0, 0, 0, 0, True);
+        window_clear(g_pager.window);
 }
 
 void pager_invalidate()

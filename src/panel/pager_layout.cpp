@@ -34,7 +34,7 @@ unsigned pager_desktop_at(const PagerGeometry& g, int x)
     return static_cast<unsigned>(std::max(0, x) / (g.cell_width + 1));
 }
 
-std::optional<PagerRect> pager_scale_window(const PagerGeometry& g, std::int64_t x, std::int64_t y,
+std::optional<Rect> pager_scale_window(const PagerGeometry& g, std::int64_t x, std::int64_t y,
                                             std::int64_t w, std::int64_t h)
 {
     if (x < 0) {
@@ -51,12 +51,12 @@ std::optional<PagerRect> pager_scale_window(const PagerGeometry& g, std::int64_t
         h = g.work_height - y;
     if (w <= 0 || h <= 0)
         return std::nullopt;
-    PagerRect r;
-    r.w = static_cast<int>(static_cast<double>(w) / g.screen_width * g.cell_width);
-    r.h = static_cast<int>(static_cast<double>(h) / g.work_height * g.cell_height);
+    Rect r;
+    r.width = static_cast<int>(static_cast<double>(w) / g.screen_width * g.cell_width);
+    r.height = static_cast<int>(static_cast<double>(h) / g.work_height * g.cell_height);
     r.x = static_cast<int>(static_cast<double>(x) / g.screen_width * g.cell_width);
     r.y = static_cast<int>(static_cast<double>(y) / g.work_height * g.cell_height);
-    if (r.w <= 2 || r.h <= 2)
+    if (r.width <= 2 || r.height <= 2)
         return std::nullopt;
     return r;
 }

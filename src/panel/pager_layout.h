@@ -1,6 +1,8 @@
 // Pager geometry: the cells, and windows scaled from the work area into a cell.
 #pragma once
 
+#include "core/rect.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -31,13 +33,9 @@ int pager_cell_x(const PagerGeometry& g, unsigned k);
 // The desktop under a press at x inside the pager (may be beyond the last cell on the border).
 unsigned pager_desktop_at(const PagerGeometry& g, int x);
 
-struct PagerRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
 // A window's root geometry clipped to the work area and scaled into a cell (offsets inside the cell);
 // nothing when the result is 2 pixels or less in either direction.
-std::optional<PagerRect> pager_scale_window(const PagerGeometry& g, std::int64_t x, std::int64_t y,
+std::optional<Rect> pager_scale_window(const PagerGeometry& g, std::int64_t x, std::int64_t y,
                                             std::int64_t w, std::int64_t h);
 
 }  // namespace vestrik

@@ -1,5 +1,7 @@
 #include "panel/popup_layout.h"
 
+#include "core/rect.h"
+
 #include <algorithm>
 
 namespace vestrik {
@@ -13,8 +15,7 @@ int clamp_size(long long v)
 
 bool inside(const PopupMenu& menu, int x, int y)
 {
-    return x >= menu.x && static_cast<long long>(x) < static_cast<long long>(menu.x) + menu.width &&
-           y >= menu.y && static_cast<long long>(y) < static_cast<long long>(menu.y) + menu.height;
+    return rect_contains({menu.x, menu.y, menu.width, menu.height}, x, y);
 }
 
 }  // namespace

@@ -112,8 +112,7 @@ bool is_open_submenu_row(const PopupMenu* menu, int index)
 void redraw_band(const PopupMenu* menu, const MenuItem& item)
 {
     if (menu->window)
-        XClearArea(display_state().display, menu->window, 0, item.y, static_cast<unsigned>(menu->width),
-                   static_cast<unsigned>(std::max(item.height, 1)), True);
+        window_clear_area(menu->window, 0, item.y, menu->width, std::max(item.height, 1));
 }
 
 void xor_band(PopupMenu* menu, const MenuItem& item)
@@ -227,7 +226,7 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     unsigned int buttons = 0;
     if (XQueryPointer(ds.display, menu->window, &root_return, &child_return, &root_x, &root_y, &px, &py,
                       &buttons) &&
-        px >= 0 && px < menu->width && py >= 0 && py < menu->height)
+        rect_contains({0, 0, menu->width, menu->height}, px, py))
         popup_menu_highlight(menu, py);
 
     handler_install(menu->window, Expose, menu, on_expose);

@@ -69,9 +69,7 @@ std::uint32_t rgb(std::int32_t colour)
 
 void redisplay(int x, int y, int w, int h)
 {
-    if (w > 0 && h > 0)
-        XClearArea(display_state().display, g_bar.window, x, y, static_cast<unsigned>(w),
-                   static_cast<unsigned>(h), True);
+    window_clear_area(g_bar.window, x, y, w, h);
 }
 
 // Renders only as much of the title as can show: rendering stops where the pen passes the clip, so

@@ -15,17 +15,10 @@ void invert(::Window window, Surface& surface, const DialogButton& b)
 
 }  // namespace
 
-void window_clear_area(::Window window, int x, int y, int width, int height)
-{
-    if (width > 0 && height > 0)
-        XClearArea(display_state().display, window, x, y, static_cast<unsigned>(width),
-                   static_cast<unsigned>(height), True);
-}
-
 const DialogButton* dialog_button_at(std::span<const DialogButton> table, int x, int y)
 {
     for (const DialogButton& b : table) {
-        if (b.x <= x && x < b.x + b.width && b.y <= y && y < b.y + b.height)
+        if (rect_contains({b.x, b.y, b.width, b.height}, x, y))
             return &b;
     }
     return nullptr;

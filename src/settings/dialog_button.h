@@ -23,10 +23,6 @@ struct DialogButton {
 // The pressed-button record when no button is held (x = -1).
 inline constexpr DialogButton kNoDialogButton{-1, -1, -1, -1, -1};
 
-// Clears a rectangle of the window with exposures on, so its Expose handler copies the surface there.
-// An empty rectangle clears nothing (XClearArea would read a width or height of 0 as "to the edge").
-void window_clear_area(::Window window, int x, int y, int width, int height);
-
 // The first button of the table containing (x, y), or null.
 const DialogButton* dialog_button_at(std::span<const DialogButton> table, int x, int y);
 

@@ -63,7 +63,7 @@ int base_y(const DirSelector* s)
     return s->entries.empty() ? 0 : s->entries[static_cast<std::size_t>(s->first)].y;
 }
 
-void draw_arrow(DirSelector* s, const SelectorRect& at, const Image& picture)
+void draw_arrow(DirSelector* s, const Rect& at, const Image& picture)
 {
     Surface& surf = *s->surface;
     draw_image(surf.pixels, surf.width, surf.height, at.x, at.y, picture.pixels(), static_cast<int>(picture.width),
@@ -75,7 +75,7 @@ void mark_row(DirSelector* s, int index)
 {
     if (index < 0 || index >= static_cast<int>(s->entries.size()))
         return;
-    const SelectorRect& area = s->geometry.list_area;
+    const Rect& area = s->geometry.list_area;
     const int lh = line_height();
     const int t = s->entries[static_cast<std::size_t>(index)].y - base_y(s);
     if (t + lh <= 0 || t >= area.height)
@@ -101,7 +101,7 @@ void draw(DirSelector* s)
     const Font* font = selector_font();
     const int lh = line_height();
     const int base = base_y(s);
-    const SelectorRect& area = g.list_area;
+    const Rect& area = g.list_area;
     s->last = dir_rows_last(s->entries, s->first, area.height);
     for (int i = s->first; i <= s->last && i < static_cast<int>(s->entries.size()) && font; ++i) {
         DirEntry& e = s->entries[static_cast<std::size_t>(i)];
@@ -148,11 +148,6 @@ void scroll_down(DirSelector* s)
     redraw(s);
 }
 
-bool inside(const SelectorRect& r, int x, int y)
-{
-    return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
-}
-
 void press_in_list(DirSelector* s, int pointer_y)
 {
     const int ly = pointer_y - s->geometry.list_area.y + base_y(s);
@@ -187,11 +182,11 @@ int on_press(void* user_data, XEvent* event)
     } else if (e.button == Button5) {
         scroll_down(s);
     } else if (e.button == Button1) {
-        if (inside(s->geometry.up_button, e.x, e.y))
+        if (rect_contains(s->geometry.up_button, e.x, e.y))
             scroll_up(s);
-        else if (inside(s->geometry.down_button, e.x, e.y))
+        else if (rect_contains(s->geometry.down_button, e.x, e.y))
             scroll_down(s);
-        else if (inside(s->geometry.list_area, e.x, e.y))
+        else if (rect_contains(s->geometry.list_area, e.x, e.y))
             press_in_list(s, e.y);
     }
     return 0;

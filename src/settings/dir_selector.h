@@ -31,18 +31,14 @@ struct DirEntry {
     std::optional<TextBitmap> label_image;
 };
 
-struct SelectorRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The fixed places of a selector of w x h with the font's line height lh.
 struct DirSelectorGeometry {
-    SelectorRect path_box;     // the band behind the path
-    SelectorRect path_text;    // where the path text goes (width: its maximum)
-    SelectorRect list_frame;   // the white list frame
-    SelectorRect list_area;    // where rows are drawn and clicked
-    SelectorRect up_button;
-    SelectorRect down_button;
+    Rect path_box;     // the band behind the path
+    Rect path_text;    // where the path text goes (width: its maximum)
+    Rect list_frame;   // the white list frame
+    Rect list_area;    // where rows are drawn and clicked
+    Rect up_button;
+    Rect down_button;
 };
 DirSelectorGeometry dir_selector_geometry(int width, int height, int line_height);
 

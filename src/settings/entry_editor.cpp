@@ -44,7 +44,7 @@ constexpr PictureCaption kCaptions[] = {
 };
 
 // A field's frame lies one pixel outside its rectangle, which the field paints whole.
-constexpr PictureFrame field_frame(const FieldRect& f)
+constexpr PictureFrame field_frame(const Rect& f)
 {
     return {f.x - 1, f.y - 1, f.width + 2, f.height + 2, kWhite};
 }
@@ -152,8 +152,8 @@ int on_press(void* user_data, XEvent* event)
         return 0;
     const int px = event->xbutton.x, py = event->xbutton.y;
     for (int i = 0; i < editor->field_count(); ++i) {
-        const FieldRect& f = kEntryEditorFields[static_cast<std::size_t>(i)];
-        if (px >= f.x && px < f.x + f.width && py >= f.y && py < f.y + f.height) {
+        const Rect& f = kEntryEditorFields[static_cast<std::size_t>(i)];
+        if (rect_contains(f, px, py)) {
             if (i != editor->focus) move_focus(*editor, i);
             // The middle button pastes the primary selection, as everywhere on X.
             if (event->xbutton.button == Button2)
@@ -188,7 +188,7 @@ int on_release(void* user_data, XEvent* event)
 
 TextEntryPtr make_field(EntryEditor& editor, int index, const std::optional<std::string>& text, int focused)
 {
-    const FieldRect& f = kEntryEditorFields[static_cast<std::size_t>(index)];
+    const Rect& f = kEntryEditorFields[static_cast<std::size_t>(index)];
     return text_entry_create(editor.window, *editor.surface, f.x, f.y, f.width, f.height, text.value_or(""),
                              focused);
 }
@@ -237,7 +237,7 @@ void entry_editor_destroy(EntryEditor* editor)
     if (entry.kind == MenuKind::command) {
         editor->fields[2] = make_field(*editor, 2, entry.command, 0);
     } else {
-        const FieldRect& m = kEntryEditorFolderMask;
+        const Rect& m = kEntryEditorFolderMask;
         fill_rect(s.pixels, s.width, s.height, m.x, m.y, m.width, m.height, kWhite);
     }
     editor->focus = 0;

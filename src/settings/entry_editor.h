@@ -30,19 +30,15 @@ inline constexpr std::array<DialogButton, 4> kEntryEditorButtons{{
     {468, 221, 74, 26, kEditorCommand},
 }};
 
-struct FieldRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The name, icon and command fields, in Tab order; a folder has no command field.
-inline constexpr std::array<FieldRect, 3> kEntryEditorFields{{
+inline constexpr std::array<Rect, 3> kEntryEditorFields{{
     {162, 162, 300, 24},
     {162, 192, 300, 24},
     {162, 222, 300, 24},
 }};
 
 // What a folder's editor paints white: the command label, field and Browse button.
-inline constexpr FieldRect kEntryEditorFolderMask{73, 221, 469, 26};
+inline constexpr Rect kEntryEditorFolderMask{73, 221, 469, 26};
 
 // The dialog's picture, drawn from the tables above.
 const DialogPicture& entry_editor_picture();

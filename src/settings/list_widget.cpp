@@ -49,7 +49,7 @@ void draw_row(ListWidget* list, const ListRow& row, bool clear)
         window_clear_area(list->window, kListRowsLeft, dst_y, clip.width, h);
 }
 
-void draw_arrow(ListWidget* list, const ListRect& at, const Image& picture)
+void draw_arrow(ListWidget* list, const Rect& at, const Image& picture)
 {
     Surface& s = *list->surface;
     draw_image(s.pixels, s.width, s.height, at.x, at.y, picture.pixels(), static_cast<int>(picture.width),
@@ -115,12 +115,7 @@ void insert_at(ListWidget* list, ListRows::iterator at, std::unique_ptr<ListRow>
     repaint_and_clear(list);
 }
 
-bool inside(const ListRect& r, int x, int y)
-{
-    return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
-}
-
-void press_arrow(ListWidget* list, int which, const ListRect& at)
+void press_arrow(ListWidget* list, int which, const Rect& at)
 {
     list->arrow_pressed = which;
     Surface& s = *list->surface;
@@ -142,11 +137,11 @@ int on_press(void* user_data, XEvent* event)
     }
     if (e.button != Button1)
         return 0;
-    if ((list->arrows_shown & 1u) && inside(list->up_arrow, e.x, e.y)) {
+    if ((list->arrows_shown & 1u) && rect_contains(list->up_arrow, e.x, e.y)) {
         press_arrow(list, 1, list->up_arrow);
         return 0;
     }
-    if ((list->arrows_shown & 2u) && inside(list->down_arrow, e.x, e.y)) {
+    if ((list->arrows_shown & 2u) && rect_contains(list->down_arrow, e.x, e.y)) {
         press_arrow(list, 2, list->down_arrow);
         return 0;
     }
@@ -372,7 +367,7 @@ void list_show_row(ListWidget* list, const ListRow* row)
         set_scroll(list, scroll);
 }
 
-void draw_label(::Window window, Surface& surface, const ListRect& rect, std::string_view text, std::uint32_t fg,
+void draw_label(::Window window, Surface& surface, const Rect& rect, std::string_view text, std::uint32_t fg,
                 std::uint32_t bg, bool keep_start)
 {
     fill_rect(surface.pixels, surface.width, surface.height, rect.x, rect.y, rect.width, rect.height, bg);

@@ -35,10 +35,6 @@ struct ListWidget;
 // Callbacks get the list's user data, the list and the row clicked.
 using ListCallback = void (*)(void* user_data, ListWidget* list, ListRow* row);
 
-struct ListRect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 using ListRows = std::vector<std::unique_ptr<ListRow>>;
 
 struct ListWidget {
@@ -49,8 +45,8 @@ struct ListWidget {
     int width = 0;
     int height = 0;
     int visible = 0;                    // content height shown: height - 6
-    ListRect up_arrow;
-    ListRect down_arrow;
+    Rect up_arrow;
+    Rect down_arrow;
     int arrow_pressed = 0;              // 0 none, 1 up arrow held, 2 down arrow held
     unsigned arrows_shown = 0;          // bit 0 up arrow shown, bit 1 down arrow shown
     ListCallback on_select = nullptr;
@@ -104,7 +100,7 @@ void list_show_row(ListWidget* list, const ListRow* row);
 // One line of text (list font) in a rectangle of a surface: the right-hand end when it is too wide (or
 // the start, with keep_start), the middle rows when it is too high; the rectangle is filled with bg and
 // cleared on the window.
-void draw_label(::Window window, Surface& surface, const ListRect& rect, std::string_view text,
+void draw_label(::Window window, Surface& surface, const Rect& rect, std::string_view text,
                 std::uint32_t fg, std::uint32_t bg, bool keep_start = false);
 
 // --- the arithmetic of scrolling, drawing and hit testing, over rows with their y and height set ---

@@ -44,7 +44,7 @@ constexpr PictureCaption kCaptions[] = {
     {(kScanToggles[0].x + kScanToggles[1].x + kScanToggles[1].width) / 2, 424, "Directory List", true},
 };
 
-constexpr PictureFrame around(const ListRect& r)
+constexpr PictureFrame around(const Rect& r)
 {
     return {r.x - 1, r.y - 1, r.width + 2, r.height + 2, kWhite};
 }
@@ -188,15 +188,14 @@ int on_press(void* user_data, XEvent* event)
     if (dialog_button_press(dialog->window, *dialog->surface, kScanButtons, event->xbutton, dialog->pressed))
         return 0;
     const int px = event->xbutton.x, py = event->xbutton.y;
-    if (event->xbutton.button == Button2 && px >= kScanEntry.x && px < kScanEntry.x + kScanEntry.width &&
-        py >= kScanEntry.y && py < kScanEntry.y + kScanEntry.height) {
+    if (event->xbutton.button == Button2 && rect_contains(kScanEntry, px, py)) {
         settings_request_paste(*dialog->owner, XA_PRIMARY, event->xbutton.time);
         return 0;
     }
     if (px <= 3) return 0;
     // A toggle counts up to and including its last column and row.
     for (const DialogButton& t : kScanToggles)
-        if (px >= t.x && px < t.x + t.width && py >= t.y && py < t.y + t.height) show_list(*dialog, t.code);
+        if (rect_contains({t.x, t.y, t.width, t.height}, px, py)) show_list(*dialog, t.code);
     return 0;
 }
 

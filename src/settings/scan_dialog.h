@@ -40,9 +40,9 @@ inline constexpr std::array<DialogButton, 2> kScanToggles{{
     {87, 396, 79, 24, 1},
 }};
 
-inline constexpr ListRect kScanList{5, 72, 630, 317};
-inline constexpr ListRect kScanEntry{286, 425, 278, 22};
-inline constexpr ListRect kScanStatus{286, 454, 349, 22};
+inline constexpr Rect kScanList{5, 72, 630, 317};
+inline constexpr Rect kScanEntry{286, 425, 278, 22};
+inline constexpr Rect kScanStatus{286, 454, 349, 22};
 
 inline constexpr const char* kScanning = "Scanning";
 inline constexpr const char* kScanComplete = "Scan complete";

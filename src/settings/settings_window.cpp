@@ -39,7 +39,7 @@ constexpr PictureCaption kCaptions[] = {
 };
 
 // Outlines one pixel outside the list widgets and the path labels, which cover their own rectangles.
-constexpr PictureFrame outline(const ListRect& r)
+constexpr PictureFrame outline(const Rect& r)
 {
     return {r.x - 1, r.y - 1, r.width + 2, r.height + 2};
 }
@@ -480,7 +480,7 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     for (std::size_t i = 0; i < 2; ++i) {
         ListPaneRows& rows = sw->pane_rows[i];
         Pane& pane = sw->panes[i];
-        const ListRect& r = kSettingsLists[i];
+        const Rect& r = kSettingsLists[i];
         rows.window = sw->window;
         rows.surface = sw->surface.get();
         rows.loose = &sw->loose_rows;

@@ -119,11 +119,11 @@ inline constexpr std::array<DialogButton, std::size(settings_table::kButtons)> k
     settings_table::rects(settings_table::kButtons);
 
 // Where the panes' lists and path labels lie, pane A then pane B.
-inline constexpr std::array<ListRect, 2> kSettingsLists{{{5, 88, 309, 303}, {327, 88, 308, 303}}};
-inline constexpr std::array<ListRect, 2> kSettingsLabels{{{5, 60, 234, 22}, {401, 60, 234, 22}}};
+inline constexpr std::array<Rect, 2> kSettingsLists{{{5, 88, 309, 303}, {327, 88, 308, 303}}};
+inline constexpr std::array<Rect, 2> kSettingsLabels{{{5, 60, 234, 22}, {401, 60, 234, 22}}};
 
 // Where the window writes its one-line message: under the heading, between the two rows of buttons.
-inline constexpr ListRect kSettingsMessage{200, 33, 240, 22};
+inline constexpr Rect kSettingsMessage{200, 33, 240, 22};
 
 // The background picture, drawn from the tables above.
 const DialogPicture& settings_picture();
@@ -138,7 +138,7 @@ public:
     ListWidgetPtr list;
     ::Window window = 0;        // the settings window, for the path label
     Surface* surface = nullptr;
-    ListRect label{};
+    Rect label{};
     LooseRows* loose = nullptr;
 
     PaneRow make_row(const Image* icon, const std::string& text, MenuEntry* entry) override;

@@ -228,8 +228,7 @@ TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, 
 {
     TextEntryCanvas canvas{surface.pixels, surface.width, surface.height,
                            [window](int ex, int ey, int ew, int eh) {
-                               XClearArea(display_state().display, window, ex, ey,
-                                          static_cast<unsigned>(ew), static_cast<unsigned>(eh), True);
+                               window_clear_area(window, ex, ey, ew, eh);
                            }};
     TextEntryPtr entry = text_entry_create(std::move(canvas), x, y, width, height, text, focused);
     entry->window = window;

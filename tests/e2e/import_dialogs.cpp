@@ -106,7 +106,7 @@ protected:
 
     void click_first_row(int pane)
     {
-        const ListRect& r = kSettingsLists[static_cast<std::size_t>(pane)];
+        const Rect& r = kSettingsLists[static_cast<std::size_t>(pane)];
         pointer_click(dpy(), origin.x + r.x + 60, origin.y + r.y + 8);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, r.x + kListRowsLeft + 1, r.y + 1) == 0u; }));
     }
@@ -136,7 +136,7 @@ protected:
     // Columns from the status line's left edge to its rightmost dark pixel.
     int status_text_width(::Window dialog)
     {
-        const ListRect& s = kScanStatus;
+        const Rect& s = kScanStatus;
         const PixelGrab g = grab_pixels(dpy(), dialog, s.x, s.y, s.width, s.height);
         int right = 0;
         for (int y = 0; y < g.height; ++y)

@@ -66,8 +66,9 @@ protected:
             return false;
         const int rx = pager_cell_x(geometry, k) + s->x;
         const int ry = 1 + s->y;
-        return pixel(rx, ry + s->h / 2) == border && pixel(rx + s->w - 1, ry + s->h / 2) == border &&
-               pixel(rx + s->w / 2, ry) == border && pixel(rx + s->w / 2, ry + s->h / 2) == fill;
+        return pixel(rx, ry + s->height / 2) == border &&
+               pixel(rx + s->width - 1, ry + s->height / 2) == border && pixel(rx + s->width / 2, ry) == border &&
+               pixel(rx + s->width / 2, ry + s->height / 2) == fill;
     }
 
     std::string dump(const TestClient& client) const

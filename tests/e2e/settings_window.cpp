@@ -71,7 +71,7 @@ protected:
     // Clicks the first row of a pane's list and waits until the row shows selected (inverted).
     void click_first_row(int pane)
     {
-        const ListRect& r = kSettingsLists[static_cast<std::size_t>(pane)];
+        const Rect& r = kSettingsLists[static_cast<std::size_t>(pane)];
         const Rect w = where();
         pointer_click(dpy(), w.x + r.x + 60, w.y + r.y + 8);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, r.x + kListRowsLeft + 1, r.y + 1) == 0u; }));
@@ -174,7 +174,7 @@ TEST_F(SettingsEdit, FailedDoneChangesNoFileAndKeepsTheWindowOpen)
     click_first_row(0);  // x
     press(kAcrossA);     // into the right box: written alone, the launcher would be in neither file
     press(kDone);
-    const ListRect& m = kSettingsMessage;
+    const Rect& m = kSettingsMessage;
     EXPECT_TRUE(wait_until([&] {
         const PixelGrab g = grab_pixels(dpy(), settings, m.x, m.y, m.width, m.height);
         return std::any_of(g.rgb.begin(), g.rgb.end(), [](std::uint32_t p) { return (p & 0xFF) < 0x80; });

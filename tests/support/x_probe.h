@@ -13,6 +13,8 @@
 // gtest before Xlib: Xlib's None/Bool/Status macros break gtest's headers.
 #include <gtest/gtest.h>
 
+#include "core/rect.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -48,10 +50,7 @@ std::optional<std::string> get_string(::Display* dpy, ::Window w, const char* pr
 void set_cardinals(::Display* dpy, ::Window w, const char* property, const std::vector<long>& values);
 
 // --- windows ---
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const Rect&) const = default;
-};
+using vestrik::Rect;
 // Position relative to the root window; nullopt when the window does not exist.
 std::optional<Rect> window_rect(::Display* dpy, ::Window w);
 bool window_viewable(::Display* dpy, ::Window w);

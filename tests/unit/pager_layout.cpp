@@ -76,8 +76,8 @@ TEST(PagerLayout, HostileCountsAndSizesStayWithinTheScreen)
         EXPECT_LE(g.desktops, static_cast<unsigned>(std::max(1, c.screen_width)));
         auto r = pager_scale_window(g, INT_MIN, INT_MIN, UINT_MAX, UINT_MAX);
         if (r) {
-            EXPECT_LE(r->x + r->w, g.cell_width);
-            EXPECT_LE(r->y + r->h, g.cell_height);
+            EXPECT_LE(r->x + r->width, g.cell_width);
+            EXPECT_LE(r->y + r->height, g.cell_height);
         }
     }
 }
@@ -88,7 +88,7 @@ TEST(PagerLayout, WindowsScaledAndClippedToTheWorkArea)
     struct Case {
         std::int64_t x, y, w, h;
         bool shown;
-        PagerRect r;
+        Rect r;
     } cases[] = {
         {960, 524, 960, 524, true, {27, 15, 27, 15}},
         {0, 0, 1920, 1048, true, {0, 0, 54, 30}},
@@ -105,8 +105,8 @@ TEST(PagerLayout, WindowsScaledAndClippedToTheWorkArea)
             continue;
         EXPECT_EQ(r->x, c.r.x);
         EXPECT_EQ(r->y, c.r.y);
-        EXPECT_EQ(r->w, c.r.w);
-        EXPECT_EQ(r->h, c.r.h);
+        EXPECT_EQ(r->width, c.r.width);
+        EXPECT_EQ(r->height, c.r.height);
     }
 }
 

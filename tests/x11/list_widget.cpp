@@ -89,7 +89,7 @@ protected:
     }
 
     // Any non-white pixel in the 16 x 16 arrow square.
-    bool arrow_drawn(const ListRect& r)
+    bool arrow_drawn(const Rect& r)
     {
         pump_panel_events();
         const PixelGrab g = grab_pixels(dpy(), list->window, r.x, r.y, r.width, r.height);
@@ -184,7 +184,7 @@ TEST_F(ListWidgetTest, ArrowsAppearOnlyWithMoreToSeeAndPageTheList)
     EXPECT_TRUE(arrow_drawn(list->down_arrow));
     EXPECT_FALSE(arrow_drawn(list->up_arrow));
     // The down arrow: inverted while held, a page down on release.
-    const ListRect down = list->down_arrow;
+    const Rect down = list->down_arrow;
     XSync(display_state().display, False);
     pointer_move(dpy(), kListX + down.x + 8, kListY + down.y + 8);
     pointer_press(dpy());
@@ -278,7 +278,7 @@ TEST_F(ListWidgetTest, RemovingRowsScrollsBackAndForgetsTheirClicks)
 TEST_F(ListWidgetTest, DrawLabelShowsTheEndOfATextTooWide)
 {
     make_list(0);
-    const ListRect rect{30, 100, 60, 22};
+    const Rect rect{30, 100, 60, 22};
     draw_label(list->window, *list->surface, rect, "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiWW", 0x000000, 0xFFFF00);
     ASSERT_TRUE(window_shows(30, 100, 0xFFFF00u));
     // The two Ws at the end fill the right-hand part of the rectangle with ink.

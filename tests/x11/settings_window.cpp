@@ -90,7 +90,7 @@ protected:
     {
         const ListWidget* list = sw->pane_rows[static_cast<std::size_t>(pane)].list.get();
         ASSERT_LT(index, list->rows.size());
-        const ListRect& r = kSettingsLists[static_cast<std::size_t>(pane)];
+        const Rect& r = kSettingsLists[static_cast<std::size_t>(pane)];
         const ListRow& row = *list->rows[index];
         pointer_click(dpy(), kX + r.x + 40, kY + r.y + row.y - list->scroll + static_cast<int>(row.height) / 2);
         pump_panel_events();
@@ -119,7 +119,7 @@ protected:
     }
 
     // True when some pixel of the rectangle (window coordinates) is dark: text was drawn there.
-    bool has_text(::Window window, const ListRect& r)
+    bool has_text(::Window window, const Rect& r)
     {
         PixelGrab g = grab_pixels(dpy(), window, r.x, r.y, r.width, r.height);
         return std::any_of(g.rgb.begin(), g.rgb.end(), [](std::uint32_t p) { return (p & 0xFF) < 0x80; });
@@ -189,7 +189,7 @@ TEST_F(SettingsWindowTest, PictureShowsEveryButtonFrameAndTheOutlines)
         EXPECT_GT(dark, 4);
     }
     // Outlines just outside the lists and labels; white between them and the buttons.
-    for (const ListRect& r : {kSettingsLists[0], kSettingsLists[1], kSettingsLabels[0], kSettingsLabels[1]}) {
+    for (const Rect& r : {kSettingsLists[0], kSettingsLists[1], kSettingsLabels[0], kSettingsLabels[1]}) {
         EXPECT_NE(g.at(r.x - 1, r.y + r.height / 2), 0xFFFFFFu);
         EXPECT_NE(g.at(r.x + r.width, r.y + r.height / 2), 0xFFFFFFu);
     }
