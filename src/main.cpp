@@ -1,8 +1,10 @@
 // vestrik: start-up in its fixed order, and the wiring of callbacks between the layers.
 #include "config/config.h"
 #include "core/atoms.h"
+#include "core/command_line.h"
 #include "core/display.h"
 #include "core/event.h"
+#include "core/instance.h"
 #include "core/launch.h"
 #include "core/paths.h"
 #include "core/xerror.h"
@@ -17,12 +19,72 @@
 #include "panel/tray.h"
 #include "settings/settings_window.h"
 
-#include <csignal>
 #include <syslog.h>
+#include <unistd.h>
 
-int main()
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace vestrik;
+
+PanelConfig g_config;                       // process-wide; a bad file keeps what was read before the error
+std::optional<std::string> g_config_file;   // --config, else "config" in the configuration directory
+bool g_config_file_given = false;           // a file named on the command line must exist
+ConfigPaths g_paths;
+
+// Reads the settings file into g_config, reporting its first error once.
+void load_configuration()
 {
-    using namespace vestrik;
+    g_config = PanelConfig{};
+    // A missing file in the configuration directory simply means defaults; one named on the command
+    // line is meant to be there.
+    if (g_config_file && (g_config_file_given || ::access(g_config_file->c_str(), F_OK) == 0)) {
+        ConfigError error;
+        if (config_load(*g_config_file, g_config, &error))
+            std::fprintf(stderr, "vestrik: %s\n", error.text().c_str());
+    }
+    g_config.left_box_file = {g_paths.left_box_file.value_or(""), g_paths.left_box_file.has_value()};
+    g_config.right_box_file = {g_paths.right_box_file.value_or(""), g_paths.right_box_file.has_value()};
+}
+
+// SIGUSR1: the settings file and the menu files again, the dock rebuilt from them.
+void reload_configuration()
+{
+    load_configuration();
+    menu_style_apply(g_config);
+    panel_rebuild(g_config);
+}
+
+void on_signal(int signal_number)
+{
+    if (signal_number == SIGUSR1)
+        reload_configuration();
+    else
+        event_loop_stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // 0. The command line, before anything is opened.
+    const CommandLine command_line = command_line_parse(std::vector<std::string_view>(argv + 1, argv + argc));
+    if (command_line.error) {
+        std::fprintf(stderr, "vestrik: %s\n%s", command_line.error->c_str(), command_line_usage().c_str());
+        return 2;
+    }
+    if (command_line.help) {
+        std::fputs(command_line_usage().c_str(), stdout);
+        return 0;
+    }
+    if (command_line.version) {
+        std::fputs(command_line_version().c_str(), stdout);
+        return 0;
+    }
 
     // 1. Display and visual.
     if (display_open() != 0)
@@ -32,6 +94,24 @@ int main()
     // in between needs them, and it runs while the server answers.
     intern_atoms_start();
 
+    // One panel per screen; --replace takes over, and the panel replaced ends on its own.
+    switch (instance_claim(command_line.replace)) {
+    case InstanceClaim::claimed: break;
+    case InstanceClaim::running:
+        std::fprintf(stderr, "vestrik: a panel is already running on screen %d (use --replace)\n", ds.screen);
+        return 1;
+    case InstanceClaim::failed:
+        std::fprintf(stderr, "vestrik: could not become the panel of screen %d\n", ds.screen);
+        return 1;
+    }
+    // The selection goes last, once the dock and everything else is given back.
+    exit_hook_add([](void*) { instance_release(); });
+    instance_on_lost(event_loop_stop);
+    // SIGTERM, SIGINT and SIGHUP end the loop (the panel then exits as below), SIGUSR1 reloads; all are
+    // taken between events, never inside the handler.
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        event_loop_on_signal(signal_number, on_signal);
+
     // 2. System log.
     openlog("vestrik", 0, LOG_USER);
 
@@ -40,18 +120,18 @@ int main()
     launch_protect_fd(ConnectionNumber(ds.display));
 
     // 4.-7. Configuration directory, config file, menu file paths.
-    ConfigPaths paths = config_paths_setup();
-    static PanelConfig config;  // process-wide; a bad file keeps what was read before the error
-    if (paths.config_file)
-        (void)config_load(*paths.config_file, config);
-    config.left_box_file = {paths.left_box_file.value_or(""), paths.left_box_file.has_value()};
-    config.right_box_file = {paths.right_box_file.value_or(""), paths.right_box_file.has_value()};
+    g_paths = config_paths_setup();
+    const ConfigPaths& paths = g_paths;
+    g_config_file_given = command_line.config_file.has_value();
+    g_config_file = g_config_file_given ? command_line.config_file : paths.config_file;
+    load_configuration();
+    PanelConfig& config = g_config;
 
     // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus.
     static const std::optional<std::string> app_menu_file = paths.app_menu_file;
     launch_set_configure_callback(
         [](void*) {
-            open_settings_window(display_state().root, 300, 200, app_menu_file, config,
+            open_settings_window(display_state().root, 300, 200, app_menu_file, g_config,
                                  [](void*) { panel_reload_menus(); }, nullptr);
         },
         nullptr);
@@ -80,13 +160,12 @@ int main()
                               tray_redraw_dirty();
                               root_events_redraw_dirty();
                           }});
-    // SIGTERM and SIGINT end the loop; the panel then exits as below.
-    for (int signal_number : {SIGTERM, SIGINT})
-        event_loop_on_signal(signal_number, [](int) { event_loop_stop(); });
     run_event_loop();
 
-    // 15. Shutdown: the status icons go back to the root window, to dock into the next tray.
+    // 15. Shutdown: the status icons go back to the root window, to dock into the next tray; then the
+    // dock, its struts and the selection are given back before the process ends.
     tray_release();
+    exit_hooks_run();
     closelog();
     return 0;
 }

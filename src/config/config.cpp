@@ -4,7 +4,9 @@
 #include "config/schema.h"
 #include "core/file_read.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -28,9 +30,10 @@ std::string cut(std::string text)
 // The non-local return of the parser to config_parse; it never leaves this file.
 struct ParseError {
     std::string message;
+    int line = 0;
+    int column = 0;
+    std::string explained;  // the message the user reads, where it says more than `message`
 };
-
-[[noreturn]] void fail(std::string message) { throw ParseError{cut(std::move(message))}; }
 
 // A float given to an integer key, truncated toward zero and held inside the 32-bit range.
 std::int32_t truncate_to_int(double value)
@@ -64,6 +67,12 @@ public:
 private:
     CfglLexer& lexer_;
     CfglKind kind_ = CfglKind::End;
+    int depth_ = 0;  // open blocks
+
+    [[noreturn]] void fail(std::string message, std::string explained = {})
+    {
+        throw ParseError{cut(std::move(message)), token().line, token().column, cut(std::move(explained))};
+    }
 
     const CfglToken& token() const { return lexer_.token; }
 
@@ -124,8 +133,13 @@ private:
     // One key and its value against `schema`.
     void entry(std::span<const ConfigField> schema, void* record)
     {
-        if (kind_ != CfglKind::Identifier)
-            fail("an identifier was expected");
+        if (kind_ != CfglKind::Identifier) {
+            if (kind_ == CfglKind::End && depth_ > 0)
+                fail("an identifier was expected", "'}' was expected before the end of the file (an unclosed block)");
+            if (kind_ == CfglKind::Close)
+                fail("an identifier was expected", "a key was expected, not '}' (no block is open)");
+            fail("an identifier was expected", "a key was expected");
+        }
         const ConfigField* row = nullptr;
         for (const ConfigField& candidate : schema)
             if (candidate.name == token().text) {
@@ -133,7 +147,7 @@ private:
                 break;
             }
         if (row == nullptr)
-            fail("unknown field '" + token().text + "'");
+            fail("unknown field '" + token().text + "'", "unknown key '" + token().text + "'");
         next();
         value(*row, row->locate(record));
     }
@@ -188,8 +202,10 @@ private:
             return;
         }
         next();
+        ++depth_;
         while (kind_ != CfglKind::Close)
             item();
+        --depth_;
         next();
     }
 
@@ -202,7 +218,10 @@ private:
         const bool ok = read(row, value);
         if (!ok)
             fail(std::is_same_v<T, std::string> ? "a string value or constant was expected"
-                                                : "a number token or constant was expected");
+                                                : "a number token or constant was expected",
+                 kind_ == CfglKind::End && depth_ > 0
+                     ? "'}' was expected before the end of the file (an unclosed block)"
+                     : "");
         auto& list = *static_cast<std::vector<T>*>(at);
         if (list.size() < config_list_max)
             list.push_back(std::move(value));
@@ -212,12 +231,21 @@ private:
 
 }  // namespace
 
+std::string ConfigError::text() const
+{
+    if (line == 0)
+        return path + ": " + message;
+    return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+}
+
 std::optional<std::string> config_parse(CfglLexer& lexer, const std::string& name,
-                                        std::span<const ConfigField> schema, void* record)
+                                        std::span<const ConfigField> schema, void* record, ConfigError* detail)
 {
     try {
         Parser(lexer).parse(schema, record);
     } catch (const ParseError& error) {
+        if (detail)
+            *detail = {name, error.line, error.column, error.explained.empty() ? error.message : error.explained};
         return cut("error " + name + ":" + std::to_string(lexer.line_number) + ":" + error.message + "\n");
     } catch (const std::bad_alloc&) {
         std::fputs("fatal error - scanner input buffer overflow\n", stderr);
@@ -226,19 +254,25 @@ std::optional<std::string> config_parse(CfglLexer& lexer, const std::string& nam
     return std::nullopt;
 }
 
-std::optional<std::string> config_load(const std::string& path, PanelConfig& config)
+std::optional<std::string> config_load(const std::string& path, PanelConfig& config, ConfigError* error)
 {
     // Only a regular file of sane size: a FIFO here would block start-up, a device might never end.
     const std::optional<std::string> text = read_regular_file(path, config_file_size_max);
-    if (!text)
+    if (!text) {
+        if (error)
+            *error = {path, 0, 0, errno == EFBIG   ? "the file is too large"
+                                  : errno == EINVAL ? "not a regular file"
+                                                    : std::strerror(errno)};
         return cut("can't open '" + path + "'\n");
-    return config_load_text(*text, path, config);
+    }
+    return config_load_text(*text, path, config, error);
 }
 
-std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config)
+std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config,
+                                            ConfigError* error)
 {
     CfglLexer lexer = cfgl_from_text(text);
-    return config_parse(lexer, name, panel_config_schema(), &config);
+    return config_parse(lexer, name, panel_config_schema(), &config, error);
 }
 
 }  // namespace vestrik

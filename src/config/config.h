@@ -128,13 +128,27 @@ inline constexpr std::size_t config_list_max = 256;
 // Largest configuration file read (1 MiB); a larger one is treated like one that cannot be opened.
 inline constexpr std::size_t config_file_size_max = std::size_t{1} << 20;
 
+// The first error of a configuration file, where it was found: the start of the token at which parsing
+// stopped (the byte column counts from 1), and what was expected there.
+struct ConfigError {
+    std::string path;
+    int line = 0;
+    int column = 0;
+    std::string message;
+
+    // "<path>:<line>:<column>: <message>", or "<path>: <message>" when the file could not be read.
+    std::string text() const;
+};
+
 // Reads the file at `path` into `config`. Returns nothing on success, else the error text:
 // "can't open '<path>'\n" when the file cannot be opened, is not a regular file or is too large, or
 // "error <path>:<line>:<message>\n" for the first error, where parsing stopped. Everything stored before
 // the error stays in `config`. The text is at most 1999 bytes.
-std::optional<std::string> config_load(const std::string& path, PanelConfig& config);
+// When `error` is given it receives the error as the panel reports it.
+std::optional<std::string> config_load(const std::string& path, PanelConfig& config, ConfigError* error = nullptr);
 
 // The same for text in memory; `name` stands for the path in error texts.
-std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config);
+std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config,
+                                            ConfigError* error = nullptr);
 
 }  // namespace vestrik

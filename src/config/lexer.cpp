@@ -47,8 +47,15 @@ int cfgl_peek(CfglLexer& lexer, std::size_t ahead = 0)
 int cfgl_take(CfglLexer& lexer)
 {
     const int c = cfgl_peek(lexer);
-    if (c >= 0)
+    if (c >= 0) {
         ++lexer.pos;
+        if (c == '\n') {
+            ++lexer.physical_line;
+            lexer.column = 1;
+        } else {
+            ++lexer.column;
+        }
+    }
     return c;
 }
 
@@ -206,8 +213,11 @@ CfglKind cfgl_lex(CfglLexer& lexer)
 
     int c = cfgl_peek(lexer);
     for (;; c = cfgl_peek(lexer)) {
-        if (c < 0)
+        if (c < 0) {
+            token.line = lexer.physical_line;
+            token.column = lexer.column;
             return cfgl_end_of_input(lexer);
+        }
         if (cfgl_is_space(c)) {
             if (c == '\n')
                 ++lexer.line_number;
@@ -219,6 +229,8 @@ CfglKind cfgl_lex(CfglLexer& lexer)
             break;
         }
     }
+    token.line = lexer.physical_line;
+    token.column = lexer.column;
 
     if (cfgl_is_digit(c) || (c == '-' && cfgl_is_digit(cfgl_peek(lexer, 1))))
         return cfgl_number(lexer);

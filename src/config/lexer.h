@@ -32,6 +32,8 @@ struct CfglToken {
     std::int32_t int_value = 0;
     double float_value = 0;
     std::string string_value;  // a string's bytes after escape processing
+    int line = 1;              // where the token starts: its physical line and byte column, from 1
+    int column = 1;
 };
 
 // One lexer over one input. The input is read in blocks, so a file of any size needs only a block of
@@ -39,6 +41,8 @@ struct CfglToken {
 struct CfglLexer {
     CfglToken token;
     int line_number = 1;
+    int physical_line = 1;  // every line break counts here, and the byte column restarts after it
+    int column = 1;
 
     std::FILE* file = nullptr;  // not owned; null when lexing a memory buffer
     std::string buffer;         // bytes read and not yet consumed start at `pos`

@@ -17,7 +17,7 @@ void apply_in_range(std::int32_t& target, const ConfigInt& field, const ConfigRa
     target = std::clamp(field.value, range.min, range.max);
     static std::set<std::string_view> reported;
     if (target != field.value && reported.insert(range.key).second)
-        std::fprintf(stderr, "config: %.*s %d is outside %d..%d; using %d\n", static_cast<int>(range.key.size()),
+        std::fprintf(stderr, "vestrik: config: %.*s %d is outside %d..%d; using %d\n", static_cast<int>(range.key.size()),
                      range.key.data(), field.value, range.min, range.max, target);
 }
 

@@ -60,6 +60,7 @@ constexpr AtomName kAtomNames[] = {
     {"MANAGER", &Atoms::manager},
     {"_XEMBED", &Atoms::xembed},
     {"_XEMBED_INFO", &Atoms::xembed_info},
+    {"_NET_WM_PID", &Atoms::net_wm_pid},
 };
 
 // The requests of intern_atoms_start, waiting for intern_atoms_finish.

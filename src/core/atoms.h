@@ -52,6 +52,7 @@ struct Atoms {
     ::Atom manager = 0;
     ::Atom xembed = 0;
     ::Atom xembed_info = 0;
+    ::Atom net_wm_pid = 0;
 };
 
 // The process-wide table.

@@ -26,6 +26,7 @@ std::vector<EventHandler> g_table;
 LoopHooks g_hooks;
 bool g_timed = false;
 bool g_stop_requested = false;
+std::vector<std::pair<ExitHook, void*>> g_exit_hooks;
 int g_wait_seconds = kDefaultWaitSeconds;
 
 // The self-pipe of the signals the loop takes: written by the handler, read by the loop.
@@ -252,6 +253,11 @@ void handler_remove(::Window window, int type, SavedHandler previous)
     // previous, when given, is released here.
 }
 
+void handler_remove_window(::Window window)
+{
+    std::erase_if(g_table, [window](const EventHandler& entry) { return entry.window == window; });
+}
+
 void dispatch_event(XEvent* event)
 {
     const ::Window window = event->xany.window;
@@ -324,6 +330,20 @@ void event_loop_on_signal(int signal_number, SignalCallback callback)
 void event_loop_stop()
 {
     g_stop_requested = true;
+}
+
+void exit_hook_add(ExitHook hook, void* user_data)
+{
+    g_exit_hooks.emplace_back(hook, user_data);
+}
+
+void exit_hooks_run()
+{
+    while (!g_exit_hooks.empty()) {
+        const auto [hook, user_data] = g_exit_hooks.back();
+        g_exit_hooks.pop_back();
+        hook(user_data);
+    }
 }
 
 void event_loop_request_stop_for_testing()

@@ -25,6 +25,8 @@ using SavedHandler = std::unique_ptr<EventHandler>;
 void handler_install(::Window window, int type, void* user_data, EventCallback callback,
                      SavedHandler* previous_out = nullptr);
 void handler_remove(::Window window, int type, SavedHandler previous = nullptr);
+// Removes every handler of a window that is going away.
+void handler_remove_window(::Window window);
 void dispatch_event(XEvent* event);
 void invoke_saved_handler(const SavedHandler& saved, XEvent* event);
 void release_saved_handler(SavedHandler saved);
@@ -52,6 +54,12 @@ void event_loop_stop();
 // when the wait on the connection fails (other than EINTR) or reports an exceptional condition. Both
 // return after event_loop_stop, and call the drained hook each time the queue runs empty.
 void run_event_loop();
+
+// Work to do when the panel ends cleanly, after the loop returned: each part that put something on the
+// screen or took something from others registers how to give it back. Hooks run newest first, once.
+using ExitHook = void (*)(void* user_data);
+void exit_hook_add(ExitHook hook, void* user_data = nullptr);
+void exit_hooks_run();
 
 // For tests only: make run_event_loop return at its next pass (set from a callback or the tick), and
 // shorten the timed mode's wait limit (whole seconds; 60 by default, 0 restores the default).

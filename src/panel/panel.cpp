@@ -16,9 +16,13 @@
 #include "panel/taskbar.h"
 #include "panel/tray.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <array>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 namespace vestrik {
@@ -33,6 +37,30 @@ std::array<std::optional<std::string>, 2> g_box_files;   // left, right
 struct XFreeSizeHints {
     void operator()(XSizeHints* hints) const { XFree(hints); }
 };
+
+// The names window-manager rules and tools such as wmctrl match: title, class, process and host.
+void name_dock(::Window window)
+{
+    ::Display* dpy = display_state().display;
+    const Atoms& a = atoms();
+    char name[] = "vestrik";
+    char res_class[] = "Vestrik";
+    XStoreName(dpy, window, name);
+    if (a.net_wm_name && a.utf8_string)
+        XChangeProperty(dpy, window, a.net_wm_name, a.utf8_string, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
+    XClassHint class_hint{name, res_class};
+    XSetClassHint(dpy, window, &class_hint);
+    if (a.net_wm_pid) {
+        const unsigned long pid[] = {static_cast<unsigned long>(::getpid())};
+        set_cardinal_property(window, a.net_wm_pid, pid);
+    }
+    char host[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(host, sizeof host - 1) == 0) {
+        XChangeProperty(dpy, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+    }
+}
 
 // Type, state, struts, role and fixed size: what a window manager needs to keep a dock in place.
 void announce_dock(::Window window, const PanelGeometry& g)
@@ -51,6 +79,7 @@ void announce_dock(::Window window, const PanelGeometry& g)
     set_cardinal_property(window, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
     set_string_property(window, a.wm_window_role, "Panel");
     set_no_input_hint(window);
+    name_dock(window);
     // On every desktop: a window manager that ignores the sticky state would otherwise leave a managed
     // dock behind on the desktop it was mapped on.
     const unsigned long all_desktops[] = {0xFFFFFFFFul};
@@ -81,7 +110,39 @@ int on_first_map(void*, XEvent* event)
     return 0;
 }
 
+// The dock goes: its struts first, so the work area is whole again whoever manages it, then the window
+// and the handlers of its parts.
+void remove_dock()
+{
+    if (g_panel.window == 0)
+        return;
+    // Icons embedded in the tray would go with its window: they go back to the root first, and dock
+    // again into the tray of a rebuilt dock.
+    tray_release();
+    ::Display* dpy = display_state().display;
+    XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut_partial);
+    XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut);
+    XUnmapWindow(dpy, g_panel.window);
+    for (PanelSlot& slot : g_slots) {
+        if (slot.window)
+            handler_remove_window(slot.window);
+        slot = PanelSlot{};
+    }
+    handler_remove_window(g_panel.window);
+    XDestroyWindow(dpy, g_panel.window);
+    g_panel.window = 0;
+    XSync(dpy, False);
+}
+
+bool g_exit_hook_added = false;
+
 }  // namespace
+
+void panel_rebuild(const PanelConfig& config)
+{
+    remove_dock();
+    panel_build(g_app_menu_file, config);
+}
 
 void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config)
 {
@@ -139,6 +200,10 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
 
     g_app_menu_file = app_menu_file;
     handler_install(g_panel.window, MapNotify, nullptr, on_first_map);
+    if (!g_exit_hook_added) {
+        exit_hook_add([](void*) { remove_dock(); });
+        g_exit_hook_added = true;
+    }
 }
 
 void panel_compute_taskbar_width()

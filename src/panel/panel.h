@@ -22,6 +22,10 @@ struct PanelState {
 // Creates and announces the dock window, builds the parts, places them and maps the window.
 void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config);
 
+// Builds the dock again from `config` (after the settings were read again): the old dock and its parts
+// go, new ones take their places. The client table, the settings windows and the menus' files stay.
+void panel_rebuild(const PanelConfig& config);
+
 // Lays the parts out again after one of them changed its width.
 void panel_relayout();
 

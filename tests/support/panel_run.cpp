@@ -58,7 +58,8 @@ void write_menu_file(const std::filesystem::path& path, const std::vector<MenuSp
         throw std::runtime_error("cannot write menu file " + path.string());
 }
 
-PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environment& env)
+PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environment& env,
+                   const std::vector<std::string>& args)
 {
     const std::filesystem::path dir = config_dir();
     std::filesystem::create_directories(dir);
@@ -77,7 +78,9 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environ
     Environment panel_env = env;
     panel_env["DISPLAY"] = server.display_name();
     panel_env["XDG_CONFIG_HOME"] = home_.str();
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{VESTRIK_BINARY}, panel_env);
+    std::vector<std::string> argv{VESTRIK_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    process_ = std::make_unique<ChildProcess>(argv, panel_env);
     const bool found = wait_until([&] {
         std::vector<::Window> docks;
         find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", docks);

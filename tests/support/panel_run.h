@@ -48,8 +48,9 @@ struct PanelFiles {
 
 class PanelRun {
 public:
-    // env adds to (or, with std::nullopt, removes from) the panel's environment.
-    PanelRun(const XServer& server, const PanelFiles& files, const Environment& env = {});
+    // env adds to (or, with std::nullopt, removes from) the panel's environment; args follow its name.
+    PanelRun(const XServer& server, const PanelFiles& files, const Environment& env = {},
+             const std::vector<std::string>& args = {});
     ~PanelRun();
     PanelRun(const PanelRun&) = delete;
     PanelRun& operator=(const PanelRun&) = delete;

@@ -581,3 +581,43 @@ TEST(ConfigExample, DocumentsEveryKeyAndEveryRange)
 
 }  // namespace
 }  // namespace vestrik
+
+namespace vestrik {
+namespace {
+
+// What the user is told about the first mistake of a file: where, to the column, and what was expected.
+TEST(ConfigDiagnostic, FileLineColumnAndWhatWasExpected)
+{
+    struct Case {
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"height 30\nheigth 3\n", "c:2:1: unknown key 'heigth'"},
+        {"menu_style {\n  bg 0xffffff\n    font_sise 3 }\n", "c:3:5: unknown key 'font_sise'"},
+        {"height \"tall\"", "c:1:8: syntax error. expecting an integer"},
+        {"clock { font_name 12 }", "c:1:19: syntax error. expecting a string value"},
+        {"menu_style {\n bg 1\n", "c:3:1: '}' was expected before the end of the file (an unclosed block)"},
+        {"menu_icon_path { \"/a\"", "c:1:22: '}' was expected before the end of the file (an unclosed block)"},
+        {"height 3 }", "c:1:10: a key was expected, not '}' (no block is open)"},
+        {"height abc", "c:1:8: unknown constant 'abc'"},
+        {"height 30;", "c:1:10: unhandled char (59)"},
+        {"\xc3\xa9t\xc3\xa9", "c:1:1: unhandled char (-61)"},
+        // A raw line break inside a string still counts as a line here.
+        {"clock { font_name \"a\nb\" } x 1", "c:2:6: unknown key 'x'"},
+    };
+    for (const Case& c : cases) {
+        PanelConfig config;
+        ConfigError error;
+        ASSERT_TRUE(config_load_text(c.text, "c", config, &error)) << c.text;
+        EXPECT_EQ(error.text(), c.want) << c.text;
+    }
+    // Only a missing (or unreadable) file has no position.
+    PanelConfig config;
+    ConfigError error;
+    ASSERT_TRUE(config_load("/nonexistent/vestrik/config", config, &error));
+    EXPECT_EQ(error.text(), "/nonexistent/vestrik/config: No such file or directory");
+}
+
+}  // namespace
+}  // namespace vestrik

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -306,6 +307,44 @@ TEST_F(EventLoop, ClientMessagesForNoHandlerReachTheCatchAll)
     handler_remove(0, ClientMessage);
     const std::string message = ":" + std::to_string(ClientMessage);
     EXPECT_EQ(g_calls, (Calls{"second" + message, "first" + message}));
+}
+
+}  // namespace
+}  // namespace vestrik::test
+
+namespace vestrik::test {
+namespace {
+
+// A signal that arrives while the loop waits, in either mode, wakes it; the callback runs on the loop's
+// thread, where it may end the loop. Exit hooks then run newest first, once.
+TEST_F(EventLoop, SignalsWakeTheLoopInBothModes)
+{
+    static std::vector<int> got;
+    got.clear();
+    event_loop_set_hooks({});
+    event_loop_handle_signals({SIGUSR2}, [](int signal_number) {
+        got.push_back(signal_number);
+        event_loop_quit();
+    });
+    for (bool timed : {false, true}) {
+        event_loop_set_wait_limit_for_testing(60);
+        event_loop_set_timed(timed);
+        std::thread sender([] { ::kill(::getpid(), SIGUSR2); });
+        run_event_loop();  // returns only through the callback
+        sender.join();
+    }
+    event_loop_set_timed(false);
+    event_loop_set_wait_limit_for_testing(0);
+    EXPECT_EQ(got, (std::vector<int>{SIGUSR2, SIGUSR2}));
+
+    static std::string order;
+    order.clear();
+    exit_hook_add([](void* text) { order += static_cast<const char*>(text); }, kFirst);
+    exit_hook_add([](void* text) { order += static_cast<const char*>(text); }, kSecond);
+    exit_hooks_run();
+    exit_hooks_run();
+    EXPECT_EQ(order, "secondfirst");
+    signal(SIGUSR2, SIG_DFL);
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// The command line, one panel per screen, the signals and the names the dock gives itself, on the real
+// binary.
+#include "support/harness.h"
+#include "support/panel_run.h"
+
+#include <csignal>
+#include <fstream>
+#include <unistd.h>
+
+namespace vestrik::test {
+namespace {
+
+TEST(CommandLine, HelpVersionAndMistakes)
+{
+    TempDir home;
+    const Environment env{{"DISPLAY", std::nullopt}, {"XDG_CONFIG_HOME", home.str()}};
+    ProcessResult r = run_process({VESTRIK_BINARY, "--help"}, env);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(r.stdout_text.starts_with("Usage: vestrik [OPTION]...\n")) << r.stdout_text;
+    for (const char* option : {"--config FILE", "--replace", "--help", "--version"})
+        EXPECT_NE(r.stdout_text.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.stderr_text, "");
+
+    r = run_process({VESTRIK_BINARY, "--version"}, env);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.stdout_text, "vestrik 0.1\n");
+    EXPECT_EQ(r.stderr_text, "");
+
+    const std::string usage = run_process({VESTRIK_BINARY, "--help"}, env).stdout_text;
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "vestrik: unknown option '--bogus'"},
+        {{"-x"}, "vestrik: unknown option '-x'"},
+        {{"--config"}, "vestrik: option '--config' needs a file"},
+        {{"extra"}, "vestrik: unexpected argument 'extra'"},
+        {{"--replace", "--helpme"}, "vestrik: unknown option '--helpme'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{VESTRIK_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        r = run_process(argv, env);
+        EXPECT_EQ(r.exit_status, 2) << c.first_line;
+        EXPECT_EQ(r.stdout_text, "") << c.first_line;
+        EXPECT_EQ(r.stderr_text, c.first_line + "\n" + usage);
+    }
+    // Nothing was started: no configuration directory was made.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "vestrik"));
+}
+
+class PanelInstances : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+    ::Window root() const { return DefaultRootWindow(dpy()); }
+
+    // The work area's bottom edge as the window manager announces it.
+    long work_area_bottom() const
+    {
+        const std::vector<long> area = get_cardinals(dpy(), root(), "_NET_WORKAREA");
+        return area.size() >= 4 ? area[1] + area[3] : -1;
+    }
+    std::vector<::Window> docks() const
+    {
+        std::vector<::Window> found;
+        find_windows_with_role(dpy(), root(), "Panel", found);
+        return found;
+    }
+};
+
+TEST_F(PanelInstances, DockNamesItself)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n"});
+    const ::Window dock = panel.dock();
+    EXPECT_EQ(get_string(dpy(), dock, "WM_NAME"), "vestrik");
+    EXPECT_EQ(get_string(dpy(), dock, "_NET_WM_NAME"), "vestrik");
+    EXPECT_EQ(get_string(dpy(), dock, "WM_CLASS"), std::string("vestrik\0Vestrik\0", 16));
+    EXPECT_EQ(get_cardinals(dpy(), dock, "_NET_WM_PID"), std::vector<long>{panel.process().pid()});
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(get_string(dpy(), dock, "WM_CLIENT_MACHINE"), std::string(host));
+}
+
+TEST_F(PanelInstances, SecondPanelIsRefusedAndReplaceTakesOver)
+{
+    auto first = std::make_unique<PanelRun>(*server, PanelFiles{.config = "clock_on 0\n"});
+    TempDir home;
+    const ProcessResult second =
+        run_process({VESTRIK_BINARY}, {{"DISPLAY", server->display_name()}, {"XDG_CONFIG_HOME", home.str()}});
+    EXPECT_EQ(second.exit_status, 1);
+    EXPECT_EQ(second.stderr_text, "vestrik: a panel is already running on screen 0 (use --replace)\n");
+    EXPECT_EQ(second.stdout_text, "");
+    EXPECT_EQ(docks(), std::vector<::Window>{first->dock()});
+
+    // --replace: the first panel ends by itself, cleanly, and only the new dock is left.
+    const ::Window old_dock = first->dock();
+    PanelRun replacement(*server, {.config = "clock_on 0\n"}, {}, {"--replace"});
+    EXPECT_EQ(first->process().wait_exit(std::chrono::seconds(5)), 0) << first->process().stderr_text();
+    EXPECT_EQ(first->process().stderr_text(), "");
+    EXPECT_FALSE(window_exists(dpy(), old_dock));
+    EXPECT_EQ(docks(), std::vector<::Window>{replacement.dock()});
+    EXPECT_TRUE(replacement.process().running());
+    EXPECT_EQ(replacement.process().stderr_text(), "");
+    first.reset();
+}
+
+TEST_F(PanelInstances, EndingSignalsLeaveNoStruts)
+{
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        ASSERT_TRUE(wait_until([&] { return work_area_bottom() == 600; })) << "a dock was left behind";
+        PanelRun panel(*server, {.config = "clock_on 1 height 30\n"});
+        ASSERT_TRUE(wait_until([&] { return work_area_bottom() == 570; })) << work_area_bottom();
+        ASSERT_EQ(::kill(panel.process().pid(), signal_number), 0);
+        EXPECT_EQ(panel.process().wait_exit(std::chrono::seconds(5)), 0) << signal_number;
+        EXPECT_TRUE(wait_until([&] { return work_area_bottom() == 600; })) << signal_number;
+        EXPECT_TRUE(docks().empty()) << signal_number;
+        EXPECT_EQ(panel.process().stderr_text(), "") << signal_number;
+        // The screen is free again: a new panel starts without --replace.
+    }
+    PanelRun again(*server, {.config = "clock_on 0\n"});
+    EXPECT_TRUE(again.process().running());
+}
+
+TEST_F(PanelInstances, Usr1ReadsTheSettingsAgain)
+{
+    PanelRun panel(*server, {.config = "clock_on 0 height 30\n"});
+    ASSERT_TRUE(wait_until([&] { return work_area_bottom() == 570; }));
+    std::ofstream(panel.config_dir() / "config") << "clock_on 1 height 44\n";
+    ASSERT_EQ(::kill(panel.process().pid(), SIGUSR1), 0);
+    std::optional<Rect> rect;
+    EXPECT_TRUE(wait_until([&] {
+        const std::vector<::Window> found = docks();
+        return found.size() == 1 && (rect = window_rect(dpy(), found[0])) && rect->height == 44 &&
+               window_viewable(dpy(), found[0]);
+    })) << (rect ? rect->height : -1);
+    EXPECT_TRUE(wait_until([&] { return work_area_bottom() == 600 - 44; })) << work_area_bottom();
+    EXPECT_TRUE(panel.process().running());
+    // Every part is as high as the dock, the clock among them now.
+    const std::vector<::Window> parts = children_by_x(dpy(), docks().at(0));
+    EXPECT_GE(parts.size(), 4u);
+    for (::Window part : parts) EXPECT_EQ(window_rect(dpy(), part).value_or(Rect{}).height, 44);
+    EXPECT_EQ(panel.process().stderr_text(), "");
+}
+
+// A mistake in the settings file is reported once, where it is; what came before it applies.
+TEST_F(PanelInstances, ConfigMistakeIsReportedWithItsPlace)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\nheight 30\n  heigth 40\n"});
+    const std::string want = "vestrik: " + (panel.config_dir() / "config").string() + ":3:3: unknown key 'heigth'\n";
+    EXPECT_EQ(panel.process().stderr_text(), want);
+    EXPECT_EQ(window_rect(dpy(), panel.dock()).value_or(Rect{}).height, 30);
+
+    // A file named with --config is read instead, and one that is missing is said to be.
+    TempDir other;
+    std::ofstream(other.path() / "mine") << "clock_on 0 height 26\n";
+    PanelRun mine(*server, {}, {}, {"--replace", "--config", (other.path() / "mine").string()});
+    EXPECT_EQ(window_rect(dpy(), mine.dock()).value_or(Rect{}).height, 26);
+    EXPECT_EQ(mine.process().stderr_text(), "");
+    PanelRun missing(*server, {}, {}, {"--replace", "--config=" + (other.path() / "absent").string()});
+    EXPECT_EQ(missing.process().stderr_text(),
+              "vestrik: " + (other.path() / "absent").string() + ": No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace vestrik::test
