@@ -322,9 +322,9 @@ TEST_F(EventLoop, SignalsWakeTheLoopInBothModes)
     static std::vector<int> got;
     got.clear();
     event_loop_set_hooks({});
-    event_loop_handle_signals({SIGUSR2}, [](int signal_number) {
+    event_loop_on_signal(SIGUSR2, [](int signal_number) {
         got.push_back(signal_number);
-        event_loop_quit();
+        event_loop_stop();
     });
     for (bool timed : {false, true}) {
         event_loop_set_wait_limit_for_testing(60);
