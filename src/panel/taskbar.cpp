@@ -78,7 +78,7 @@ void redisplay(int x, int y, int w, int h)
 // A title too wide for its button ends with an ellipsis after the glyphs that fit before it.
 void render_title(std::string_view title, int clip_width)
 {
-    utf8_to_codepoints(title, g_bar.codepoints);
+    taskbar_title_codepoints(title, g_bar.codepoints);
     text_render_codepoints(*g_bar.font, g_bar.codepoints, g_bar.text, clip_width);
     if (static_cast<long>(g_bar.text.width) <= clip_width)
         return;

@@ -1,5 +1,7 @@
 #include "panel/taskbar_layout.h"
 
+#include "gfx/utf8.h"
+
 #include <algorithm>
 
 namespace vestrik {
@@ -36,6 +38,12 @@ ButtonPlacement taskbar_place_button(const TaskbarMetrics& m, int x, int bw, int
     p.text_y = std::max(0, (height - line_height) / 2);
     p.text_w = std::max(0, bw - m.left - m.right - m.mid - m.icon_size - 2);
     return p;
+}
+
+void taskbar_title_codepoints(std::string_view title, std::vector<std::int32_t>& out)
+{
+    utf8_to_codepoints(title, out);
+    std::erase_if(out, [](std::int32_t c) { return (c >= 0 && c < 0x20) || (c >= 0x7F && c < 0xA0); });
 }
 
 }  // namespace vestrik

@@ -1,6 +1,10 @@
 // Taskbar geometry: how many buttons fit, how wide they are, and where a button's icon and title go.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 namespace vestrik {
 
 inline constexpr int kTaskbarMaxButtons = 100;
@@ -35,5 +39,10 @@ struct ButtonPlacement {
 // inside the button at x of width bw, in a taskbar height pixels high.
 ButtonPlacement taskbar_place_button(const TaskbarMetrics& m, int x, int bw, int height, int line_height,
                                      int icon_w, int icon_h);
+
+// The characters of a window title as the taskbar draws them: decoded as UTF-8, without control
+// characters (a title stored with its terminating zero byte, as some clients do, or with line breaks,
+// shows no missing-glyph boxes for them).
+void taskbar_title_codepoints(std::string_view title, std::vector<std::int32_t>& out);
 
 }  // namespace vestrik

@@ -272,6 +272,11 @@ void entry_editor_key(EntryEditor& editor, const DialogKey& key)
     }
 }
 
+TextEntry* entry_editor_field(EntryEditor& editor, int index)
+{
+    return index >= 0 && index < 3 ? editor.fields[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
 void entry_editor_paste(EntryEditor& editor, std::string_view text)
 {
     if (!editor.chooser) text_entry_insert_text(editor.focused(), text);

@@ -44,6 +44,7 @@ inline constexpr Rect kEntryEditorFolderMask{73, 221, 469, 26};
 const DialogPicture& entry_editor_picture();
 
 struct EntryEditor;
+struct TextEntry;
 void entry_editor_destroy(EntryEditor* editor);
 struct EntryEditorDeleter {
     void operator()(EntryEditor* editor) const { entry_editor_destroy(editor); }
@@ -60,6 +61,8 @@ using EntryEditorPtr = std::unique_ptr<EntryEditor, EntryEditorDeleter>;
 // A key the settings window received while the editor is its topmost dialog; with a chooser open the
 // chooser gets it instead.
 void entry_editor_key(EntryEditor& editor, const DialogKey& key);
+// The field `index` (0 name, 1 icon, 2 command), or null when the editor has none there.
+TextEntry* entry_editor_field(EntryEditor& editor, int index);
 // Text pasted from a selection, for the focused field (nothing while a chooser covers it).
 void entry_editor_paste(EntryEditor& editor, std::string_view text);
 

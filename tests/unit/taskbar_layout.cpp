@@ -64,5 +64,18 @@ TEST(TaskbarLayout, ButtonPlacement)
     EXPECT_EQ(p.icon_w, 12 + 10 - 1 - p.icon_x);
 }
 
+// A title stored with its zero byte, or holding line breaks and other control codes, draws only its
+// characters; undecodable bytes still show (as the replacement glyph).
+TEST(TaskbarLayout, TitleDrawsNoControlCharacters)
+{
+    std::vector<std::int32_t> cps;
+    taskbar_title_codepoints(std::string_view("Vestrik\0", 8), cps);
+    EXPECT_EQ(cps, (std::vector<std::int32_t>{'V', 'e', 's', 't', 'r', 'i', 'k'}));
+    taskbar_title_codepoints("a\tb\nc\x7f\xc2\x85" "d\xff", cps);
+    ASSERT_EQ(cps.size(), 5u);
+    EXPECT_EQ(cps[3], 'd');
+    EXPECT_LT(cps[4], 0);
+}
+
 }  // namespace
 }  // namespace vestrik

@@ -3,6 +3,7 @@
 // release when the settings window goes while a dialog is open.
 #include "support/harness.h"
 #include "support/panel_events.h"
+#include "support/panel_run.h"
 
 #include "config/config.h"
 #include "core/display.h"
@@ -14,6 +15,8 @@
 #include "settings/scan_dialog.h"
 #include "settings/settings_window.h"
 
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <fstream>
@@ -173,6 +176,120 @@ TEST_F(DialogTest, EditorBrowseFillsAFieldWithoutApplying)
     // Closing the settings window takes the editor and its chooser along, and all are released (the
     // fixture's tear-down counts the handlers and surfaces).
     close_by_wm(sw->window);
+}
+
+// While a chooser covers the editor, keys go to the chooser (Escape cancels it) and never to the field
+// behind it; Shift+Tab goes back a field; Control with a letter inserts nothing.
+TEST_F(DialogTest, ChooserShieldsTheFieldAndShiftTabGoesBack)
+{
+    SettingsWindow* sw = open();
+    MenuEntry& entry = *sw->menu_root->entries[0];
+    const ::Window editor = open_entry_editor(*sw, entry);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+    pointer_move(dpy(), kX + 320, kY + 400);
+    click(kEntryEditorButtons[2]);  // Browse for the icon
+    ASSERT_EQ(choosers_over(editor), 1u);
+    keys({XK_x, XK_BackSpace, XK_Return});
+    EXPECT_EQ(choosers_over(editor), 1u);
+    keys({XK_Escape});
+    EXPECT_EQ(choosers_over(editor), 0u);
+    EXPECT_TRUE(window_exists(dpy(), editor));
+
+    // Shift+Tab from the name field is the command field; Ctrl+B types nothing there.
+    const KeyCode shift = XKeysymToKeycode(dpy(), XK_Shift_L), control = XKeysymToKeycode(dpy(), XK_Control_L);
+    XTestFakeKeyEvent(dpy(), shift, True, CurrentTime);
+    keys({XK_Tab});
+    XTestFakeKeyEvent(dpy(), shift, False, CurrentTime);
+    XTestFakeKeyEvent(dpy(), control, True, CurrentTime);
+    keys({XK_b});
+    XTestFakeKeyEvent(dpy(), control, False, CurrentTime);
+    keys({XK_y, XK_Return});
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), editor); }));
+    EXPECT_EQ(entry.name, "Vestrik Settings");
+    EXPECT_EQ(entry.icon, ":self-settings.png");
+    EXPECT_EQ(entry.command, ":configurey");
+}
+
+// Ctrl+V pastes the CLIPBOARD, asked for as UTF-8 through the selection protocol; the middle button pastes
+// the PRIMARY selection into the field under it.
+TEST_F(DialogTest, PasteFromClipboardAndPrimary)
+{
+    SettingsWindow* sw = open();
+    MenuEntry& entry = *sw->menu_root->entries[0];
+    const ::Window editor = open_entry_editor(*sw, entry);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+    pointer_move(dpy(), kX + 320, kY + 400);
+
+    // The test's own window owns both selections and answers requests for them.
+    const ::Window owner = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 0, 0, 1, 1, 0, 0, 0);
+    const ::Atom clipboard = atom(dpy(), "CLIPBOARD"), utf8 = atom(dpy(), "UTF8_STRING");
+    XSetSelectionOwner(dpy(), clipboard, owner, CurrentTime);
+    XSetSelectionOwner(dpy(), XA_PRIMARY, owner, CurrentTime);
+    XSync(dpy(), False);
+    int answered = 0;
+    const auto serve = [&] {
+        while (XPending(dpy())) {
+            XEvent e;
+            XNextEvent(dpy(), &e);
+            if (e.type != SelectionRequest) continue;
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            const std::string text = r.selection == clipboard ? "cl\xe9p\nb" : "prim";
+            XEvent reply{};
+            reply.xselection = {SelectionNotify, 0, True, r.display, r.requestor, r.selection, r.target, None, r.time};
+            if (r.target == utf8) {
+                XChangeProperty(dpy(), r.requestor, r.property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                reply.xselection.property = r.property;
+            }
+            XSendEvent(dpy(), r.requestor, False, NoEventMask, &reply);
+            XFlush(dpy());
+            ++answered;
+        }
+        pump_panel_events();
+    };
+    const KeyCode control = XKeysymToKeycode(dpy(), XK_Control_L);
+    keys({XK_End});
+    XTestFakeKeyEvent(dpy(), control, True, CurrentTime);
+    keys({XK_v});
+    XTestFakeKeyEvent(dpy(), control, False, CurrentTime);
+    ASSERT_TRUE(pump_panel_events_until([&] {
+        serve();
+        return answered == 1 && text_entry_get_text(*(sw->editor ? entry_editor_field(*sw->editor, 0) : nullptr)) ==
+                                    "Vestrik Settingscl\xe9pb";
+    }));
+    const auto& command = kEntryEditorFields[2];
+    pointer_click(dpy(), kX + command.x + 5, kY + command.y + 5, 2);
+    ASSERT_TRUE(pump_panel_events_until([&] {
+        serve();
+        return answered == 2;
+    }));
+    keys({XK_Return});
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), editor); }));
+    EXPECT_EQ(entry.name, "Vestrik Settingscl\xe9pb");
+    EXPECT_EQ(entry.command, ":configureprim");
+    XDestroyWindow(dpy(), owner);
+}
+
+// ---- the menu editor's own keys ----
+
+TEST_F(DialogTest, ArrowsReturnAndDeleteActOnTheActivePane)
+{
+    write_menu_file(path("appmenu"), {menu_command("a", "true"), menu_folder("F", {menu_command("b", "true")}),
+                                      menu_command("c", "true")});
+    SettingsWindow* sw = open();
+    pointer_move(dpy(), kX + 320, kY + 250);
+    keys({XK_Down, XK_Down, XK_Return});  // F, entered
+    EXPECT_EQ(sw->panes[0].folder, sw->menu_root->entries[1]->children.get());
+    keys({XK_Down, XK_Delete});  // b into the trash, which pane B now shows
+    EXPECT_TRUE(sw->menu_root->entries[1]->children->empty());
+    ASSERT_EQ(sw->trash->size(), 1u);
+    // A click in pane B makes it the pane the keys act on.
+    const ListRect& r = kSettingsLists[1];
+    click(r.x + 60, r.y + 8);
+    keys({XK_Up, XK_Return});  // a command: the editor opens on it
+    ASSERT_TRUE(sw->editor);
+    keys({XK_Escape});
+    EXPECT_FALSE(sw->editor);
 }
 
 // ---- scan dialog ----
