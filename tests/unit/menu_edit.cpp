@@ -1,10 +1,13 @@
 #include "settings/menu_edit.h"
 
+#include "menu/menu_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <list>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -481,6 +484,127 @@ TEST(MenuEditPanes, FolderNestedTenThousandDeep)
     ed.run("A=root A@a A.del A@d A.del");
     EXPECT_EQ(dump(*ed.trees.menu_root), "bottom");
     EXPECT_EQ(dump(*ed.trees.trash), "a");
+}
+
+// ---- any edits, written and read back, give the same trees ----
+
+// What the menu file keeps of a text: up to a zero byte, at most the longest text a record holds.
+std::optional<std::string> stored(const std::optional<std::string>& text)
+{
+    std::string_view bytes = text ? std::string_view(*text) : std::string_view();
+    bytes = bytes.substr(0, bytes.find('\0')).substr(0, menu_file_text_max);
+    return std::string(bytes);
+}
+
+// The entry as a file gives it back: a command has all four texts, a folder its name and icon, a
+// separator an empty name and icon.
+std::unique_ptr<MenuEntry> as_stored(const MenuEntry& e)
+{
+    auto copy = std::make_unique<MenuEntry>();
+    copy->kind = e.kind;
+    if (e.kind == MenuKind::separator) {
+        copy->name = std::string();
+        copy->icon = std::string();
+        return copy;
+    }
+    copy->name = stored(e.name);
+    copy->icon = stored(e.icon);
+    if (e.kind == MenuKind::folder) {
+        copy->children = menu_list_new();
+        for (const auto& child : e.children->entries) copy->children->entries.push_back(as_stored(*child));
+    } else {
+        copy->command = stored(e.command);
+        copy->origin = stored(e.origin);
+    }
+    return copy;
+}
+
+// The main list and trash a file holding `main` and `trash` reads back as: the trash's folders and
+// separators come back at the end of the main list.
+void expected_lists(const MenuList& main, const MenuList* trash, MenuList& out_main, MenuList& out_trash)
+{
+    for (const auto& e : main.entries) out_main.entries.push_back(as_stored(*e));
+    if (!trash) return;
+    for (const auto& e : trash->entries)
+        (e->kind == MenuKind::command ? out_trash : out_main).entries.push_back(as_stored(*e));
+}
+
+std::string random_text(std::mt19937& rng)
+{
+    std::string text(rng() % 8, ' ');
+    for (char& c : text) c = static_cast<char>(1 + rng() % 255);  // any byte but zero, UTF-8 or not
+    return text;
+}
+
+// One random button press (or what the entry editor's OK does) on a random pane.
+void random_edit(Editor& ed, std::mt19937& rng)
+{
+    Pane& p = rng() % 2 ? ed.a : ed.b;
+    auto& rows = static_cast<FakeRows&>(*p.rows);
+    switch (rng() % 16) {
+    case 0: pane_show(p, ed.trees.menu_root.get()); break;
+    case 1: pane_show(p, ed.trees.trash.get()); break;
+    case 2: pane_show(p, ed.trees.left_box.get()); break;
+    case 3: pane_show(p, ed.trees.right_box.get()); break;
+    case 4: pane_show_parent(p); break;
+    case 5: pane_open_selected(p); break;
+    case 6: pane_insert_new(p, rng() % 3 == 0 ? new_folder_entry() : rng() % 2 ? new_command_entry()
+                                                                                 : new_separator_entry());
+        break;
+    case 7: pane_move_across(p); break;
+    case 8: pane_delete(p); break;
+    case 9: pane_move_up(p); break;
+    case 10: pane_move_down(p); break;
+    case 11: pane_sort(p); break;
+    case 12: {  // the entry editor's OK: non-empty texts replace the old ones
+        MenuEntry* e = p.selected ? rows.entry_of(p.selected) : nullptr;
+        if (!e || e->kind == MenuKind::separator) break;
+        if (std::string t = random_text(rng); !t.empty()) e->name = t;
+        if (std::string t = random_text(rng); !t.empty()) e->icon = t;
+        if (std::string t = random_text(rng); !t.empty() && e->kind == MenuKind::command) e->command = t;
+        for (Pane* q : {&ed.a, &ed.b}) pane_refresh_entry(*q, *e);
+        break;
+    }
+    default:  // a click on a row
+        if (!rows.order.empty()) {
+            auto it = rows.order.begin();
+            std::advance(it, static_cast<long>(rng() % rows.order.size()));
+            pane_select(p, *it);
+        }
+        break;
+    }
+}
+
+TEST(MenuEditProperty, AnyEditsWrittenAndReadBackGiveTheSameTrees)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        Editor ed("a F[ b - G[ c ] ] - d", "t", "l");
+        menu_entry_add(*ed.trees.menu_root, std::string("Caf\xe9"), std::string("ic\xe9.png"), false).command =
+            std::string("run \xff");
+        pane_show(ed.a, ed.trees.menu_root.get());
+        pane_show(ed.b, ed.trees.menu_root.get());
+        const int steps = static_cast<int>(rng() % 80);
+        for (int i = 0; i < steps; ++i) random_edit(ed, rng);
+        ed.check('A');
+        ed.check('B');
+
+        const struct {
+            const MenuList* main;
+            const MenuList* trash;
+        } files[] = {{ed.trees.menu_root.get(), ed.trees.trash.get()},
+                     {ed.trees.left_box.get(), nullptr},
+                     {ed.trees.right_box.get(), nullptr}};
+        for (const auto& f : files) {
+            MenuList want_main, want_trash, got_trash;
+            expected_lists(*f.main, f.trash, want_main, want_trash);
+            const MenuFileParse got = menu_file_parse_checked(menu_file_encode(*f.main, f.trash), got_trash);
+            EXPECT_TRUE(got.complete);
+            EXPECT_TRUE(menu_tree_equal(*got.main, want_main)) << dump(*got.main) << " != " << dump(want_main);
+            EXPECT_TRUE(menu_tree_equal(got_trash, want_trash)) << dump(got_trash) << " != " << dump(want_trash);
+        }
+    }
 }
 
 }  // namespace
