@@ -284,7 +284,7 @@ TEST_F(DialogTest, ArrowsReturnAndDeleteActOnTheActivePane)
     EXPECT_TRUE(sw->menu_root->entries[1]->children->empty());
     ASSERT_EQ(sw->trash->size(), 1u);
     // A click in pane B makes it the pane the keys act on.
-    const ListRect& r = kSettingsLists[1];
+    const auto& r = kSettingsLists[1];
     click(r.x + 60, r.y + 8);
     keys({XK_Up, XK_Return});  // a command: the editor opens on it
     ASSERT_TRUE(sw->editor);
