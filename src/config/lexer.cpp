@@ -8,38 +8,15 @@ namespace vestrik {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8192;
-
 bool cfgl_is_digit(int c) { return c >= '0' && c <= '9'; }
 bool cfgl_is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool cfgl_is_hex(int c) { return cfgl_is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int cfgl_hex_value(int c) { return cfgl_is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 bool cfgl_is_space(int c) { return (c >= 0x01 && c <= 0x20) || c == 0x7f; }
 
-// Makes at least `need` unconsumed bytes available, unless the input ends first.
-void cfgl_fill(CfglLexer& lexer, std::size_t need)
-{
-    while (lexer.buffer.size() - lexer.pos < need && !lexer.at_eof) {
-        if (lexer.file == nullptr) {
-            lexer.at_eof = true;
-            break;
-        }
-        lexer.buffer.erase(0, lexer.pos);
-        lexer.pos = 0;
-        char block[kBlockSize];
-        const std::size_t got = std::fread(block, 1, sizeof block, lexer.file);
-        lexer.buffer.append(block, got);
-        if (got < sizeof block) {
-            lexer.at_eof = true;
-            lexer.read_failed = std::ferror(lexer.file) != 0;
-        }
-    }
-}
-
 // The byte `ahead` places after the current one (0 = current), or -1 past the end of input.
 int cfgl_peek(CfglLexer& lexer, std::size_t ahead = 0)
 {
-    cfgl_fill(lexer, ahead + 1);
     const std::size_t at = lexer.pos + ahead;
     return at < lexer.buffer.size() ? static_cast<unsigned char>(lexer.buffer[at]) : -1;
 }
@@ -71,14 +48,10 @@ CfglKind cfgl_error(CfglLexer& lexer, std::string message)
     return cfgl_deliver(lexer, CfglKind::Error);
 }
 
-// End of input in any mode; a read error of the file shows up here once, as an error.
+// End of input in any mode.
 CfglKind cfgl_end_of_input(CfglLexer& lexer)
 {
     lexer.token.string_value.clear();
-    if (lexer.read_failed) {
-        lexer.read_failed = false;
-        return cfgl_error(lexer, "input in flex scanner failed");
-    }
     return cfgl_deliver(lexer, CfglKind::End);
 }
 
@@ -188,18 +161,10 @@ CfglKind cfgl_string(CfglLexer& lexer, int quote)
 
 }  // namespace
 
-CfglLexer cfgl_from_file(std::FILE* file)
-{
-    CfglLexer lexer;
-    lexer.file = file;
-    return lexer;
-}
-
 CfglLexer cfgl_from_text(std::string_view text)
 {
     CfglLexer lexer;
     lexer.buffer.assign(text);
-    lexer.at_eof = true;
     return lexer;
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -36,30 +35,23 @@ struct CfglToken {
     int column = 1;
 };
 
-// One lexer over one input. The input is read in blocks, so a file of any size needs only a block of
-// memory plus the token being scanned.
+// One lexer over one input held in memory.
 struct CfglLexer {
     CfglToken token;
     int line_number = 1;
     int physical_line = 1;  // every line break counts here, and the byte column restarts after it
     int column = 1;
 
-    std::FILE* file = nullptr;  // not owned; null when lexing a memory buffer
-    std::string buffer;         // bytes read and not yet consumed start at `pos`
+    std::string buffer;         // the input; bytes not yet consumed start at `pos`
     std::size_t pos = 0;
-    bool at_eof = false;
-    bool read_failed = false;
 };
-
-// A lexer reading an open file (the caller keeps and closes it).
-CfglLexer cfgl_from_file(std::FILE* file);
 
 // A lexer over a copy of `text`.
 CfglLexer cfgl_from_text(std::string_view text);
 
 // Scans the next token into lexer.token and returns its kind. After the end of input every call
-// returns End. A lexical error ("unhandled char (%d)" with the byte as a signed 8-bit number, or a read
-// error of the file) comes back as an Error token; the parser ends there.
+// returns End. A lexical error ("unhandled char (%d)" with the byte as a signed 8-bit number) comes back
+// as an Error token; the parser ends there.
 CfglKind cfgl_lex(CfglLexer& lexer);
 
 }  // namespace vestrik

@@ -243,9 +243,4 @@ const PanelState& panel_state()
     return g_panel;
 }
 
-PanelSlots& panel_slots()
-{
-    return g_slots;
-}
-
 }  // namespace vestrik

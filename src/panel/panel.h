@@ -39,6 +39,5 @@ void panel_compute_taskbar_width();
 void panel_place_parts();
 
 const PanelState& panel_state();
-PanelSlots& panel_slots();
 
 }  // namespace vestrik

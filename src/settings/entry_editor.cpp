@@ -195,11 +195,6 @@ TextEntryPtr make_field(EntryEditor& editor, int index, const std::optional<std:
 
 }  // namespace
 
-const DialogPicture& entry_editor_picture()
-{
-    return kPicture;
-}
-
 void entry_editor_destroy(EntryEditor* editor)
 {
     if (!editor) return;

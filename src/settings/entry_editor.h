@@ -40,8 +40,6 @@ inline constexpr std::array<Rect, 3> kEntryEditorFields{{
 // What a folder's editor paints white: the command label, field and Browse button.
 inline constexpr Rect kEntryEditorFolderMask{73, 221, 469, 26};
 
-// The dialog's picture, drawn from the tables above.
-const DialogPicture& entry_editor_picture();
 
 struct EntryEditor;
 struct TextEntry;

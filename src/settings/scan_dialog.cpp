@@ -222,11 +222,6 @@ int on_release(void* user_data, XEvent* event)
 
 }  // namespace
 
-const DialogPicture& scan_dialog_picture()
-{
-    return kPicture;
-}
-
 void scan_dialog_destroy(ScanDialog* dialog)
 {
     if (!dialog) return;

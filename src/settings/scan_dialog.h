@@ -47,8 +47,6 @@ inline constexpr Rect kScanStatus{286, 454, 349, 22};
 inline constexpr const char* kScanning = "Scanning";
 inline constexpr const char* kScanComplete = "Scan complete";
 
-// The dialog's picture, drawn from the tables above (the Shortcut toggle not yet inverted).
-const DialogPicture& scan_dialog_picture();
 
 struct ScanDialog;
 void scan_dialog_destroy(ScanDialog* dialog);

@@ -146,24 +146,5 @@ TEST(CfglLex, KeepsReturningEndAfterTheInput)
         EXPECT_EQ(cfgl_lex(lexer), CfglKind::End);
 }
 
-// A file is read in blocks: tokens that straddle block borders and very long strings come out whole.
-TEST(CfglLex, FileInputMatchesMemoryAcrossBlocks)
-{
-    std::string text;
-    for (int i = 0; i < 3000; ++i)
-        text += "key_" + std::to_string(i) + " 0x" + std::to_string(i) + " 1.5e+" + std::to_string(i % 9) + "\n";
-    text += "'" + std::string(100000, 'q') + "\\x41' " + std::string(20000, 'i') + " '\\\n'";
-
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-    ASSERT_TRUE(file);
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file.get()), text.size());
-    std::rewind(file.get());
-
-    CfglLexer from_file = cfgl_from_file(file.get());
-    CfglLexer from_text = cfgl_from_text(text);
-    EXPECT_EQ(render(from_file), render(from_text));
-    EXPECT_EQ(from_file.line_number, 3002);
-}
-
 }  // namespace
 }  // namespace vestrik
