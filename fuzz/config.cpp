@@ -1,6 +1,6 @@
 // Arbitrary bytes as a configuration file: the loader and every settings resolver must cope.
 #include "config/config.h"
-#include "config/settings.h"
+#include "config/part_settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -155,14 +155,14 @@ private:
     void value(const ConfigField& row, void* at)
     {
         switch (row.kind) {
-        case 'i': scalar<std::int32_t>(row, at, "syntax error. expecting an integer"); break;
-        case 'f': scalar<double>(row, at, "syntax error. expecting an floating point number"); break;
-        case 's': scalar<std::string>(row, at, "syntax error. expecting a string value"); break;
-        case 'r': block([&] { entry(row.sub, at); }); break;
-        case 'I': block([&] { element<std::int32_t>(row, at); }); break;
-        case 'F': block([&] { element<double>(row, at); }); break;
-        case 'S': block([&] { element<std::string>(row, at); }); break;
-        case 'R': {
+        case ConfigKind::integer: scalar<std::int32_t>(row, at, "syntax error. expecting an integer"); break;
+        case ConfigKind::floating: scalar<double>(row, at, "syntax error. expecting an floating point number"); break;
+        case ConfigKind::string: scalar<std::string>(row, at, "syntax error. expecting a string value"); break;
+        case ConfigKind::record: block([&] { entry(row.sub, at); }); break;
+        case ConfigKind::integer_list: block([&] { element<std::int32_t>(row, at); }); break;
+        case ConfigKind::float_list: block([&] { element<double>(row, at); }); break;
+        case ConfigKind::string_list: block([&] { element<std::string>(row, at); }); break;
+        case ConfigKind::record_list: {
             void* element = row.append(at);
             try {
                 block([&] { entry(row.sub, element); });

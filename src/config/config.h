@@ -2,7 +2,7 @@
 //
 // The record holds no defaults. Every scalar carries a `given` flag that is set once the file gave the
 // key a value; each consumer keeps its own defaults and replaces one only when its flag is set (see
-// config/settings.h). A key may appear any number of times: a scalar keeps the last value, a list
+// config/part_settings.h). A key may appear any number of times: a scalar keeps the last value, a list
 // collects all values, a section merges all its blocks.
 #pragma once
 

@@ -1,13 +1,7 @@
 // The schema that drives the configuration parser: one table of ConfigField rows per record level.
 //
 // A row names a key, the kind of value it takes and where the value lives in the record being filled.
-// The kind is taken from the member's type, so a table cannot disagree with its record:
-//   'i' ConfigInt     one integer, float (truncated toward zero) or constant
-//   'f' ConfigFloat   one integer (converted), float or constant
-//   's' ConfigString  one string or constant
-//   'r' a record      a braced block of entries, or a single entry without braces
-//   'I' 'F' 'S'       std::vector of int32 / double / string: one element, or a braced block of them
-//   'R' std::vector of a record: one entry, or a braced block of entries, for one new element
+// The kind (ConfigKind) is taken from the member's type, so a table cannot disagree with its record.
 #pragma once
 
 #include "config/config.h"
@@ -37,14 +31,25 @@ inline constexpr std::span<const ConfigConstant> config_int_constants{};
 inline constexpr std::span<const ConfigConstant> config_float_constants{};
 inline constexpr std::span<const ConfigConstant> config_string_constants{};
 
+enum class ConfigKind {
+    integer,       // ConfigInt: one integer, float (truncated toward zero) or constant
+    floating,      // ConfigFloat: one integer (converted), float or constant
+    string,        // ConfigString: one string or constant
+    record,        // a record: a braced block of entries, or a single entry without braces
+    integer_list,  // std::vector of int32 / double / string: one element, or a braced block of them
+    float_list,
+    string_list,
+    record_list,   // std::vector of a record: one entry, or a braced block of entries, for one new element
+};
+
 struct ConfigField {
     std::string_view name;
-    char kind = 0;
+    ConfigKind kind = ConfigKind::integer;
     void* (*locate)(void* record) = nullptr;     // the value inside the record being filled
-    void* (*append)(void* list) = nullptr;       // 'R': adds a default element, returns it
-    void (*drop_last)(void* list) = nullptr;     // 'R': removes the last element
-    std::size_t (*size)(void* list) = nullptr;   // 'R': the number of elements
-    std::span<const ConfigField> sub;            // 'r' and 'R': the nested record's table
+    void* (*append)(void* list) = nullptr;       // record_list: adds a default element, returns it
+    void (*drop_last)(void* list) = nullptr;     // record_list: removes the last element
+    std::size_t (*size)(void* list) = nullptr;   // record_list: the number of elements
+    std::span<const ConfigField> sub;            // record and record_list: the nested record's table
     std::span<const ConfigConstant> constants;   // scalars and simple lists: the field's own constants
 };
 
@@ -64,24 +69,24 @@ template <class E>
 struct IsVector<std::vector<E>> : std::true_type {};
 
 template <class V>
-constexpr char kind_of()
+constexpr ConfigKind kind_of()
 {
     if constexpr (std::is_same_v<V, ConfigInt>)
-        return 'i';
+        return ConfigKind::integer;
     else if constexpr (std::is_same_v<V, ConfigFloat>)
-        return 'f';
+        return ConfigKind::floating;
     else if constexpr (std::is_same_v<V, ConfigString>)
-        return 's';
+        return ConfigKind::string;
     else if constexpr (std::is_same_v<V, std::vector<std::int32_t>>)
-        return 'I';
+        return ConfigKind::integer_list;
     else if constexpr (std::is_same_v<V, std::vector<double>>)
-        return 'F';
+        return ConfigKind::float_list;
     else if constexpr (std::is_same_v<V, std::vector<std::string>>)
-        return 'S';
+        return ConfigKind::string_list;
     else if constexpr (IsVector<V>::value)
-        return 'R';
+        return ConfigKind::record_list;
     else
-        return 'r';
+        return ConfigKind::record;
 }
 
 }  // namespace config_schema_detail
@@ -99,7 +104,7 @@ constexpr ConfigField config_field(std::string_view name, std::span<const Config
     row.name = name;
     row.kind = config_schema_detail::kind_of<Value>();
     row.locate = [](void* record) -> void* { return &(static_cast<Record*>(record)->*MemberPtr); };
-    if constexpr (config_schema_detail::kind_of<Value>() == 'R') {
+    if constexpr (config_schema_detail::kind_of<Value>() == ConfigKind::record_list) {
         row.append = [](void* list) -> void* { return &static_cast<Value*>(list)->emplace_back(); };
         row.drop_last = [](void* list) { static_cast<Value*>(list)->pop_back(); };
         row.size = [](void* list) { return static_cast<Value*>(list)->size(); };

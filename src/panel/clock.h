@@ -1,7 +1,7 @@
 // The clock: local hours and minutes, redrawn by the main loop's tick when the minute changes.
 #pragma once
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "panel/slot.h"
 
 #include <X11/Xlib.h>

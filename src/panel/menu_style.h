@@ -1,7 +1,7 @@
 // The look of every popup menu, set once at start-up from the menu_style section.
 #pragma once
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 
 namespace vestrik {
 

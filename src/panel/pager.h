@@ -2,7 +2,7 @@
 // the current desktop's cell in its own colours. A press on a cell asks the window manager to switch.
 #pragma once
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "panel/slot.h"
 
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 #include "panel/panel.h"
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"

@@ -3,7 +3,7 @@
 // button 3 opens the window menu (move to another desktop, close).
 #pragma once
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "panel/slot.h"
 
 #include <X11/Xlib.h>

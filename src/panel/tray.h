@@ -4,7 +4,7 @@
 // the right launcher box and the pager and is as wide as its shown icons: with none it takes no room.
 #pragma once
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "panel/slot.h"
 
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 #include "settings/scan_dialog.h"
 
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/surface.h"

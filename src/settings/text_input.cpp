@@ -99,7 +99,7 @@ TextInputPtr text_input_create(::Window window)
                                 XNFocusWindow, window, nullptr);
         if (context) {
             input->context = context;
-            input->mode = 'M';
+            input->mode = TextInputMode::context;
         }
     }
     return input;
@@ -113,7 +113,7 @@ int text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
     input.code_points.clear();
     KeySym local = 0;
 
-    if (input.mode != 'M') {
+    if (input.mode != TextInputMode::context) {
         const int n = XLookupString(&event->xkey, input.bytes.data(), static_cast<int>(input.bytes.size()),
                                     &local, nullptr);
         keysym = local;

@@ -12,10 +12,13 @@
 
 namespace vestrik {
 
+// How key presses become text: XLookupString alone, or an input context of the input method.
+enum class TextInputMode { plain, context };
+
 struct TextInput {
-    int mode = 'S';                  // 'S' plain key lookup, 'M' input context
+    TextInputMode mode = TextInputMode::plain;
     ::Window window = 0;             // client and focus window of the input context
-    XIC context = nullptr;           // mode 'M' only
+    XIC context = nullptr;           // mode context only
     std::vector<char> bytes;         // lookup buffer; its size is the capacity handed to Xlib
     std::vector<std::int32_t> code_points;   // the decoded text of the last lookup
 };
@@ -28,12 +31,12 @@ struct TextInputDeleter {
 using TextInputPtr = std::unique_ptr<TextInput, TextInputDeleter>;
 
 // Never null. The first call of the process tries to open the input method (on the connection of
-// display_open) with the root style, no pre-edit and no status; any failure silently means mode 'S'.
+// display_open) with the root style, no pre-edit and no status; any failure silently means mode plain.
 TextInputPtr text_input_create(::Window window);
 
 // Turns one event of the input's window into a keysym (0 when none) and text (empty when none); the
 // text lives in the input until its next lookup. Returns 0 when the event is not a key press in mode
-// 'M' (the caller ignores it), else 1. Bytes that are not valid UTF-8 never reach the text.
+// context (the caller ignores it), else 1. Bytes that are not valid UTF-8 never reach the text.
 int text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
                       std::span<const std::int32_t>& text);
 

@@ -21,9 +21,9 @@ std::string every_integer_key(std::span<const ConfigField> schema, long value)
 {
     std::string text;
     for (const ConfigField& row : schema) {
-        if (row.kind == 'i')
+        if (row.kind == ConfigKind::integer)
             text += std::string(row.name) + " " + std::to_string(value) + "\n";
-        else if (row.kind == 'r')
+        else if (row.kind == ConfigKind::record)
             text += std::string(row.name) + " {\n" + every_integer_key(row.sub, value) + "}\n";
     }
     return text;

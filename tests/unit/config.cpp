@@ -2,7 +2,7 @@
 // panel part resolves from them.
 #include "config/config.h"
 #include "config/schema.h"
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -58,14 +58,14 @@ void dump(std::string& out, std::span<const ConfigField> schema, void* record, c
         void* at = row.locate(record);
         const std::string key = prefix + std::string(row.name);
         switch (row.kind) {
-        case 'i': dump_scalar(out, key, *static_cast<ConfigInt*>(at)); break;
-        case 'f': dump_scalar(out, key, *static_cast<ConfigFloat*>(at)); break;
-        case 's': dump_scalar(out, key, *static_cast<ConfigString*>(at)); break;
-        case 'r': dump(out, row.sub, at, key + "."); break;
-        case 'I': dump_list(out, key, *static_cast<std::vector<std::int32_t>*>(at)); break;
-        case 'F': dump_list(out, key, *static_cast<std::vector<double>*>(at)); break;
-        case 'S': dump_list(out, key, *static_cast<std::vector<std::string>*>(at)); break;
-        case 'R': {
+        case ConfigKind::integer: dump_scalar(out, key, *static_cast<ConfigInt*>(at)); break;
+        case ConfigKind::floating: dump_scalar(out, key, *static_cast<ConfigFloat*>(at)); break;
+        case ConfigKind::string: dump_scalar(out, key, *static_cast<ConfigString*>(at)); break;
+        case ConfigKind::record: dump(out, row.sub, at, key + "."); break;
+        case ConfigKind::integer_list: dump_list(out, key, *static_cast<std::vector<std::int32_t>*>(at)); break;
+        case ConfigKind::float_list: dump_list(out, key, *static_cast<std::vector<double>*>(at)); break;
+        case ConfigKind::string_list: dump_list(out, key, *static_cast<std::vector<std::string>*>(at)); break;
+        case ConfigKind::record_list: {
             auto& list = *static_cast<std::vector<ButtonSpec>*>(at);  // the only record list element
             for (std::size_t i = 0; i < list.size(); ++i)
                 dump(out, row.sub, &list[i], key + "[" + std::to_string(i) + "].");
@@ -491,10 +491,10 @@ void unset_keys(std::vector<std::string>& out, std::span<const ConfigField> sche
     for (const ConfigField& row : schema) {
         void* at = row.locate(record);
         const std::string key = prefix + std::string(row.name);
-        if (row.kind == 'r')
+        if (row.kind == ConfigKind::record)
             unset_keys(out, row.sub, at, key + ".");
-        else if ((row.kind == 'i' && !static_cast<ConfigInt*>(at)->given) ||
-                 (row.kind == 's' && !static_cast<ConfigString*>(at)->given))
+        else if ((row.kind == ConfigKind::integer && !static_cast<ConfigInt*>(at)->given) ||
+                 (row.kind == ConfigKind::string && !static_cast<ConfigString*>(at)->given))
             out.push_back(key);
     }
 }
@@ -559,7 +559,7 @@ void schema_keys(std::vector<std::string>& out, std::span<const ConfigField> sch
     for (const ConfigField& row : schema) {
         const std::string key = prefix + std::string(row.name);
         out.push_back(key);
-        if (row.kind == 'r' || row.kind == 'R')
+        if (row.kind == ConfigKind::record || row.kind == ConfigKind::record_list)
             schema_keys(out, row.sub, key + ".");
     }
 }

@@ -72,7 +72,7 @@ TEST_F(TextInputIm, KeysGiveTheirKeysymAndCharacter)
 {
     const ::Window w = make_window();
     TextInputPtr input = text_input_create(w);
-    ASSERT_EQ(input->mode, 'M');
+    ASSERT_EQ(input->mode, TextInputMode::context);
     ASSERT_NE(input->context, nullptr);
 
     struct Case { ::KeySym keysym; std::vector<std::int32_t> text; };
@@ -116,7 +116,7 @@ TEST_F(TextInputIm, ComposedTextOutgrowsTheBufferAndArrivesWhole)
     ::Display* d = display_state().display;
     const ::Window w = make_window();
     TextInputPtr input = text_input_create(w);
-    ASSERT_EQ(input->mode, 'M');
+    ASSERT_EQ(input->mode, TextInputMode::context);
     SpareKey multi(server->display(), XK_Multi_key);
     ASSERT_TRUE(panel_keymap_until(multi.code(), XK_Multi_key));
     const ::KeyCode a = XKeysymToKeycode(d, XK_a), b = XKeysymToKeycode(d, XK_b);
@@ -218,7 +218,7 @@ TEST_F(TextInputIm, CreatingAndDestroyingLeavesNothingBehind)
     for (int i = 0; i < 200; ++i) {
         TextInputPtr input = text_input_create(w);
         TextEntryPtr entry = text_entry_create(w, *surface, 0, 0, 240, 40, "some text \xE2\x82\xAC", i % 2);
-        ASSERT_EQ(input->mode, 'M');
+        ASSERT_EQ(input->mode, TextInputMode::context);
         text_entry_key(*entry, XK_BackSpace, {});
     }
     EXPECT_EQ(handler_count_for_testing(), handlers);

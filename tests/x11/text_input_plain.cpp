@@ -54,7 +54,7 @@ TEST_F(TextInputPlain, FallsBackToThePlainLookup)
     const DisplayState& ds = display_state();
     const ::Window w = create_child_window(ds.root, 0, 0, 50, 20, 0, 0);
     TextInputPtr input = text_input_create(w);
-    ASSERT_EQ(input->mode, 'S');
+    ASSERT_EQ(input->mode, TextInputMode::plain);
     EXPECT_EQ(input->context, nullptr);
 
     struct Case { const char* locale; ::KeySym keysym; std::vector<std::int32_t> text; };

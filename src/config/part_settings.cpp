@@ -1,4 +1,4 @@
-#include "config/settings.h"
+#include "config/part_settings.h"
 
 #include "core/file_read.h"
 
