@@ -157,6 +157,7 @@ int main(int argc, char** argv)
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
     event_loop_set_hooks({.tick = clock_tick, .drained = [] {
+                              panel_follow_screen();
                               tray_redraw_dirty();
                               root_events_redraw_dirty();
                           }});

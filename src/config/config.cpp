@@ -114,9 +114,12 @@ private:
             return true;
         }
         if constexpr (is_string) {
-            if (kind_ != CfglKind::String)
+            if (kind_ == CfglKind::Integer && row.number_as_text)
+                out = stored_string(std::to_string(token().int_value));
+            else if (kind_ != CfglKind::String)
                 return false;
-            out = stored_string(token().string_value);
+            else
+                out = stored_string(token().string_value);
         } else if (kind_ == CfglKind::Integer) {
             out = token().int_value;
         } else if (kind_ == CfglKind::Float) {

@@ -120,6 +120,8 @@ struct PanelConfig {
     std::vector<ButtonSpec> right_button;
     std::vector<ButtonSpec> left_button;
     TrayStyle tray;
+    ConfigInt position;     // 0 (bottom) or 1 (top): the edge of its monitor the panel runs along
+    ConfigString monitor;   // the monitor the panel sits on: a 0-based index or a name
 };
 
 // Most elements a list key keeps; the file's later elements are checked but dropped.

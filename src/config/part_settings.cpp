@@ -33,6 +33,8 @@ PanelSettings panel_settings(const PanelConfig& config)
     apply_in_range(s.button_size, config.button_size, config_range("button_size"));
     apply_given(s.override_redirect, config.override_redirect);
     apply_given(s.clock_on, config.clock_on);
+    apply_given(s.top, config.position);
+    apply_given(s.monitor, config.monitor);
     return s;
 }
 

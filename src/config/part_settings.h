@@ -70,6 +70,8 @@ struct PanelSettings {
     std::int32_t button_size = 24;    // largest icon size of a launcher button
     bool override_redirect = false;   // the dock window bypasses the window manager
     bool clock_on = true;             // show the clock (and let the main loop wake for it)
+    bool top = false;                 // along the top edge of its monitor instead of the bottom
+    std::string monitor;              // the monitor's 0-based index or name; empty: the primary one
     bool operator==(const PanelSettings&) const = default;
 };
 PanelSettings panel_settings(const PanelConfig& config);

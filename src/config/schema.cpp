@@ -69,6 +69,12 @@ constexpr std::array kButtonSpec{
     config_field<&ButtonSpec::icon>("icon"),
 };
 
+// position bottom or position top.
+constexpr std::array kPositions{
+    ConfigConstant{"bottom", std::int32_t{0}},
+    ConfigConstant{"top", std::int32_t{1}},
+};
+
 constexpr std::array kPanelConfig{
     config_field<&PanelConfig::override_redirect>("override_redirect"),
     config_field<&PanelConfig::right_box_file>("right_box_file"),
@@ -90,6 +96,8 @@ constexpr std::array kPanelConfig{
     config_field<&PanelConfig::right_button>("right_button", kButtonSpec),
     config_field<&PanelConfig::left_button>("left_button", kButtonSpec),
     config_field<&PanelConfig::tray>("tray", kTrayStyle),
+    config_field<&PanelConfig::position>("position", {}, kPositions),
+    config_text_or_number_field<&PanelConfig::monitor>("monitor"),
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ struct ConfigField {
     std::size_t (*size)(void* list) = nullptr;   // record_list: the number of elements
     std::span<const ConfigField> sub;            // record and record_list: the nested record's table
     std::span<const ConfigConstant> constants;   // scalars and simple lists: the field's own constants
+    bool number_as_text = false;                 // 's': an integer token is taken as its decimal text
 };
 
 namespace config_schema_detail {
@@ -111,6 +112,15 @@ constexpr ConfigField config_field(std::string_view name, std::span<const Config
     }
     row.sub = sub;
     row.constants = constants;
+    return row;
+}
+
+// The row of a string key that also takes an integer, kept as its decimal text (an index or a name).
+template <auto MemberPtr>
+constexpr ConfigField config_text_or_number_field(std::string_view name)
+{
+    ConfigField row = config_field<MemberPtr>(name);
+    row.number_as_text = true;
     return row;
 }
 

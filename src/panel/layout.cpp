@@ -25,9 +25,59 @@ PanelGeometry panel_geometry(int screen_w, int screen_h, int left, int right, in
     return g;
 }
 
-std::array<long, 12> panel_strut_partial(const PanelGeometry& g)
+PanelGeometry panel_geometry(const ScreenArea& monitor, int left, int right, int height, PanelEdge edge)
 {
-    return {0, 0, 0, g.height, 0, 0, 0, 0, 0, 0, g.x, static_cast<long>(g.x) + g.width - 1L};
+    PanelGeometry g;
+    g.x = clamp_int(static_cast<long long>(monitor.x) + left);
+    g.width = clamp_int(static_cast<long long>(monitor.width) - left - right);
+    g.height = height;
+    g.y = edge == PanelEdge::kTop ? monitor.y
+                                  : clamp_int(static_cast<long long>(monitor.y) + monitor.height - height);
+    return g;
+}
+
+std::array<long, 12> panel_strut_partial(const PanelGeometry& g, int screen_h, PanelEdge edge)
+{
+    const long first = g.x;
+    const long last = static_cast<long>(g.x) + g.width - 1L;
+    if (edge == PanelEdge::kTop) {
+        const long top = std::max(0L, static_cast<long>(g.y) + g.height);
+        return {0, 0, top, 0, 0, 0, 0, 0, first, last, 0, 0};
+    }
+    const long bottom = std::max(0L, static_cast<long>(screen_h) - g.y);
+    return {0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, first, last};
+}
+
+ScreenArea monitor_on_screen(const ScreenArea& m, int screen_w, int screen_h)
+{
+    const long long left = std::max<long long>(m.x, 0);
+    const long long top = std::max<long long>(m.y, 0);
+    const long long right = std::min<long long>(static_cast<long long>(m.x) + m.width, screen_w);
+    const long long bottom = std::min<long long>(static_cast<long long>(m.y) + m.height, screen_h);
+    if (right <= left || bottom <= top)
+        return {0, 0, screen_w, screen_h};
+    return {clamp_int(left), clamp_int(top), clamp_int(right - left), clamp_int(bottom - top)};
+}
+
+std::size_t monitor_choose(std::span<const Monitor> monitors, std::string_view wanted)
+{
+    if (!wanted.empty()) {
+        const bool digits = wanted.size() <= 9 && wanted.find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits) {
+            std::size_t index = 0;
+            for (char c : wanted)
+                index = index * 10 + static_cast<std::size_t>(c - '0');
+            if (index < monitors.size())
+                return index;
+        }
+        for (std::size_t i = 0; i < monitors.size(); ++i)
+            if (!monitors[i].name.empty() && monitors[i].name == wanted)
+                return i;
+    }
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+        if (monitors[i].primary)
+            return i;
+    return 0;
 }
 
 int panel_compute_taskbar_width(PanelSlots& slots, int panel_width, int spacing)

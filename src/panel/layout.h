@@ -6,6 +6,8 @@
 
 #include <array>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vestrik {
@@ -15,14 +17,57 @@ using PanelSlots = std::array<PanelSlot, kSlotCount>;
 // The dock window on the screen: at the bottom, `left` and `right` pixels in from the screen edges.
 struct PanelGeometry {
     int x = 0;
-    int y = 0;        // also the height of the work area above the panel
+    int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const PanelGeometry&) const = default;
 };
 PanelGeometry panel_geometry(int screen_w, int screen_h, int left, int right, int height);
 
-// _NET_WM_STRUT_PARTIAL: reserves `height` pixels at the bottom from x to x + width - 1.
-std::array<long, 12> panel_strut_partial(const PanelGeometry& geometry);
+// Which edge of its monitor the dock runs along.
+enum class PanelEdge { kBottom, kTop };
+
+// A rectangle in root coordinates: the whole screen, or one monitor of it.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenArea&) const = default;
+};
+
+// The dock along the bottom or top edge of `monitor`, `left` and `right` pixels in from its sides.
+PanelGeometry panel_geometry(const ScreenArea& monitor, int left, int right, int height, PanelEdge edge);
+
+// _NET_WM_STRUT_PARTIAL of a dock on a screen screen_h pixels high: the strip from the screen's bottom
+// (or top) edge to the dock's far edge, over the dock's own columns only, so a monitor beside it keeps
+// its whole height.
+std::array<long, 12> panel_strut_partial(const PanelGeometry& geometry, int screen_h, PanelEdge edge);
+inline std::array<long, 12> panel_strut_partial(const PanelGeometry& geometry)
+{
+    return panel_strut_partial(geometry, geometry.y + geometry.height, PanelEdge::kBottom);
+}
+
+// Where the dock is, for the parts that open popups beside it: below a dock at the top of its monitor,
+// above one at the bottom.
+struct DockPlacement {
+    PanelGeometry geometry;
+    PanelEdge edge = PanelEdge::kBottom;
+    ScreenArea monitor;
+};
+
+// One monitor as the server lists it: its area, its name (an output name; empty when the server gives
+// none) and whether it is the primary one.
+struct Monitor {
+    ScreenArea area;
+    std::string name;
+    bool primary = false;
+};
+
+// The part of a monitor inside a screen of screen_w x screen_h; the whole screen when none is (a monitor
+// list that has not caught up with a new screen size).
+ScreenArea monitor_on_screen(const ScreenArea& monitor, int screen_w, int screen_h);
+
+// The monitor the dock goes on: the one `wanted` names, by 0-based index (decimal digits) or by name;
+// else the primary one; else the first. 0 for an empty list.
+std::size_t monitor_choose(std::span<const Monitor> monitors, std::string_view wanted);
 
 // Sets and returns the taskbar slot's width: what the other present parts and the gaps between all present
 // parts leave of the panel width. May be zero or negative when the others do not fit.

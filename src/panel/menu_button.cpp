@@ -16,7 +16,7 @@ namespace {
 
 SurfacePtr g_surface;
 ::Window g_window = 0;
-int g_panel_y = 0;
+DockPlacement g_dock;
 
 int on_expose(void*, XEvent* event)
 {
@@ -40,7 +40,8 @@ int on_press(void*, XEvent*)
     PopupMenu* menu = app_menu();
     if (!menu || menu->window)
         return 0;
-    const PopupOpened opened = popup_menu_open(menu, display_state().screen_height - g_panel_y, 0);
+    // At the left edge of the dock's monitor, whatever the dock's own margin.
+    const PopupOpened opened = popup_menu_open_beside(menu, g_dock, g_dock.monitor.x);
     handler_install(opened.window, opened.event_type, nullptr, on_menu_destroyed);
     return 0;
 }
@@ -49,7 +50,8 @@ int on_press(void*, XEvent*)
 
 void menu_button_build(::Window parent, int panel_y, int panel_height, PanelSlot* slot, std::uint32_t bg)
 {
-    g_panel_y = panel_y;
+    g_dock.geometry.y = panel_y;
+    g_dock.geometry.height = panel_height;
     const std::optional<Image> image = builtin_image(":menubutton.png");
     const int iw = image ? static_cast<int>(image->width) : 40;
     const int ih = image ? static_cast<int>(image->height) : 20;
@@ -67,6 +69,11 @@ void menu_button_build(::Window parent, int panel_y, int panel_height, PanelSlot
     handler_install(g_window, ButtonPress, nullptr, on_press);
     slot->window = g_window;
     slot->width = iw;
+}
+
+void menu_button_set_placement(const DockPlacement& dock)
+{
+    g_dock = dock;
 }
 
 }  // namespace vestrik

@@ -23,6 +23,7 @@ struct Pager {
     PagerSettings settings;
     PanelSlot* slot = nullptr;
     bool dirty = false;
+    int work_top = 0;   // root y of the work area's top edge (the panel's height when it is at the top)
 };
 
 Pager g_pager;
@@ -48,7 +49,7 @@ void draw_window(ClientWindow* client)
     std::int64_t x = 0, y = 0, w = g.screen_width, h = g.work_height;
     if (client_geometry(client)) {
         x = client->x;
-        y = client->y;
+        y = static_cast<std::int64_t>(client->y) - g_pager.work_top;
         w = client->width;
         h = client->height;
     }
@@ -191,6 +192,17 @@ unsigned pager_desktops()
 void pager_set_current(std::uint32_t desktop)
 {
     g_pager.current = desktop;
+}
+
+void pager_set_work_area(int top, int height)
+{
+    if (top == g_pager.work_top && height == g_pager.geometry.work_height &&
+        g_pager.geometry.screen_width == display_state().screen_width)
+        return;
+    g_pager.work_top = top;
+    g_pager.geometry.work_height = height;
+    pager_set_desktops(g_pager.geometry.desktops);
+    g_pager.dirty = true;
 }
 
 void pager_set_desktops(std::uint64_t desktops)

@@ -31,5 +31,9 @@ void pager_set_current(std::uint32_t desktop);
 // The number of desktops changed: new geometry, surface and window size, slot width. The panel is laid
 // out again by the caller.
 void pager_set_desktops(std::uint64_t desktops);
+// The screen or the panel's place on it changed: the work area the cells picture starts at root y
+// `top` and is `height` pixels high (the screen's width is the display's). The pager's width may change
+// with it; the caller lays the panel out again.
+void pager_set_work_area(int top, int height);
 
 }  // namespace vestrik

@@ -11,6 +11,7 @@
 #include "panel/clock.h"
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
+#include "panel/monitors.h"
 #include "panel/pager.h"
 #include "panel/root_properties.h"
 #include "panel/taskbar.h"
@@ -62,6 +63,26 @@ void name_dock(::Window window)
     }
 }
 
+// The struts and the fixed size, which follow the dock's place on the screen.
+void announce_place(::Window window, const PanelGeometry& g)
+{
+    const Atoms& a = atoms();
+    const std::array<long, 12> strut = panel_strut_partial(g, display_state().screen_height, g_panel.edge);
+    unsigned long partial[12];
+    for (int i = 0; i < 12; ++i)
+        partial[i] = static_cast<unsigned long>(strut[i]);
+    set_cardinal_property(window, a.net_wm_strut_partial, partial);
+    set_cardinal_property(window, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
+    std::unique_ptr<XSizeHints, XFreeSizeHints> hints(XAllocSizeHints());
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize | PWinGravity;
+        hints->min_width = hints->max_width = g.width;
+        hints->min_height = hints->max_height = g.height;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display_state().display, window, hints.get());
+    }
+}
+
 // Type, state, struts, role and fixed size: what a window manager needs to keep a dock in place.
 void announce_dock(::Window window, const PanelGeometry& g)
 {
@@ -71,12 +92,7 @@ void announce_dock(::Window window, const PanelGeometry& g)
     const unsigned long state[] = {a.net_wm_state_sticky, a.net_wm_state_skip_taskbar, a.net_wm_state_skip_pager,
                                    a.net_wm_state_above};
     set_atom_property(window, a.net_wm_state, state);
-    const std::array<long, 12> strut = panel_strut_partial(g);
-    unsigned long partial[12];
-    for (int i = 0; i < 12; ++i)
-        partial[i] = static_cast<unsigned long>(strut[i]);
-    set_cardinal_property(window, a.net_wm_strut_partial, partial);
-    set_cardinal_property(window, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
+    announce_place(window, g);
     set_string_property(window, a.wm_window_role, "Panel");
     set_no_input_hint(window);
     name_dock(window);
@@ -84,15 +100,6 @@ void announce_dock(::Window window, const PanelGeometry& g)
     // dock behind on the desktop it was mapped on.
     const unsigned long all_desktops[] = {0xFFFFFFFFul};
     set_cardinal_property(window, a.net_wm_desktop, all_desktops);
-
-    std::unique_ptr<XSizeHints, XFreeSizeHints> hints(XAllocSizeHints());
-    if (hints) {
-        hints->flags = PMinSize | PMaxSize | PWinGravity;
-        hints->min_width = hints->max_width = g.width;
-        hints->min_height = hints->max_height = g.height;
-        hints->win_gravity = StaticGravity;
-        XSetWMNormalHints(display_state().display, window, hints.get());
-    }
     // No round trip here: the server applies these properties before the map that follows on the same
     // connection, so a window manager never sees the dock without them.
 }
@@ -101,6 +108,56 @@ void announce_dock(::Window window, const PanelGeometry& g)
 // dock is on the screen, so its rows are rendered once the dock is shown: the window manager and the
 // server are not kept waiting for them while they put the dock up. With a large menu that is most of
 // start-up. No press can come before this event, which the server sends when it shows the dock.
+// The dock's place on a screen of the display's current size: along the chosen edge of the chosen
+// monitor.
+PanelGeometry place_on_screen()
+{
+    const DisplayState& ds = display_state();
+    const std::vector<Monitor> monitors = monitors_read(ds.screen_width, ds.screen_height);
+    g_panel.monitor = monitor_on_screen(monitors[monitor_choose(monitors, g_panel.monitor_wanted)].area,
+                                        ds.screen_width, ds.screen_height);
+    return panel_geometry(g_panel.monitor, g_panel.margin_left, g_panel.margin_right, g_panel.height, g_panel.edge);
+}
+
+// The parts that open popups beside the dock learn where it is.
+void tell_parts_the_place(const PanelGeometry& g)
+{
+    const DockPlacement placement{g, g_panel.edge, g_panel.monitor};
+    menu_button_set_placement(placement);
+    taskbar_set_placement(placement);
+    // The pager pictures the screen less the panel's strip.
+    const int work_top = g_panel.edge == PanelEdge::kTop ? g.height : 0;
+    pager_set_work_area(work_top, display_state().screen_height - g.height);
+}
+
+bool g_screen_changed = false;
+
+void screen_changed()
+{
+    g_screen_changed = true;
+}
+
+// RandR told of a change: Xlib's idea of the screen size is up to date.
+void randr_changed()
+{
+    DisplayState& ds = display_state();
+    ds.screen_width = DisplayWidth(ds.display, ds.screen);
+    ds.screen_height = DisplayHeight(ds.display, ds.screen);
+    screen_changed();
+}
+
+// The root window's size changed (the server without RandR tells only this way).
+int on_root_configure(void*, XEvent* event)
+{
+    DisplayState& ds = display_state();
+    if (event->xconfigure.window == ds.root && event->xconfigure.width > 0 && event->xconfigure.height > 0) {
+        ds.screen_width = event->xconfigure.width;
+        ds.screen_height = event->xconfigure.height;
+        screen_changed();
+    }
+    return 0;
+}
+
 int on_first_map(void*, XEvent* event)
 {
     handler_remove(event->xmap.window, MapNotify);
@@ -150,8 +207,13 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     const PanelSettings settings = panel_settings(config);
     event_loop_set_timed(settings.clock_on);
     g_panel.spacing = settings.spacing;
-    const PanelGeometry g = panel_geometry(ds.screen_width, ds.screen_height, settings.left, settings.right,
-                                           settings.height);
+    g_panel.edge = settings.top ? PanelEdge::kTop : PanelEdge::kBottom;
+    g_panel.monitor_wanted = settings.monitor;
+    g_panel.margin_left = settings.left;
+    g_panel.margin_right = settings.right;
+    g_panel.height = settings.height;
+    g_panel.screen_height = ds.screen_height;
+    const PanelGeometry g = place_on_screen();
     g_panel.geometry = g;
 
     XSetWindowAttributes attributes{};
@@ -183,13 +245,17 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
                        &g_slots[kSlotRightBox]);
 
     tray_build(g_panel.window, g.height, g.width, tray_settings(config), &g_slots[kSlotTray], panel_relayout);
-    pager_build(g_panel.window, g.height, g.y, pager_settings(config), &g_slots[kSlotPager]);
+    pager_build(g_panel.window, g.height, ds.screen_height - g.height, pager_settings(config), &g_slots[kSlotPager]);
     if (settings.clock_on)
         clock_build(g_panel.window, g.height, clock_settings(config), &g_slots[kSlotClock]);
     panel_compute_taskbar_width();
     taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.x, g.y, taskbar_settings(config),
                   &g_slots[kSlotTaskbar]);
     client_table_set_hooks({taskbar_invalidate, pager_invalidate, taskbar_title_changed});
+    tell_parts_the_place(g);
+    // A new screen size or new monitors move the dock (see panel_follow_screen).
+    handler_install(ds.root, ConfigureNotify, nullptr, on_root_configure);
+    monitors_watch(randr_changed);
 
     panel_place_parts();
     XMapWindow(ds.display, g_panel.window);
@@ -221,6 +287,26 @@ void panel_place_parts()
         XMoveWindow(display, slot.window, slot.x, 0);
     }
     // No round trip: the server applies the moves in order, before anything sent after them.
+}
+
+void panel_follow_screen()
+{
+    if (!g_screen_changed || g_panel.window == 0)
+        return;
+    g_screen_changed = false;
+    DisplayState& ds = display_state();
+    const ScreenArea before = g_panel.monitor;
+    const PanelGeometry g = place_on_screen();
+    if (g == g_panel.geometry && before == g_panel.monitor && g_panel.screen_height == ds.screen_height)
+        return;
+    g_panel.geometry = g;
+    g_panel.screen_height = ds.screen_height;
+    XMoveResizeWindow(ds.display, g_panel.window, g.x, g.y, panel_drawable_size(g.width),
+                      panel_drawable_size(g.height));
+    announce_place(g_panel.window, g);
+    tell_parts_the_place(g);
+    panel_relayout();
+    pager_invalidate();
 }
 
 void panel_relayout()

@@ -337,7 +337,28 @@ void popup_menu_render(PopupMenu* menu)
     menu->ready = 1;
 }
 
+namespace {
+
+PopupOpened open_top_level(PopupMenu* menu, int x, long long y);
+
+}  // namespace
+
 PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
+{
+    const long long y = static_cast<long long>(display_state().screen_height) - distance_from_bottom - menu->height;
+    return open_top_level(menu, x, y);
+}
+
+PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, int x)
+{
+    if (dock.edge == PanelEdge::kTop)
+        return open_top_level(menu, x, static_cast<long long>(dock.geometry.y) + dock.geometry.height);
+    return open_top_level(menu, x, static_cast<long long>(dock.geometry.y) - menu->height);
+}
+
+namespace {
+
+PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
 {
     const DisplayState& ds = display_state();
     if (menu->window)   // already open: the running opening keeps its grab and its outcome
@@ -350,7 +371,6 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
         release_grab();
         popup_menu_close(g_open_menu);
     }
-    const long long y = static_cast<long long>(ds.screen_height) - distance_from_bottom - menu->height;
     popup_menu_show(menu, x, static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20)), true);
     XGrabButton(ds.display, Button1, AnyModifier, ds.root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
                 None, None);
@@ -363,6 +383,8 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
     menu->ready = 0;
     return {menu->window, DestroyNotify};
 }
+
+}  // namespace
 
 int popup_menu_chosen(const PopupMenu* menu)
 {

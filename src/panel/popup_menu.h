@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/event.h"
+#include "panel/layout.h"
 
 #include <X11/Xlib.h>
 
@@ -84,6 +85,10 @@ struct PopupOpened {
 // Opens a rendered top-level menu with its bottom edge `distance_from_bottom` pixels above the screen's
 // bottom edge and its left edge at root x. Sets `chosen` to -1 and `ready` to 0.
 PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x);
+
+// Opens a rendered top-level menu beside the dock: above a dock at the bottom of its monitor, below one
+// at the top, with its left edge at root x.
+PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, int x);
 
 int popup_menu_chosen(const PopupMenu* menu);
 int popup_menu_is_ready(const PopupMenu* menu);

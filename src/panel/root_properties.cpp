@@ -70,7 +70,8 @@ StaleReads stale_reads()
 PropertyBatch root_properties_watch()
 {
     const DisplayState& ds = display_state();
-    XSelectInput(ds.display, ds.root, PropertyChangeMask);
+    // Its property changes, and its own ConfigureNotify: a new screen size where RandR is missing.
+    XSelectInput(ds.display, ds.root, PropertyChangeMask | StructureNotifyMask);
     g_root = RootProperties{};
     return PropertyBatch(stale_reads().span());
 }

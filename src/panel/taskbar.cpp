@@ -36,8 +36,7 @@ struct Taskbar {
     ::Window window = 0;
     int width = 0;
     int height = 0;
-    int panel_x = 0;   // the dock window's position on the screen
-    int panel_y = 0;
+    DockPlacement dock;   // where the dock is on the screen; the window menu opens beside it
     TaskbarSettings settings;
     TaskbarMetrics metrics;
     Font* font = nullptr;
@@ -262,9 +261,8 @@ void open_window_menu(const TaskbarButton& button)
     // The menu's left edge at the button's left edge on the screen: the dock's own x, the taskbar's x
     // inside the dock (the one the layout gave its slot), then the button's.
     const int taskbar_x = g_bar.slot ? g_bar.slot->x : 0;
-    const PopupOpened opened = popup_menu_open(g_bar.window_menu.get(),
-                                               display_state().screen_height - g_bar.panel_y,
-                                               g_bar.panel_x + taskbar_x + button.x);
+    const PopupOpened opened = popup_menu_open_beside(g_bar.window_menu.get(), g_bar.dock,
+                                                      g_bar.dock.geometry.x + taskbar_x + button.x);
     g_bar.window_menu_target = g_bar.pressed_window;
     handler_install(opened.window, opened.event_type, nullptr, on_window_menu_closed);
 }
@@ -413,8 +411,9 @@ void taskbar_build(::Window parent, int width, int height, int panel_x, int pane
     g_bar.slot = slot;
     if (slot)
         slot->window = g_bar.window;
-    g_bar.panel_x = panel_x;
-    g_bar.panel_y = panel_y;
+    g_bar.dock.geometry.x = panel_x;
+    g_bar.dock.geometry.y = panel_y;
+    g_bar.dock.geometry.height = height;
     g_bar.settings = settings;
     g_bar.metrics = {settings.max_size, settings.icon_size, settings.left, settings.right, settings.mid};
     g_bar.font = font_open(settings.font_name, settings.font_size);
@@ -534,6 +533,11 @@ void taskbar_redraw_dirty()
         }
         taskbar_mark_active(true);
     }
+}
+
+void taskbar_set_placement(const DockPlacement& dock)
+{
+    g_bar.dock = dock;
 }
 
 void taskbar_forget_window_menu()

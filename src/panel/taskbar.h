@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/part_settings.h"
+#include "panel/layout.h"
 #include "panel/slot.h"
 
 #include <X11/Xlib.h>
@@ -31,6 +32,8 @@ void taskbar_invalidate();
 void taskbar_title_changed(::Window client);
 void taskbar_active_changed();
 void taskbar_redraw_dirty();
+// Where the dock is now: the window menu opens beside it.
+void taskbar_set_placement(const DockPlacement& dock);
 // The number of desktops changed: the window menu is rebuilt at its next use.
 void taskbar_forget_window_menu();
 

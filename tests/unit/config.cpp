@@ -403,6 +403,21 @@ TEST(ConfigSettings, TaskbarTitleSourceByName)
     EXPECT_EQ(config_load_text("taskbar title name", "cfg", config), "error cfg:1:unknown constant 'name'\n");
 }
 
+// position by name; monitor by index (written as a number or a string) or by name.
+TEST(ConfigSettings, PositionAndMonitor)
+{
+    PanelConfig config;
+    ASSERT_FALSE(config_load_text("position top monitor 1", "cfg", config));
+    EXPECT_TRUE(panel_settings(config).top);
+    EXPECT_EQ(panel_settings(config).monitor, "1");
+    config = {};
+    ASSERT_FALSE(config_load_text("position bottom monitor \"HDMI-1\"", "cfg", config));
+    EXPECT_FALSE(panel_settings(config).top);
+    EXPECT_EQ(panel_settings(config).monitor, "HDMI-1");
+    config = {};
+    EXPECT_EQ(config_load_text("position left", "cfg", config), "error cfg:1:unknown constant 'left'\n");
+}
+
 TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
 {
     ASSERT_EQ(std::size(kRangedKeys), std::size(kConfigRanges));

@@ -81,6 +81,53 @@ TEST(PanelLayout, HugeSettingsDoNotOverflow)
     EXPECT_LE(g.width, 2147483647);
 }
 
+// On a monitor of a larger screen, at its bottom or top: the dock keeps inside the monitor and its
+// struts reach from the screen's edge to the dock's far edge, over the dock's columns only.
+TEST(PanelLayout, GeometryAndStrutsOnAMonitor)
+{
+    struct Case {
+        ScreenArea monitor;
+        PanelEdge edge;
+        PanelGeometry geometry;
+        std::array<long, 12> strut;
+    } cases[] = {
+        {{0, 0, 960, 1080}, PanelEdge::kBottom, {10, 1048, 930, 32}, {0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 10, 939}},
+        {{960, 0, 960, 1080}, PanelEdge::kBottom, {970, 1048, 930, 32}, {0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 970, 1899}},
+        {{960, 0, 960, 1080}, PanelEdge::kTop, {970, 0, 930, 32}, {0, 0, 32, 0, 0, 0, 0, 0, 970, 1899, 0, 0}},
+        // A shorter monitor beside a taller one: its bottom is 280 pixels above the screen's.
+        {{1920, 0, 1024, 800}, PanelEdge::kBottom, {1930, 768, 994, 32}, {0, 0, 0, 312, 0, 0, 0, 0, 0, 0, 1930, 2923}},
+        {{0, 200, 1024, 768}, PanelEdge::kTop, {10, 200, 994, 32}, {0, 0, 232, 0, 0, 0, 0, 0, 10, 1003, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PanelGeometry g = panel_geometry(c.monitor, 10, 20, 32, c.edge);
+        EXPECT_EQ(g, c.geometry) << c.monitor.x << "," << c.monitor.y;
+        EXPECT_EQ(panel_strut_partial(g, 1080, c.edge), c.strut) << c.monitor.x << "," << c.monitor.y;
+    }
+}
+
+TEST(PanelLayout, MonitorChoice)
+{
+    const std::vector<Monitor> monitors = {
+        {{0, 0, 960, 1080}, "DP-1", false},
+        {{960, 0, 960, 1080}, "HDMI-1", true},
+        {{1920, 0, 800, 600}, "", false},
+    };
+    EXPECT_EQ(monitor_choose(monitors, ""), 1u);         // the primary one
+    EXPECT_EQ(monitor_choose(monitors, "0"), 0u);        // by index
+    EXPECT_EQ(monitor_choose(monitors, "2"), 2u);
+    EXPECT_EQ(monitor_choose(monitors, "DP-1"), 0u);     // by name
+    EXPECT_EQ(monitor_choose(monitors, "3"), 1u);        // no such monitor: the primary one
+    EXPECT_EQ(monitor_choose(monitors, "VGA-0"), 1u);
+    EXPECT_EQ(monitor_choose(monitors, "99999999999999999999"), 1u);
+    // A monitor is kept inside the screen; one wholly outside gives the whole screen.
+    EXPECT_EQ(monitor_on_screen({0, 0, 1024, 768}, 800, 600), (ScreenArea{0, 0, 800, 600}));
+    EXPECT_EQ(monitor_on_screen({960, -10, 960, 1080}, 1920, 1080), (ScreenArea{960, 0, 960, 1070}));
+    EXPECT_EQ(monitor_on_screen({2000, 0, 100, 100}, 1920, 1080), (ScreenArea{0, 0, 1920, 1080}));
+    const std::vector<Monitor> no_primary(monitors.begin(), monitors.begin() + 1);
+    EXPECT_EQ(monitor_choose(no_primary, "HDMI-1"), 0u);  // else the first
+    EXPECT_EQ(monitor_choose({}, "1"), 0u);
+}
+
 TEST(PanelLayout, GeometryAndStruts)
 {
     PanelGeometry g = panel_geometry(1920, 1080, 100, 50, 32);

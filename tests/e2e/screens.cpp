@@ -1,0 +1,82 @@
+// The dock on the screen: along the top edge when asked, and following a change of the screen's size.
+#include "support/harness.h"
+#include "support/panel_parts.h"
+#include "support/panel_run.h"
+
+namespace vestrik::test {
+namespace {
+
+class Screens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+};
+
+// position top: the dock at the top of the screen, its strut at the top over its columns, and its
+// menus opening downward from its bottom edge.
+TEST_F(Screens, AtTheTopTheStrutAndTheMenusFollow)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\nposition top\nleft 10\n"});
+    ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{10, 0, 1014, 32}; }))
+        << window_rect(dpy(), panel.dock()).value_or(Rect{}).y;
+    EXPECT_EQ(get_cardinals(dpy(), panel.dock(), "_NET_WM_STRUT_PARTIAL"),
+              (std::vector<long>{0, 0, 32, 0, 0, 0, 0, 0, 10, 1023, 0, 0}));
+    EXPECT_EQ(get_cardinals(dpy(), panel.dock(), "_NET_WM_STRUT"), (std::vector<long>{0, 0, 32, 0}));
+
+    const PanelParts parts = panel_parts(dpy(), panel.dock());
+    const std::optional<Rect> button = window_rect(dpy(), parts.menu_button);
+    ASSERT_TRUE(button);
+    pointer_click(dpy(), button->x + 5, button->y + 5);
+    std::vector<::Window> menus;
+    ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; }));
+    const std::optional<Rect> menu = window_rect(dpy(), menus[0]);
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->y, 32);   // below the dock (inside a one-pixel border)
+    EXPECT_LE(menu->y, 33);
+    EXPECT_EQ(menu->x, 1);    // at the screen's left edge, whatever the dock's margin
+    pointer_click(dpy(), 900, 600);
+    ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+}
+
+// A new size of the root window (as the server announces it with ConfigureNotify) moves and resizes
+// the dock, with its struts, and the taskbar takes the new width.
+TEST_F(Screens, ANewScreenSizeMovesTheDock)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\noverride_redirect 1\n"});
+    ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 736, 1024, 32}; }));
+    const PanelParts parts = panel_parts(dpy(), panel.dock());
+    const std::optional<Rect> bar = window_rect(dpy(), parts.taskbar);
+    ASSERT_TRUE(bar);
+    const auto announce = [&](int w, int h) {
+        XEvent event{};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.event = server->root();
+        event.xconfigure.window = server->root();
+        event.xconfigure.width = w;
+        event.xconfigure.height = h;
+        XSendEvent(dpy(), server->root(), False, StructureNotifyMask, &event);
+        XSync(dpy(), False);
+    };
+    announce(800, 600);
+    ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 568, 800, 32}; }))
+        << window_rect(dpy(), panel.dock()).value_or(Rect{}).width;
+    EXPECT_TRUE(wait_until([&] {
+        return get_cardinals(dpy(), panel.dock(), "_NET_WM_STRUT_PARTIAL") ==
+               std::vector<long>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 799};
+    }));
+    EXPECT_TRUE(wait_until([&] {
+        const std::optional<Rect> now = window_rect(dpy(), parts.taskbar);
+        return now && now->width < bar->width - 200;
+    }));
+    announce(1024, 768);
+    ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 736, 1024, 32}; }));
+    EXPECT_TRUE(wait_until([&] { return window_rect(dpy(), parts.taskbar) == bar; }));
+}
+
+}  // namespace
+}  // namespace vestrik::test
