@@ -12,11 +12,14 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "config/settings.h"
+#include "panel/app_menu.h"
 #include "panel/clock.h"
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/root_events.h"
 #include "panel/tray.h"
+#include "settings/desktop_import.h"
 #include "settings/settings_window.h"
 
 #include <syslog.h>
@@ -150,6 +153,19 @@ int main(int argc, char** argv)
 
     // 8. Atoms, as answered.
     intern_atoms_finish();
+
+    // Without an application menu the panel offers the installed applications, imported as a scan would,
+    // in memory: the menu file is written only by the settings window's Done.
+    app_menu_set_fallback([] {
+        PanelConfig dirs;
+        dirs.menu_shortcut_path = g_config.menu_shortcut_path;
+        dirs.menu_icon_path = g_config.menu_icon_path;
+        config_fill_default_dirs(dirs);
+        std::unique_ptr<MenuList> root = menu_list_new();
+        MenuList trash;
+        import_desktop_entries(dirs.menu_shortcut_path, dirs.menu_icon_path, *root, trash);
+        return root;
+    });
 
     // 13. Panel.
     root_events_install();

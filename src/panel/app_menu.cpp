@@ -10,6 +10,8 @@ namespace vestrik {
 namespace {
 
 PopupMenuPtr g_menu;
+std::optional<std::string> g_path;
+AppMenuFallback g_fallback = nullptr;
 std::vector<std::string> g_commands;   // a command row's value is its index here
 
 constexpr int kCommandCapacity = 100;
@@ -60,13 +62,35 @@ void app_menu_load(const std::optional<std::string>& path)
     g_menu.reset();
     // The old rows are gone, so are their commands.
     g_commands.clear();
+    g_path = path;
+}
+
+PopupMenu* app_menu_build()
+{
+    if (g_menu)
+        return g_menu.get();
+    g_commands.clear();
     g_commands.reserve(kCommandCapacity);
-    std::unique_ptr<MenuList> list = menu_file_read(path);
-    if (list->empty())
+    std::unique_ptr<MenuList> list = menu_file_read(g_path);
+    if (list->empty()) {
+        // A first start: the installed applications, and the way to the editor that keeps them.
+        if (g_fallback) {
+            if (std::unique_ptr<MenuList> offered = g_fallback(); offered && !offered->empty()) {
+                list = std::move(offered);
+                menu_entry_add(*list, std::string(), std::string(), false).kind = MenuKind::separator;
+            }
+        }
         add_default_entry(*list);
+    }
     g_menu = popup_menu_new();
     app_menu_fill(g_menu.get(), *list);
     popup_menu_render(g_menu.get());
+    return g_menu.get();
+}
+
+void app_menu_set_fallback(AppMenuFallback fallback)
+{
+    g_fallback = fallback;
 }
 
 PopupMenu* app_menu()

@@ -37,7 +37,8 @@ int on_menu_destroyed(void*, XEvent* event)
 
 int on_press(void*, XEvent*)
 {
-    PopupMenu* menu = app_menu();
+    // The menu is read and drawn when it is first wanted.
+    PopupMenu* menu = app_menu_build();
     if (!menu || menu->window)
         return 0;
     // At the left edge of the dock's monitor, whatever the dock's own margin.
