@@ -5,6 +5,8 @@
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
+#include <functional>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -204,7 +206,8 @@ protected:
     // The pictures of a panel started now: drawn whole from the server's current lists.
     Pictures fresh_pictures()
     {
-        PanelRun fresh(*server, PanelFiles{.config = kRightHalf});
+        // One panel per screen: the fresh one takes over from the live one, whose pictures were read.
+        PanelRun fresh(*server, PanelFiles{.config = kRightHalf}, {}, {"--replace"});
         const PanelParts parts = panel_parts(dpy(), fresh.dock());
         Pictures seen;
         // Drawn before the dock maps; shown once its first Expose is served.
@@ -243,10 +246,25 @@ protected:
     std::unique_ptr<PanelRun> panel;
 };
 
+// The live panel's pictures once they no longer change from one read to the next.
+Pictures settled(const PanelParts& parts, const std::function<Pictures(const PanelParts&)>& read)
+{
+    Pictures last;
+    int same = 0;
+    wait_until([&] {
+        const Pictures now = read(parts);
+        same = now == last && now.taskbar.width > 0 ? same + 1 : 0;
+        last = now;
+        return same >= 10;
+    });
+    return last;
+}
+
 TEST_F(Coalescing, BurstEndsAsChangesOneAtATime)
 {
+    const auto read = [this](const PanelParts& p) { return pictures(p); };
     panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = kLeftHalf});
-    const PanelParts parts = panel_parts(dpy(), panel->dock());
+    PanelParts parts = panel_parts(dpy(), panel->dock());
     ASSERT_NE(parts.taskbar, 0u);
     ASSERT_NE(parts.pager, 0u);
 
@@ -255,21 +273,24 @@ TEST_F(Coalescing, BurstEndsAsChangesOneAtATime)
         Player paced(dpy(), true);
         const ::Window active = play(paced);
         ASSERT_TRUE(paced.finished(active, 0));
+        one_at_a_time = settled(parts, read);
         const Pictures want = fresh_pictures();
-        EXPECT_TRUE(wait_until([&] { return (one_at_a_time = pictures(parts)) == want; }))
-            << "taskbar: " << diff(one_at_a_time.taskbar, want.taskbar)
-            << "; pager: " << diff(one_at_a_time.pager, want.pager);
+        EXPECT_TRUE(one_at_a_time == want) << "taskbar: " << diff(one_at_a_time.taskbar, want.taskbar)
+                                           << "; pager: " << diff(one_at_a_time.pager, want.pager);
     }
-    // The paced windows are gone with their connection; the panel shows an empty desktop again.
+    // The paced windows are gone with their connection; a live panel shows an empty desktop again.
     ASSERT_TRUE(wait_until([&] { return get_windows(dpy(), server->root(), "_NET_CLIENT_LIST").empty(); }));
+    panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = kLeftHalf}, Environment{},
+                                       std::vector<std::string>{"--replace"});
+    parts = panel_parts(dpy(), panel->dock());
 
     Player burst(dpy(), false);
     const ::Window active = play(burst);
     ASSERT_TRUE(burst.finished(active, 0));
+    const Pictures seen = settled(parts, read);
     const Pictures want = fresh_pictures();
-    Pictures seen;
-    EXPECT_TRUE(wait_until([&] { return (seen = pictures(parts)) == want; }))
-        << "taskbar: " << diff(seen.taskbar, want.taskbar) << "; pager: " << diff(seen.pager, want.pager);
+    EXPECT_TRUE(seen == want) << "taskbar: " << diff(seen.taskbar, want.taskbar)
+                              << "; pager: " << diff(seen.pager, want.pager);
     // The window manager places and stacks the same windows the same way both times.
     EXPECT_TRUE(seen == one_at_a_time) << "taskbar: " << diff(seen.taskbar, one_at_a_time.taskbar)
                                        << "; pager: " << diff(seen.pager, one_at_a_time.pager);

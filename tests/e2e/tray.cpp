@@ -205,34 +205,31 @@ TEST_P(Tray, AnotherTrayTakesTheSelectionAndGetsTheIcons)
     XCloseDisplay(other);
 }
 
-TEST_P(Tray, ASecondPanelRunsWithoutATrayAndSaysSoOnce)
+TEST_P(Tray, BesideAnotherTrayThePanelRunsWithoutOneAndSaysSoOnce)
 {
-    auto first = start_panel();
-    const ::Window owner = tray_owner(dpy());
+    // Another program is the system tray of the screen (a second panel is refused outright).
+    ::Display* other = XOpenDisplay(server().display_name().c_str());
+    ASSERT_NE(other, nullptr);
+    const ::Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(other, XInternAtom(other, "_NET_SYSTEM_TRAY_S0", False), owner, CurrentTime);
+    XSync(other, False);
     PanelRun second(server(), {.config = kConfig});
     const std::string said =
         "vestrik: another program is the system tray of screen 0; running without a notification area\n";
     EXPECT_TRUE(wait_until([&] { return !second.process().stderr_text().empty(); }));
-    TrayClient client(server().display_name());
-    const ::Window own = client.make_icon(0x00FF00);
-    ASSERT_TRUE(client.request_dock(own));
-    EXPECT_TRUE(wait_until([&] { return tray_width(first->dock()) == kIcon; }));
     EXPECT_EQ(tray_window(second.dock()), 0u);
     EXPECT_EQ(second.process().stderr_text(), said);
     EXPECT_EQ(tray_owner(dpy()), owner);
     EXPECT_TRUE(second.process().running());
+    XCloseDisplay(other);
 }
 
 TEST_P(Tray, ADisabledTrayLeavesTheSelectionToOthers)
 {
     PanelRun off(server(), {.config = std::string(kConfig) + "tray { enabled 0 }\n"});
-    auto on = start_panel();
-    TrayClient client(server().display_name());
-    ASSERT_TRUE(client.request_dock(client.make_icon(0x00FF00)));
-    EXPECT_TRUE(wait_until([&] { return tray_width(on->dock()) == kIcon; }));
     EXPECT_EQ(tray_window(off.dock()), 0u);
+    EXPECT_EQ(tray_owner(dpy()), 0u);
     EXPECT_EQ(off.process().stderr_text(), "");
-    EXPECT_EQ(on->process().stderr_text(), "");
 }
 
 TEST_P(Tray, XembedInfoDecidesWhetherAnIconShowsAndIconsLeaveEveryWay)
