@@ -12,7 +12,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
-#include "config/settings.h"
+#include "config/part_settings.h"
 #include "panel/app_menu.h"
 #include "panel/clock.h"
 #include "panel/menu_style.h"
