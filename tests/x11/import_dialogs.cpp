@@ -6,6 +6,7 @@
 #include "support/panel_run.h"
 
 #include "config/config.h"
+#include "config/part_settings.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "settings/text_entry.h"
@@ -296,11 +297,14 @@ TEST_F(DialogTest, ArrowsReturnAndDeleteActOnTheActivePane)
 
 TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
 {
+    // The defaults follow the XDG data directories (and the user's icon theme, when one is set).
+    const std::vector<std::string> icons = default_icon_dirs();
+    ASSERT_GE(icons.size(), 2u);
     SettingsWindow* sw = open();
     const ::Window dialog = open_scan_dialog(*sw);
     ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
-    EXPECT_EQ(config.menu_shortcut_path, std::vector<std::string>{"/usr/share/applications"});
-    EXPECT_EQ(config.menu_icon_path, (std::vector<std::string>{"/usr/share/icons/hicolor", "/usr/share/icons/gnome"}));
+    EXPECT_EQ(config.menu_shortcut_path, default_shortcut_dirs());
+    EXPECT_EQ(config.menu_icon_path, icons);
 
     // Shortcut starts inverted; Icon moves the inversion, a second press on Icon changes nothing.
     const auto toggle_dark = [&](int i) {
@@ -315,15 +319,17 @@ TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
 
     // Add takes the entry field's text; empty adds nothing, the same text twice adds it twice.
     click(kScanButtons[4]);
-    EXPECT_EQ(config.menu_icon_path.size(), 2u);
+    EXPECT_EQ(config.menu_icon_path, icons);
     pointer_move(dpy(), kX + 320, kY + 470);
     keys({XK_slash, XK_x, XK_Tab, XK_Return, XK_Escape});
     click(kScanButtons[4]);
     click(kScanButtons[4]);
-    EXPECT_EQ(config.menu_icon_path,
-              (std::vector<std::string>{"/usr/share/icons/hicolor", "/usr/share/icons/gnome", "/x", "/x"}));
+    std::vector<std::string> expected = icons;
+    expected.insert(expected.end(), {"/x", "/x"});
+    EXPECT_EQ(config.menu_icon_path, expected);
 
-    // Select the second row: Up moves it first (and again does nothing), Down moves it back, Delete.
+    // Select the second row: Up moves it first (and again does nothing), Down moves it to the end (and
+    // once more does nothing), Delete removes it.
     const auto rows_text = [&] { return config.menu_icon_path; };
     const auto click_row = [&](int index) {
         click(kScanList.x + 60, kScanList.y + index * 26 + 12);  // rows are 26 pixels high (22 + 4)
@@ -331,20 +337,22 @@ TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
     click_row(1);
     click(kScanButtons[1]);
     click(kScanButtons[1]);
-    EXPECT_EQ(rows_text()[0], "/usr/share/icons/gnome");
-    click(kScanButtons[2]);
-    click(kScanButtons[2]);
-    click(kScanButtons[2]);
-    click(kScanButtons[2]);  // already last
-    EXPECT_EQ(rows_text(), (std::vector<std::string>{"/usr/share/icons/hicolor", "/x", "/x", "/usr/share/icons/gnome"}));
+    EXPECT_EQ(rows_text()[0], icons[1]);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        click(kScanButtons[2]);
+    std::vector<std::string> moved = expected;
+    moved.erase(moved.begin() + 1);
+    moved.push_back(icons[1]);
+    EXPECT_EQ(rows_text(), moved);
     click(kScanButtons[3]);
     click(kScanButtons[3]);  // nothing selected any more
-    EXPECT_EQ(rows_text(), (std::vector<std::string>{"/usr/share/icons/hicolor", "/x", "/x"}));
+    moved.pop_back();
+    EXPECT_EQ(rows_text(), moved);
 
     // Back: the lists stay in the configuration; a second dialog shows them as left.
     click(kScanButtons[6]);
     EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), dialog); }));
-    EXPECT_EQ(config.menu_icon_path.size(), 3u);
+    EXPECT_EQ(config.menu_icon_path, moved);
 }
 
 TEST_F(DialogTest, ScanImportsAndBackShowsTheRootInBothPanes)
@@ -382,7 +390,7 @@ TEST_F(DialogTest, DeletedDirectoriesComeBackAsDefaultsNextTime)
 
     sw = open();
     dialog = open_scan_dialog(*sw);
-    EXPECT_EQ(config.menu_shortcut_path, std::vector<std::string>{"/usr/share/applications"});
+    EXPECT_EQ(config.menu_shortcut_path, default_shortcut_dirs());
 }
 
 }  // namespace
