@@ -7,6 +7,7 @@
 
 #include "config/schema.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -70,7 +71,8 @@ TEST_P(ConfigExtremes, ThePanelStartsAndDraws)
     const std::optional<Rect> dock = window_rect(dpy(), panel.dock());
     ASSERT_TRUE(dock);
     if (dock->x < kScreenW && dock->width > 2) {
-        pointer_click(dpy(), dock->x + 1, std::min(dock->y + 1, kScreenH - 1));
+        // Inside the dock, at whichever edge `position` (an integer key too) has put it.
+        pointer_click(dpy(), dock->x + 1, std::clamp(dock->y + (dock->height - 1) / 2, 0, kScreenH - 1));
         EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).size() == 1; }));
     }
 

@@ -39,6 +39,9 @@ TEST_F(Screens, AtTheTopTheStrutAndTheMenusFollow)
     EXPECT_GE(menu->y, 32);   // below the dock (inside a one-pixel border)
     EXPECT_LE(menu->y, 33);
     EXPECT_EQ(menu->x, 1);    // at the screen's left edge, whatever the dock's margin
+    // The menu takes button 1 on the root only at the end of its opening, when it copies its picture in:
+    // a press before that would not reach it.
+    ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), menus[0], menu->width - 4, 2) == 0xFFFFFFu; }));
     pointer_click(dpy(), 900, 600);
     ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
 }

@@ -71,7 +71,7 @@ TEST_F(Properties, EveryAtomIsInternedUnderItsName)
         EXPECT_EQ(atoms().*row.field, atom(row.name)) << row.name;
         names.insert(row.name);
     }
-    EXPECT_EQ(names.size(), 41u);
+    EXPECT_EQ(names.size(), atom_names().size());  // no name twice
     EXPECT_EQ(atoms().net_wm_window_type_dock, atom("_NET_WM_WINDOW_TYPE_DOCK"));
 }
 
