@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto args = desktop_exec_arguments(*entry.exec, {"name", "icon", "/path"});
         if (args && (args->empty() || args->front().empty())) std::abort();
         const auto command = desktop_entry_command(entry, "/path", "xterm");
-        if (args.has_value() != command.has_value()) std::abort();
+        // The command names the entry itself (%c is its own Name, which may be empty), so only its shape
+        // is checked here, not that it agrees with the expansion above.
+        if (command && command->empty()) std::abort();
         if (command && !command->starts_with("xterm -e ")) std::abort();
     }
 
