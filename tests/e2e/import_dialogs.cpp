@@ -83,7 +83,7 @@ protected:
     void press(::Window window, const DialogButton& b, bool closes = false)
     {
         const int fx = b.x, fy = b.y + b.height / 2;
-        pointer_move(dpy(), origin.x + b.x + b.width / 2, origin.y + b.y + b.height / 2);
+        ASSERT_TRUE(pointer_move_onto(dpy(), window, b.x + b.width / 2, b.y + b.height / 2)) << b.code;
         pointer_press(dpy(), 1);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), window, fx, fy) == 0xFFFFFFu; })) << b.code;
         pointer_release(dpy(), 1);
@@ -107,7 +107,9 @@ protected:
     void click_first_row(int pane)
     {
         const Rect& r = kSettingsLists[static_cast<std::size_t>(pane)];
-        pointer_click(dpy(), origin.x + r.x + 60, origin.y + r.y + 8);
+        ASSERT_TRUE(pointer_move_onto(dpy(), settings, r.x + 60, r.y + 8));
+        pointer_press(dpy(), 1);
+        pointer_release(dpy(), 1);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, r.x + kListRowsLeft + 1, r.y + 1) == 0u; }));
     }
 
@@ -189,7 +191,7 @@ protected:
     // Holds pointer button 1 down on a dialog button until the button shows held.
     void hold(::Window window, const DialogButton& b)
     {
-        pointer_move(dpy(), origin.x + b.x + b.width / 2, origin.y + b.y + b.height / 2);
+        ASSERT_TRUE(pointer_move_onto(dpy(), window, b.x + b.width / 2, b.y + b.height / 2));
         pointer_press(dpy(), 1);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), window, b.x, b.y + b.height / 2) == 0xFFFFFFu; }));
     }

@@ -43,15 +43,11 @@ protected:
         })) << panel.process().stderr_text();
     }
 
-    // Where the settings window is now: read before every press, as the window manager may still move it
-    // while it places it.
-    Rect where() { return window_rect(dpy(), settings).value_or(Rect{}); }
-
     ::Window root() const { return DefaultRootWindow(dpy()); }
 
     // Presses and releases a button of the window, each step waiting until the window shows it took it
-    // (the button's frame inverted while held, back after the release): the window manager may hold
-    // pointer events back for a moment while it focuses the window.
+    // (the button's frame inverted while held, back after the release): the window manager may still
+    // move the window while it places it, and hold pointer events back for a moment while it focuses it.
     void press(int code)
     {
         const DialogButton* b = nullptr;
@@ -59,8 +55,7 @@ protected:
             if (candidate.code == code) b = &candidate;
         ASSERT_NE(b, nullptr);
         const int fx = b->x, fy = b->y + b->height / 2;  // a pixel of the button's black frame
-        const Rect w = where();
-        pointer_move(dpy(), w.x + b->x + b->width / 2, w.y + b->y + b->height / 2);
+        ASSERT_TRUE(pointer_move_onto(dpy(), settings, b->x + b->width / 2, b->y + b->height / 2)) << code;
         pointer_press(dpy(), 1);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0xFFFFFFu; })) << code;
         if (code == kDone) return pointer_release(dpy(), 1);  // the window goes away
@@ -72,8 +67,9 @@ protected:
     void click_first_row(int pane)
     {
         const Rect& r = kSettingsLists[static_cast<std::size_t>(pane)];
-        const Rect w = where();
-        pointer_click(dpy(), w.x + r.x + 60, w.y + r.y + 8);
+        ASSERT_TRUE(pointer_move_onto(dpy(), settings, r.x + 60, r.y + 8));
+        pointer_press(dpy(), 1);
+        pointer_release(dpy(), 1);
         ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, r.x + kListRowsLeft + 1, r.y + 1) == 0u; }));
     }
 

@@ -1,5 +1,7 @@
 #include "support/x_probe.h"
 
+#include "support/wait.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -80,6 +82,29 @@ void pointer_move(::Display* dpy, int x, int y)
 {
     XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
     XSync(dpy, False);
+}
+
+bool pointer_move_onto(::Display* dpy, ::Window w, int x, int y)
+{
+    return wait_until([&] {
+        const std::optional<Rect> r = window_rect(dpy, w);
+        if (!r)
+            return false;
+        pointer_move(dpy, r->x + x, r->y + y);
+        // Down the stack of windows under the pointer: w must be on the way to the deepest one.
+        ::Window current = DefaultRootWindow(dpy);
+        while (current != 0) {
+            ::Window root = 0, child = 0;
+            int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+            unsigned mask = 0;
+            if (!XQueryPointer(dpy, current, &root, &child, &root_x, &root_y, &win_x, &win_y, &mask))
+                return false;
+            if (current == w)
+                return win_x == x && win_y == y;
+            current = child;
+        }
+        return false;
+    });
 }
 
 void pointer_press(::Display* dpy, unsigned button)

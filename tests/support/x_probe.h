@@ -31,6 +31,10 @@ void pointer_move(::Display* dpy, int x, int y);
 void pointer_press(::Display* dpy, unsigned button = 1);
 void pointer_release(::Display* dpy, unsigned button = 1);
 void pointer_click(::Display* dpy, int x, int y, unsigned button = 1);
+// Moves the pointer to (x, y) inside w, from w's position now, and waits until the server puts the
+// pointer there with w (or one of its children) on top at that point: false when another window covers
+// it or w is gone. A press that follows lands on w, even if the window manager moved w since it was mapped.
+bool pointer_move_onto(::Display* dpy, ::Window w, int x, int y);
 void key_tap(::Display* dpy, unsigned keysym);
 
 // --- messages ---
