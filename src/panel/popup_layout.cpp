@@ -64,6 +64,22 @@ int popup_menu_item_at(const PopupMenu& menu, int y)
     return -1;
 }
 
+int popup_menu_step(const PopupMenu& menu, int from, int step)
+{
+    const int count = static_cast<int>(menu.items.size());
+    if (count == 0)
+        return -1;
+    int index = from < 0 || from >= count ? (step > 0 ? count - 1 : 0) : from;
+    for (int tries = 0; tries < count; ++tries) {
+        index = step > 0 ? (index + 1) % count : (index + count - 1) % count;
+        const MenuItem& item = menu.items[index];
+        if (item.kind != kMenuItemSeparator && item.height > 0 &&
+            static_cast<long long>(item.y) + item.height <= menu.height)
+            return index;
+    }
+    return -1;
+}
+
 int popup_submenu_y(int row_y, int submenu_h, int screen_h)
 {
     long long y = row_y;

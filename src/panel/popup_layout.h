@@ -32,6 +32,11 @@ int popup_arrow_x(const MenuStyleSettings& style, int menu_width);
 // outside.
 int popup_menu_item_at(const PopupMenu& menu, int y);
 
+// The row the keyboard highlight moves to from row `from` (-1: none yet) one step down (`step` 1) or up
+// (-1), wrapping around: separators and rows past the bottom of the picture are passed over. -1 when the
+// menu has no such row.
+int popup_menu_step(const PopupMenu& menu, int from, int step);
+
 // Root y of a submenu of height `submenu_h` opened beside a row whose root top is `row_y`: moved up to end
 // at the screen bottom when it would reach it, and never above 0.
 int popup_submenu_y(int row_y, int submenu_h, int screen_h);

@@ -12,6 +12,7 @@
 #include "panel/popup_layout.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <syslog.h>
 
 #include <algorithm>
@@ -124,9 +125,22 @@ void xor_band(PopupMenu* menu, const MenuItem& item)
 void popup_menu_close(PopupMenu* menu);
 void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level);
 
-void popup_menu_highlight(PopupMenu* menu, int y)
+// Shows the submenu of row `index` beside the row.
+void show_submenu(PopupMenu* menu, int index)
 {
-    const int index = popup_menu_item_at(*menu, y);
+    const MenuItem& item = menu->items[index];
+    PopupMenu* sub = item.submenu.get();
+    const long long x = static_cast<long long>(menu->x) + menu->width;
+    const int row_y = static_cast<int>(std::clamp<long long>(static_cast<long long>(menu->y) + item.y,
+                                                             -kPopupMaxSize, 1 << 20));
+    popup_menu_show(sub, static_cast<int>(std::min<long long>(x, 1 << 20)),
+                    popup_submenu_y(row_y, sub->height, display_state().screen_height), false);
+}
+
+// Moves the highlight to row `index` (nothing for -1), closing the submenu of the row it leaves. The
+// pointer opens the submenu of the row it rests on at once; the keyboard opens it only when asked.
+void highlight_row(PopupMenu* menu, int index, bool open_submenu)
+{
     if (index < 0 || index == menu->highlighted)
         return;
     if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
@@ -140,14 +154,13 @@ void popup_menu_highlight(PopupMenu* menu, int y)
     xor_band(menu, item);
     redraw_band(menu, item);
     menu->highlighted = index;
-    if (is_open_submenu_row(menu, index)) {
-        PopupMenu* sub = item.submenu.get();
-        const long long x = static_cast<long long>(menu->x) + menu->width;
-        const int row_y = static_cast<int>(std::clamp<long long>(static_cast<long long>(menu->y) + item.y,
-                                                                 -kPopupMaxSize, 1 << 20));
-        popup_menu_show(sub, static_cast<int>(std::min<long long>(x, 1 << 20)),
-                        popup_submenu_y(row_y, sub->height, display_state().screen_height), false);
-    }
+    if (open_submenu && is_open_submenu_row(menu, index))
+        show_submenu(menu, index);
+}
+
+void popup_menu_highlight(PopupMenu* menu, int y)
+{
+    highlight_row(menu, popup_menu_item_at(*menu, y), true);
 }
 
 int on_expose(void* user_data, XEvent* event)
@@ -177,6 +190,7 @@ void release_grab()
 {
     const DisplayState& ds = display_state();
     XUngrabButton(ds.display, Button1, AnyModifier, ds.root);
+    XUngrabKeyboard(ds.display, CurrentTime);
     XAllowEvents(ds.display, AsyncBoth, CurrentTime);
     log_message(LOG_USER | LOG_NOTICE, "UnGrabbing button1\n");
     XSync(ds.display, False);
@@ -197,6 +211,81 @@ int on_root_press(void* user_data, XEvent* event)
         return 0;
     release_grab();
     popup_menu_close(menu);
+    return 0;
+}
+
+// The submenu shown from a menu's highlighted row, or null.
+PopupMenu* shown_submenu(const PopupMenu* menu)
+{
+    if (!is_open_submenu_row(menu, menu->highlighted))
+        return nullptr;
+    PopupMenu* sub = menu->items[menu->highlighted].submenu.get();
+    return sub->window ? sub : nullptr;
+}
+
+// Closes the whole chain of a top-level menu with `chosen` as its outcome.
+void close_all(PopupMenu* top, int chosen)
+{
+    top->chosen = chosen;
+    release_grab();
+    popup_menu_close(top);
+}
+
+// Keys while a top-level menu holds the keyboard. They act on the deepest menu the highlight has
+// entered: a submenu only shown because the pointer rests on its row is entered with Right or Return.
+int on_key(void* user_data, XEvent* event)
+{
+    auto* top = static_cast<PopupMenu*>(user_data);
+    PopupMenu* menu = top;
+    while (PopupMenu* sub = shown_submenu(menu)) {
+        if (sub->highlighted < 0)
+            break;
+        menu = sub;
+    }
+    const KeySym key = XLookupKeysym(&event->xkey, 0);
+    switch (key) {
+    case XK_Escape:
+        close_all(top, -1);
+        break;
+    case XK_Up:
+    case XK_KP_Up:
+    case XK_Down:
+    case XK_KP_Down: {
+        const int step = key == XK_Up || key == XK_KP_Up ? -1 : 1;
+        highlight_row(menu, popup_menu_step(*menu, menu->highlighted, step), false);
+        break;
+    }
+    case XK_Left:
+    case XK_KP_Left: {
+        PopupMenu* deepest = top;
+        while (PopupMenu* sub = shown_submenu(deepest))
+            deepest = sub;
+        if (deepest != top)
+            popup_menu_close(deepest);
+        break;
+    }
+    case XK_Right:
+    case XK_KP_Right:
+    case XK_Return:
+    case XK_KP_Enter: {
+        if (menu->highlighted < 0 || menu->highlighted >= static_cast<int>(menu->items.size()))
+            break;
+        const MenuItem& item = menu->items[menu->highlighted];
+        if (item.kind == kMenuItemCommand) {
+            if (key == XK_Return || key == XK_KP_Enter)
+                close_all(top, item.value);
+        } else if (is_open_submenu_row(menu, menu->highlighted)) {
+            PopupMenu* sub = item.submenu.get();
+            if (!sub->window)
+                show_submenu(menu, menu->highlighted);
+            if (sub->window && sub->highlighted < 0)
+                highlight_row(sub, popup_menu_step(*sub, -1, 1), false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
     return 0;
 }
 
@@ -246,6 +335,7 @@ void popup_menu_close(PopupMenu* menu)
         XDestroyWindow(display_state().display, menu->window);
         handler_remove(menu->window, Expose);
         handler_remove(menu->window, MotionNotify);
+        handler_remove(menu->window, KeyPress);
     }
     menu->window = 0;
     menu->highlighted = -1;
@@ -375,6 +465,10 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
     XGrabButton(ds.display, Button1, AnyModifier, ds.root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
                 None, None);
     log_message(LOG_USER | LOG_NOTICE, "Grabbing button1\n");
+    // The keyboard too, while the menu is open, so that its keys reach no other window. Someone else may
+    // hold it: the menu then works by the pointer alone.
+    if (XGrabKeyboard(ds.display, menu->window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess)
+        handler_install(menu->window, KeyPress, menu, on_key);
     XSync(ds.display, False);
     handler_install(ds.root, ButtonPress, menu, on_root_press, &menu->saved_root_handler);
     menu->root_handler_installed = true;

@@ -1,7 +1,9 @@
 // Popup menus: a vertical list of command, submenu and separator rows, rendered once into a picture and
 // shown in an override-redirect window as often as needed. While a top-level menu is open it grabs
 // pointer button 1 on the root window: a press on a command row chooses it, a press outside all open
-// menus closes them. The opener learns the outcome from the DestroyNotify of the menu window.
+// menus closes them. It also takes the keyboard while open (when no one else holds it): Up and Down move
+// the highlight, Right or Return open a submenu, Left closes one, Return chooses a command and Escape
+// closes everything. The opener learns the outcome from the DestroyNotify of the menu window.
 #pragma once
 
 #include "core/event.h"

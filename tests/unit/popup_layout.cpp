@@ -94,6 +94,36 @@ TEST(PopupLayout, SubmenuPlacement)
     EXPECT_EQ(popup_submenu_y(0, 10, 1080), 0);
 }
 
+TEST(PopupLayout, KeyboardStepsPassSeparatorsAndRowsThatDoNotShowAndWrap)
+{
+    // command 0, separator 1, folder 2, separator 3, command 4, and command 5 past the picture's bottom.
+    PopupMenuPtr menu = menu_of({{kMenuItemCommand, 60},
+                                 {kMenuItemSeparator, 0},
+                                 {kMenuItemSubmenu, 60},
+                                 {kMenuItemSeparator, 0},
+                                 {kMenuItemCommand, 60},
+                                 {kMenuItemCommand, 60}},
+                                16);
+    menu->height = popup_menu_layout(menu.get(), MenuStyleSettings{}).height;
+    menu->items[5].y = menu->height;
+    struct Case {
+        int from, step, to;
+    };
+    const Case cases[] = {
+        {-1, 1, 0}, {-1, -1, 4}, {0, 1, 2}, {2, 1, 4}, {4, 1, 0}, {0, -1, 4}, {4, -1, 2}, {2, -1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(popup_menu_step(*menu, c.from, c.step), c.to) << c.from << " by " << c.step;
+
+    PopupMenuPtr separators = menu_of({{kMenuItemSeparator, 0}, {kMenuItemSeparator, 0}}, 16);
+    EXPECT_EQ(popup_menu_step(*separators, -1, 1), -1);
+    PopupMenuPtr empty = menu_of({}, 16);
+    EXPECT_EQ(popup_menu_step(*empty, -1, -1), -1);
+    PopupMenuPtr one = menu_of({{kMenuItemCommand, 60}}, 16);
+    one->height = popup_menu_layout(one.get(), MenuStyleSettings{}).height;
+    EXPECT_EQ(popup_menu_step(*one, 0, 1), 0);
+}
+
 TEST(PopupLayout, PressJudgmentOverTheOpenChain)
 {
     const MenuStyleSettings style;
