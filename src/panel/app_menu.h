@@ -26,7 +26,9 @@ PopupMenu* app_menu_build();
 using AppMenuFallback = std::unique_ptr<MenuList> (*)();
 void app_menu_set_fallback(AppMenuFallback fallback);
 
-// Adds the entries of `list` to `menu`, folders as rendered submenus; `depth` counts the enclosing folders.
+// Adds the entries of `list` to `menu`; `depth` counts the enclosing folders. A folder becomes a submenu
+// that is filled and drawn when it is first shown, so `list` must outlive `menu`. Icons come from the
+// shared icon cache, and only for rows that can show.
 void app_menu_fill(PopupMenu* menu, const MenuList& list, int depth = 0);
 
 // The menu as built (null before app_menu_build) and the command of a row value (null when out of range).

@@ -58,7 +58,7 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
     const MenuStyleSettings& style = menu_style();
     const Font& font = menu_font();
     const int h = clamp_size(popup_row_height(style, font.line_height));
-    const bool shown = style.sepv + menu->rows_end < kPopupMaxSize;
+    const bool shown = popup_menu_next_row_shown(menu);
     menu->rows_end += static_cast<long long>(h) + style.vspc;
     if (!shown) {
         item.height = h;
@@ -130,6 +130,7 @@ void show_submenu(PopupMenu* menu, int index)
 {
     const MenuItem& item = menu->items[index];
     PopupMenu* sub = item.submenu.get();
+    popup_menu_prepare(sub);   // its height places it
     const long long x = static_cast<long long>(menu->x) + menu->width;
     const int row_y = static_cast<int>(std::clamp<long long>(static_cast<long long>(menu->y) + item.y,
                                                              -kPopupMaxSize, 1 << 20));
@@ -291,6 +292,7 @@ int on_key(void* user_data, XEvent* event)
 
 void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
 {
+    popup_menu_prepare(menu);
     const DisplayState& ds = display_state();
     // An override-redirect window with no background of its own, border 1; a top-level menu also
     // reports its own destruction to its opener.
@@ -388,6 +390,21 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
     item.submenu->parent = menu;
     make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text);
     return item.submenu.get();
+}
+
+bool popup_menu_next_row_shown(const PopupMenu* menu)
+{
+    return menu_style().sepv + menu->rows_end < kPopupMaxSize;
+}
+
+void popup_menu_prepare(PopupMenu* menu)
+{
+    if (!menu->fill)
+        return;
+    // Taken out first: the fill may add rows whose own submenus get fills of their own.
+    std::function<void(PopupMenu*)> fill = std::move(menu->fill);
+    menu->fill = nullptr;
+    fill(menu);
 }
 
 void popup_menu_add_separator(PopupMenu* menu)

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ struct PopupMenu {
     int chosen = -1;                      // value of the command pressed during the last opening
     int ready = 0;                        // 1 once rendered; 0 while open until the user sets it again
     long long rows_end = 0;               // bottom of the rows added so far, below the top padding
+    // Fills and renders a submenu the first time it is shown (popup_menu_prepare); empty once done.
+    std::function<void(PopupMenu*)> fill;
 };
 
 // An empty menu: nothing highlighted, nothing chosen, not ready, not shown.
@@ -74,6 +77,14 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
                                   std::string_view text, PopupMenuPtr submenu);
 
 void popup_menu_add_separator(PopupMenu* menu);
+
+// Whether the next row added to `menu` can ever show: rows past the largest menu picture get no picture,
+// so their icons need not be loaded.
+bool popup_menu_next_row_shown(const PopupMenu* menu);
+
+// Runs the menu's pending `fill`, if any, so its rows and size are known. Showing a submenu does this
+// first; a menu is filled at most once.
+void popup_menu_prepare(PopupMenu* menu);
 
 // Lays the rows out and draws the menu picture; sets `ready` to 1. Call once after the last row is added
 // (a submenu is rendered by whoever builds it).

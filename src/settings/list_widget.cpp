@@ -4,7 +4,9 @@
 #include "core/event.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/icon_cache.h"
 #include "gfx/scale.h"
+#include "gfx/utf8.h"
 #include "settings/arrow_pictures.h"
 #include "settings/dialog_button.h"
 
@@ -33,8 +35,12 @@ std::int64_t row_end(const ListRow& row)
     return std::int64_t{row.y} + row.height;
 }
 
-void draw_row(ListWidget* list, const ListRow& row, bool clear)
+void render_pending(ListWidget* list, ListRow& row);
+
+void draw_row(ListWidget* list, ListRow& row, bool clear)
 {
+    if (row.pending)
+        render_pending(list, row);
     const ListRowClip clip = list_row_clip(row, list->scroll, list->visible, list->width);
     if (clip.width <= 0 || clip.bottom <= clip.top)
         return;
@@ -217,22 +223,26 @@ void list_destroy(ListWidget* list)
     delete list;
 }
 
-std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
-                                       std::string_view text, void* user_data)
+namespace {
+
+int row_height()
 {
-    auto row = std::make_unique<ListRow>();
-    row->user_data = user_data;
     const Font* font = list_font();
-    const TextBitmap bitmap = font ? text_render(*font, text) : TextBitmap{};
-    const int line_height = font ? font->line_height : 0;
-    row->width = bitmap.width + kListRowsLeft;
-    row->height = static_cast<unsigned>(line_height + 4);
-    const int w = static_cast<int>(row->width);
-    const int h = static_cast<int>(row->height);
-    row->pixels.resize(std::size_t{row->width} * row->height);
-    fill_rect(row->pixels.data(), w, h, 0, 0, w, h, kWhite);
+    return (font ? font->line_height : 0) + 4;
+}
+
+// The row's picture: white, the text from x 22, the icon (shrunk to 16 x 16 when larger) centred in
+// the strip before it.
+void paint_row(ListRow& row, const TextBitmap& bitmap, const std::uint32_t* icon, unsigned icon_w, unsigned icon_h)
+{
+    row.width = bitmap.width + kListRowsLeft;
+    row.height = static_cast<unsigned>(row_height());
+    const int w = static_cast<int>(row.width);
+    const int h = static_cast<int>(row.height);
+    row.pixels.assign(std::size_t{row.width} * row.height, 0);
+    fill_rect(row.pixels.data(), w, h, 0, 0, w, h, kWhite);
     if (bitmap.width > 0)
-        draw_coverage(row->pixels.data(), w, h, kListRowsLeft, 2, bitmap.coverage.data(),
+        draw_coverage(row.pixels.data(), w, h, kListRowsLeft, 2, bitmap.coverage.data(),
                       static_cast<int>(bitmap.width), bitmap.height, 0, 0, kBlack, kWhite,
                       static_cast<int>(bitmap.width), bitmap.height);
     if (icon && icon_w && icon_h) {
@@ -247,10 +257,51 @@ std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_
         if (drawn) {
             const int iw = static_cast<int>(drawn->width);
             const int ih = static_cast<int>(drawn->height);
-            draw_image(row->pixels.data(), w, h, ((kIconMax - iw) >> 1) + 3, (h - ih) >> 1, drawn->pixels(), iw, ih,
+            draw_image(row.pixels.data(), w, h, ((kIconMax - iw) >> 1) + 3, (h - ih) >> 1, drawn->pixels(), iw, ih,
                        0, 0, iw, ih, kWhite);
         }
     }
+}
+
+void render_pending(ListWidget* list, ListRow& row)
+{
+    row.pending = false;
+    TextBitmap bitmap;
+    if (const Font* font = list_font()) {
+        // Only what the list can show: glyphs starting past its right edge are not rendered, so a
+        // name of megabytes costs one row's width.
+        std::vector<std::int32_t> codepoints;
+        const std::string_view text = row.pending_text;
+        utf8_to_codepoints(text.substr(0, text.find('\0')), codepoints);
+        text_render_codepoints(*font, codepoints, bitmap, std::max(list->width - kListRowsLeft, 1));
+    }
+    const Image* icon = row.pending_icon.empty() ? nullptr : icon_cache_get(row.pending_icon, kIconMax, kIconMax);
+    paint_row(row, bitmap, icon ? icon->pixels() : nullptr, icon ? icon->width : 0, icon ? icon->height : 0);
+    std::string().swap(row.pending_icon);
+    std::string().swap(row.pending_text);
+}
+
+}  // namespace
+
+std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
+                                       std::string_view text, void* user_data)
+{
+    auto row = std::make_unique<ListRow>();
+    row->user_data = user_data;
+    const Font* font = list_font();
+    const TextBitmap bitmap = font ? text_render(*font, text) : TextBitmap{};
+    paint_row(*row, bitmap, icon, icon_w, icon_h);
+    return row;
+}
+
+std::unique_ptr<ListRow> list_make_lazy_row(std::string icon, std::string text, void* user_data)
+{
+    auto row = std::make_unique<ListRow>();
+    row->user_data = user_data;
+    row->height = static_cast<unsigned>(row_height());
+    row->pending = true;
+    row->pending_icon = std::move(icon);
+    row->pending_text = std::move(text);
     return row;
 }
 

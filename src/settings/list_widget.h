@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct ListRow {
     int y = 0;                          // top of the row in the list's content
     void* user_data = nullptr;          // what the row stands for; not owned
     int highlighted = 0;                // 1: drawn inverted
+    // A row made by list_make_lazy_row keeps what it shows until it first comes into view; then it is
+    // rendered (the icon from the icon cache, the text only as far as the list is wide) and these go.
+    bool pending = false;
+    std::string pending_icon;
+    std::string pending_text;
 };
 
 struct ListWidget;
@@ -76,6 +82,10 @@ ListWidgetPtr list_create(::Window parent, int x, int y, int width, int height, 
 // UTF-8 text, not yet in a list.
 std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
                                        std::string_view text, void* user_data);
+// A row of the same look whose picture is made only when it is first drawn: the icon named `icon` (the
+// icon cache, shrunk to fit 16 x 16; none when empty or unreadable) and UTF-8 text. Its height is known
+// at once, so scrolling and hit testing need no picture.
+std::unique_ptr<ListRow> list_make_lazy_row(std::string icon, std::string text, void* user_data);
 // Insertion takes the row, clears its highlight, places it and repaints.
 void list_append(ListWidget* list, std::unique_ptr<ListRow> row);
 // Appends many rows with one repaint (filling a list row by row would repaint it once per row).

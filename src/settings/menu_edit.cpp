@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/png.h"
+#include "gfx/icon_cache.h"
 
 namespace vestrik {
 
@@ -141,22 +141,10 @@ std::string pane_label(const MenuTrees& trees, const MenuList* folder)
     return folder_path(*trees.menu_root, folder).value_or("??");
 }
 
-const Image* entry_row_icon(RowIcons& icons, const MenuEntry& entry)
-{
-    if (!entry.icon || entry.icon->empty()) return nullptr;
-    auto found = icons.find(*entry.icon);
-    if (found == icons.end()) {
-        std::optional<Image> icon = load_icon(*entry.icon, 16, 16);
-        found = icons.emplace(*entry.icon, icon ? std::move(*icon) : Image{}).first;
-    }
-    const Image& icon = found->second;
-    return icon.width && icon.height ? &icon : nullptr;
-}
-
 PaneRow entry_row(Pane& pane, MenuEntry& entry)
 {
-    if (entry.kind == MenuKind::separator) return pane.rows->make_row(nullptr, "---Separator---", &entry);
-    return pane.rows->make_row(entry_row_icon(pane.trees->icons, entry), entry.name.value_or(""), &entry);
+    if (entry.kind == MenuKind::separator) return pane.rows->make_row(std::string(), "---Separator---", &entry);
+    return pane.rows->make_row(entry.icon.value_or(""), entry.name.value_or(""), &entry);
 }
 
 std::unique_ptr<MenuEntry> new_command_entry()
@@ -348,7 +336,7 @@ void pane_refresh_entry(Pane& pane, MenuEntry& entry)
 {
     PaneRow old_row = pane.rows->find(&entry);
     if (!old_row) return;
-    if (entry.icon) pane.trees->icons.erase(*entry.icon);  // the icon's file may have changed
+    if (entry.icon) icon_cache_forget(*entry.icon);  // the icon's file may have changed
     PaneRow new_row = entry_row(pane, entry);
     pane.rows->insert_before(old_row, new_row);
     pane.rows->remove(old_row);

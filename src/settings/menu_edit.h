@@ -27,8 +27,9 @@ using PaneRow = void*;
 class PaneRows {
 public:
     virtual ~PaneRows() = default;
-    // A new row, not yet in the list, showing `icon` (or none) and `text`, standing for `entry`.
-    virtual PaneRow make_row(const Image* icon, const std::string& text, MenuEntry* entry) = 0;
+    // A new row, not yet in the list, showing the icon named `icon` (none when empty) and `text`,
+    // standing for `entry`. A row may load its icon and draw its text only when it first shows.
+    virtual PaneRow make_row(const std::string& icon, const std::string& text, MenuEntry* entry) = 0;
     virtual void clear() = 0;  // frees every row
     virtual void append(PaneRow row) = 0;
     // Appends rows in order; a list may repaint once for all of them.
@@ -47,16 +48,12 @@ public:
     virtual void set_label(const std::string& text) = 0;
 };
 
-// The small icons of the rows, by icon text: each is loaded once, an empty image when it cannot be.
-using RowIcons = std::unordered_map<std::string, Image>;
-
-// The four trees a settings window edits, and the icons of their rows.
+// The four trees a settings window edits.
 struct MenuTrees {
     std::unique_ptr<MenuList> menu_root = menu_list_new();
     std::unique_ptr<MenuList> trash = menu_list_new();
     std::unique_ptr<MenuList> left_box = menu_list_new();
     std::unique_ptr<MenuList> right_box = menu_list_new();
-    RowIcons icons;
 };
 
 struct SettingsWindow;
@@ -86,11 +83,8 @@ std::optional<std::string> folder_path(const MenuList& root, const MenuList* tar
 // The label of a pane showing `folder`: "Trash", "/", "Taskbar Left", "Taskbar Right", a path, or "??".
 std::string pane_label(const MenuTrees& trees, const MenuList* folder);
 
-// The 16 x 16 icon of a row showing `entry`, loaded at its first use; null when it has none or it cannot
-// be loaded.
-const Image* entry_row_icon(RowIcons& icons, const MenuEntry& entry);
-
 // A new row of `pane` for `entry`: "---Separator---" without icon for a separator, else its icon and name.
+// The icon is read (through the shared icon cache, at 16 x 16) only when the row is drawn.
 PaneRow entry_row(Pane& pane, MenuEntry& entry);
 
 // The entries the settings window's creation buttons make (not yet in any list).

@@ -4,6 +4,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +17,7 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
+#include "gfx/icon_cache.h"
 #include "gfx/png.h"
 #include "menu/menu_file.h"
 
@@ -79,6 +83,18 @@ bool refused(const SettingsWindow& sw, const Pane& pane, SettingsRefuse refuse)
 
 std::unique_ptr<SettingsWindow> g_window;
 
+// Frees the window with everything it holds, then gives the memory back: the icons its rows showed
+// (the cache refills from the files on the next use) and the heap's free pages, so a closed editor
+// leaves the panel as small as before it opened.
+void release_window()
+{
+    g_window.reset();
+    icon_cache_clear();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 std::optional<std::string> box_path(const ConfigString& file)
 {
     return file.given ? std::optional(file.value) : std::nullopt;
@@ -109,7 +125,7 @@ void save_and_close(SettingsWindow& sw)
     if (std::optional<std::string> failure = menu_files_save(files_of(sw))) return show_message(sw, *failure);
     const SettingsDone on_done = sw.on_done;
     void* const on_done_data = sw.on_done_data;
-    g_window.reset();
+    release_window();
     if (on_done) on_done(on_done_data);
 }
 
@@ -217,7 +233,7 @@ int on_client_message(void* data, XEvent* event)
         return 0;
     // Closing through the window manager discards every change. Dialogs, widgets and handlers go now,
     // so input still queued for any of them finds nobody.
-    g_window.reset();
+    release_window();
     return 0;
 }
 
@@ -356,10 +372,9 @@ std::unique_ptr<ListRow> ListPaneRows::take_loose(PaneRow row)
     return taken;
 }
 
-PaneRow ListPaneRows::make_row(const Image* icon, const std::string& text, MenuEntry* entry)
+PaneRow ListPaneRows::make_row(const std::string& icon, const std::string& text, MenuEntry* entry)
 {
-    loose->push_back(icon ? list_make_row(icon->pixels(), icon->width, icon->height, text, entry)
-                          : list_make_row(nullptr, 0, 0, text, entry));
+    loose->push_back(list_make_lazy_row(icon, text, entry));
     return loose->back().get();
 }
 

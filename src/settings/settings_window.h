@@ -141,7 +141,7 @@ public:
     Rect label{};
     LooseRows* loose = nullptr;
 
-    PaneRow make_row(const Image* icon, const std::string& text, MenuEntry* entry) override;
+    PaneRow make_row(const std::string& icon, const std::string& text, MenuEntry* entry) override;
     void clear() override;
     void append(PaneRow row) override;
     void append_all(const std::vector<PaneRow>& rows) override;

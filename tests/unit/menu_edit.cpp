@@ -20,7 +20,7 @@ namespace {
 struct FakeRow {
     std::string text;
     MenuEntry* entry = nullptr;
-    bool has_icon = false;
+    std::string icon;
     bool highlighted = false;
     bool in_list = false;
     bool freed = false;
@@ -42,9 +42,9 @@ public:
         return r;
     }
 
-    PaneRow make_row(const Image* icon, const std::string& text, MenuEntry* entry) override
+    PaneRow make_row(const std::string& icon, const std::string& text, MenuEntry* entry) override
     {
-        made.push_back(std::make_unique<FakeRow>(FakeRow{text, entry, icon != nullptr}));
+        made.push_back(std::make_unique<FakeRow>(FakeRow{text, entry, icon}));
         return made.back().get();
     }
     void clear() override
@@ -291,7 +291,7 @@ TEST(MenuEditTree, ParentContainsAndPath)
 
 // ---- rows ----
 
-TEST(MenuEditRows, RowOfEachKindAndIconCache)
+TEST(MenuEditRows, RowOfEachKindNamesItsIcon)
 {
     Editor ed("- Files[ ] cmd ?");
     MenuList& root = *ed.trees.menu_root;
@@ -300,17 +300,11 @@ TEST(MenuEditRows, RowOfEachKindAndIconCache)
     EXPECT_EQ(ed.rows('A'), "- Files cmd ?");
     auto& order = ed.rows_a.order;
     std::vector<FakeRow*> rows(order.begin(), order.end());
-    const RowIcons& icons = ed.trees.icons;
-    EXPECT_FALSE(rows[0]->has_icon);  // a separator loads nothing
-    EXPECT_TRUE(rows[1]->has_icon);
-    ASSERT_EQ(icons.count(":folder.png"), 1u);
-    EXPECT_TRUE(icons.at(":folder.png").is_builtin());
-    EXPECT_EQ(icons.at(":folder.png").width, 16u);
-    EXPECT_FALSE(rows[2]->has_icon);  // unreadable icon: a row without one, cached as empty
-    ASSERT_EQ(icons.count("/nonexistent/icon.png"), 1u);
-    EXPECT_EQ(icons.at("/nonexistent/icon.png").width, 0u);
-    EXPECT_FALSE(rows[3]->has_icon);  // empty icon text
-    EXPECT_EQ(icons.size(), 2u);
+    // The rows name their icons; the list loads one when the row is first drawn.
+    EXPECT_EQ(rows[0]->icon, "");  // a separator has none
+    EXPECT_EQ(rows[1]->icon, ":folder.png");
+    EXPECT_EQ(rows[2]->icon, "/nonexistent/icon.png");
+    EXPECT_EQ(rows[3]->icon, "");  // empty icon text
 }
 
 TEST(MenuEditRows, NewEntries)
@@ -438,14 +432,13 @@ TEST(MenuEditPanes, RefreshKeepsEachSelection)
     MenuEntry& b = *ed.trees.menu_root->entries[1];
     b.name = "bee";
     b.icon = ":folder.png";
-    ed.trees.icons[":folder.png"] = Image{};  // a cache from before the file changed
     pane_refresh_entry(ed.a, b);
     pane_refresh_entry(ed.b, b);
     ed.check('A');
     ed.check('B');
     EXPECT_EQ(ed.rows('A'), "a *bee c");
     EXPECT_EQ(ed.rows('B'), "a bee *c");
-    EXPECT_TRUE(FakeRows::of(ed.rows_a.find(&b))->has_icon);  // the new icon, not the stale cache
+    EXPECT_EQ(FakeRows::of(ed.rows_a.find(&b))->icon, ":folder.png");  // the new icon
 
     MenuEntry elsewhere;
     pane_refresh_entry(ed.a, elsewhere);  // no row: nothing

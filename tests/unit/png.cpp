@@ -1,3 +1,4 @@
+#include "gfx/icon_cache.h"
 #include "gfx/png.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,46 @@ TEST_F(PngTest, IconsAreDecodedOnlyUpToTheIconLimit)
         Image image;
         EXPECT_FALSE(read_png(path, image)) << "the general reader still takes " << path;
     }
+}
+
+// Every row naming a file shares one decoding: each file is read once, shrunk once per size, and a
+// failure is remembered; forgetting or clearing reads the file anew, with its new contents.
+TEST_F(PngTest, IconCacheDecodesEachFileOnce)
+{
+    icon_cache_clear();
+    const std::string big = write_rgba("cache-big.png", 256, 256);
+    const std::string small = write_rgba("cache-small.png", 12, 12);
+    const std::string missing = (dir / "cache-missing.png").string();
+    const std::size_t before = icon_cache_stats().decodes;
+
+    const Image* first = icon_cache_get(big, 16, 16);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 16u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(icon_cache_get(big, 16, 16), first);
+        EXPECT_FALSE(icon_cache_get(missing, 16, 16));
+        EXPECT_EQ(icon_cache_get(small, 16, 16)->width, 12u);
+        EXPECT_TRUE(icon_cache_get(":folder.png", 16, 16)->is_builtin());
+    }
+    EXPECT_EQ(icon_cache_stats().decodes - before, 4u);
+
+    // Another size of a small file comes from the kept picture; a large one is read again.
+    EXPECT_LE(icon_cache_get(small, 8, 8)->width, 8u);
+    EXPECT_EQ(icon_cache_stats().decodes - before, 4u);
+    EXPECT_EQ(icon_cache_get(big, 24, 24)->width, 24u);
+    EXPECT_EQ(icon_cache_stats().decodes - before, 5u);
+    EXPECT_EQ(icon_cache_get(big, 16, 16), first) << "earlier sizes stay valid";
+
+    write_rgba("cache-big.png", 8, 4);
+    EXPECT_EQ(icon_cache_get(big, 16, 16)->width, 16u) << "cached until forgotten";
+    icon_cache_forget(big);
+    EXPECT_EQ(icon_cache_get(big, 16, 16)->width, 8u);
+    write_rgba("cache-missing.png", 4, 4);
+    EXPECT_FALSE(icon_cache_get(missing, 16, 16));
+    icon_cache_clear();
+    EXPECT_EQ(icon_cache_stats().bytes, 0u);
+    EXPECT_EQ(icon_cache_get(missing, 16, 16)->width, 4u);
+    icon_cache_clear();
 }
 
 }  // namespace

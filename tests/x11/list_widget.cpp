@@ -1,13 +1,18 @@
 // The list widget on a private server, driven with XTest: what it draws, what a press selects, the
 // arrows, double clicks, draw_label, and its release with its parent.
 #include "support/harness.h"
+#include "support/dialog_picture_png.h"
 #include "support/panel_events.h"
 
 #include "core/display.h"
 #include "core/event.h"
 #include "core/surface.h"
+#include "gfx/icon_cache.h"
 #include "settings/list_widget.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -239,6 +244,47 @@ TEST_F(ListWidgetTest, IconsAreShrunkOrCentredInTheirSixteenPixels)
     EXPECT_EQ(r1[18 * w1 + 15] & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(r1[7 * w1 + 5] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(r1[6 * w1 + 6] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Rows made lazily load their icon and draw their text only when they come into view, each icon file
+// once, and look exactly like rows drawn at once; a name of a megabyte costs one row's width.
+TEST_F(ListWidgetTest, LazyRowsAreDrawnWhenShownAndLookTheSame)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vestrik-lazy-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string icon = (dir / "icon.png").string();
+    const std::vector<std::uint32_t> red(256 * 256, 0xFFE02020u);
+    ASSERT_TRUE(write_png_argb(icon, 256, 256, red.data()));
+    icon_cache_clear();
+    const std::size_t decodes = icon_cache_stats().decodes;
+
+    make_list(0);
+    std::vector<std::unique_ptr<ListRow>> rows;
+    for (long i = 0; i < 2000; ++i)
+        rows.push_back(list_make_lazy_row(i % 2 ? icon : (dir / ("missing" + std::to_string(i))).string(),
+                                          "row " + std::to_string(i), tag(i + 1)));
+    rows.push_back(list_make_lazy_row(std::string(), std::string(1 << 20, 'W'), tag(9999)));
+    list_append_rows(list.get(), std::move(rows));
+    settle();
+    auto drawn = [&] {
+        return std::count_if(list->rows.begin(), list->rows.end(), [](const auto& r) { return !r->pending; });
+    };
+    EXPECT_EQ(drawn(), 8) << "the seven rows in view and the one cut by the bottom edge";
+    EXPECT_EQ(icon_cache_stats().decodes - decodes, 5u) << "icon.png once, four missing files";
+    EXPECT_EQ(list->rows[1999]->y, 1999 * 26) << "placed without being drawn";
+
+    const auto eager = list_make_row(icon_cache_get(icon, 16, 16)->pixels(), 16, 16, "row 1", tag(2));
+    EXPECT_EQ(list->rows[1]->width, eager->width);
+    EXPECT_EQ(list->rows[1]->pixels, eager->pixels);
+
+    list_page_down(list.get());
+    EXPECT_EQ(drawn(), 15);
+    EXPECT_EQ(icon_cache_stats().decodes - decodes, 9u) << "rows 8 to 14: four more missing files";
+    list_show_row(list.get(), list->rows.back().get());
+    EXPECT_LE(list->rows.back()->width, static_cast<unsigned>(kListW + 40));
+    icon_cache_clear();
+    fs::remove_all(dir);
 }
 
 TEST_F(ListWidgetTest, RemovingRowsScrollsBackAndForgetsTheirClicks)

@@ -1,6 +1,7 @@
 // Popup menus in-process: the grab and its log lines, the root press handler put back on closing, and
 // freeing a menu that is still open.
 #include "support/harness.h"
+#include "support/dialog_picture_png.h"
 #include "support/panel_events.h"
 
 #include "core/atoms.h"
@@ -9,11 +10,17 @@
 #include "core/log.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/icon_cache.h"
+#include "menu/menu_file.h"
+#include "panel/app_menu.h"
 #include "panel/menu_style.h"
 #include "panel/popup_layout.h"
 #include "panel/popup_menu.h"
 
 #include <syslog.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace vestrik::test {
 namespace {
@@ -143,6 +150,75 @@ TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
     EXPECT_EQ(menu->height, kPopupMaxSize);
     // Rows past the limit are placed at its end, out of sight.
     EXPECT_EQ(menu->items[1000].y, kPopupMaxSize);
+}
+
+// The application menu reads its icons only for rows that can show, each file once, and fills a folder's
+// submenu only when it is first shown.
+TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vestrik-appmenu-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::vector<std::uint32_t> pixels(256 * 256, 0xFF3060C0);
+    const std::string shared = (dir / "shared.png").string(), inner = (dir / "inner.png").string();
+    ASSERT_TRUE(write_png_argb(shared, 256, 256, pixels.data()));
+    ASSERT_TRUE(write_png_argb(inner, 256, 256, pixels.data()));
+
+    auto list = menu_list_new();
+    auto add_command = [](MenuList& to, const std::string& name, const std::string& icon) {
+        menu_entry_add(to, name, icon, false).command = "true";
+    };
+    MenuList& a = *menu_folder_add(*list, std::string("A"), std::string()).children;
+    MenuList& b = *menu_folder_add(*list, std::string("B"), std::string()).children;
+    MenuList& deep = *menu_folder_add(a, std::string("Deep"), std::string()).children;
+    for (int i = 0; i < 3; ++i) {
+        add_command(a, "a" + std::to_string(i), shared);
+        add_command(b, "b" + std::to_string(i), inner);
+        add_command(deep, "d" + std::to_string(i), inner);
+    }
+    // Far more rows than the largest menu picture holds, each naming a file of its own.
+    for (int i = 0; i < 2000; ++i)
+        add_command(*list, "c" + std::to_string(i), i % 2 ? shared : (dir / ("none" + std::to_string(i))).string());
+    const std::string path = (dir / "appmenu").string();
+    ASSERT_TRUE(menu_file_write(path, *list, nullptr));
+
+    app_menu_load(path);
+    const std::size_t before = icon_cache_stats().decodes;
+    PopupMenu* menu = app_menu_build();
+    ASSERT_TRUE(menu);
+    const std::size_t top = icon_cache_stats().decodes - before;
+    // The shared file once, and a missing file for each even row that can show; none past the picture.
+    const int row = menu->items[2].height + menu_style().vspc;
+    EXPECT_GE(top, 2u);
+    EXPECT_LE(top, static_cast<std::size_t>(kPopupMaxSize / row / 2 + 2));
+
+    PopupMenu* sub_a = menu->items[0].submenu.get();
+    PopupMenu* sub_b = menu->items[1].submenu.get();
+    ASSERT_TRUE(sub_a && sub_b);
+    EXPECT_TRUE(sub_a->items.empty());
+    EXPECT_TRUE(sub_b->items.empty());
+
+    popup_menu_prepare(sub_a);
+    ASSERT_EQ(sub_a->items.size(), 4u);
+    EXPECT_EQ(sub_a->items[0].kind, kMenuItemSubmenu);
+    EXPECT_TRUE(sub_a->items[0].submenu->items.empty()) << "a folder inside waits for its own showing";
+    EXPECT_GT(sub_a->height, 1);
+    EXPECT_EQ(icon_cache_stats().decodes - before, top) << "the shared icon came from the cache";
+    const std::string* command = app_menu_command(sub_a->items[1].value);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(*command, "true");
+
+    popup_menu_prepare(sub_b);
+    popup_menu_prepare(sub_a->items[0].submenu.get());
+    EXPECT_EQ(sub_b->items.size(), 3u);
+    EXPECT_EQ(sub_a->items[0].submenu->items.size(), 3u);
+    EXPECT_EQ(icon_cache_stats().decodes - before, top + 1) << "inner.png once for both folders";
+    popup_menu_prepare(sub_b);   // a second showing adds nothing
+    EXPECT_EQ(sub_b->items.size(), 3u);
+
+    app_menu_load(std::nullopt);
+    EXPECT_EQ(icon_cache_stats().bytes, 0u) << "a reloaded menu reads its icons again";
+    fs::remove_all(dir);
 }
 
 }  // namespace
