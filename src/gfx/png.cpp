@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vestrik {
@@ -190,13 +192,18 @@ std::optional<std::string> read_png(const std::string& path, Image& out, const P
     return std::nullopt;
 }
 
-std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h)
+std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h, IconErrors errors)
 {
     if (name.starts_with(':'))
         return builtin_image(name);
     Image image;
-    if (read_png(std::string(name), image, kIconLimits))
+    if (const std::optional<std::string> failure = read_png(std::string(name), image, kIconLimits)) {
+        // Said once per file: a menu names the same icon many times and is drawn again on every reload.
+        static std::unordered_set<std::string> reported;
+        if (errors == IconErrors::report && !name.empty() && reported.emplace(name).second)
+            std::fprintf(stderr, "vestrik: icon: %s\n", failure->c_str());
         return std::nullopt;
+    }
     if (image.width > max_w || image.height > max_h) {
         if (std::optional<Image> shrunk = shrink_image(image, max_w, max_h))
             return shrunk;

@@ -33,7 +33,9 @@ std::optional<std::string> read_png(const std::string& path, Image& out, const P
 
 // An icon by name: ':' names give the built-in image at its own size; other names are PNG paths within
 // kIconLimits, shrunk to fit max_w x max_h (never enlarged; kept as read when shrinking declines).
-// Nothing on any failure.
-std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h);
+// Nothing on any failure; with IconErrors::report the failure is said on stderr, once per file.
+enum class IconErrors { report, quiet };
+std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h,
+                               IconErrors errors = IconErrors::report);
 
 }  // namespace vestrik

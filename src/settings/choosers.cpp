@@ -131,7 +131,7 @@ void icon_selected(void* user_data, DirSelector*, const std::string& path)
     fill_rect(s.pixels, s.width, s.height, c->preview_x, c->preview_y, kIconPreviewSize, kIconPreviewSize, kWhite);
     window_clear_area(c->window, c->preview_x, c->preview_y, kIconPreviewSize, kIconPreviewSize);
     // At its own size (never shrunk), so that a large icon shows its middle at full detail.
-    const std::optional<Image> icon = load_icon(path, kPngMaxSide, kPngMaxSide);
+    const std::optional<Image> icon = load_icon(path, kPngMaxSide, kPngMaxSide, IconErrors::quiet);
     if (!icon)
         return;
     const int iw = static_cast<int>(icon->width);

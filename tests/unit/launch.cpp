@@ -171,7 +171,7 @@ TEST_F(Launch, ProtectedDescriptorIsClosedInTheChild)
     close(open_fd);
 }
 
-// When the shell cannot be started the child ends with 127 and runs none of the panel's code: no
+// When the shell cannot be started the child says so, ends with 127 and runs none of the panel's code: no
 // buffered stdio is flushed and no exit handler runs. A helper process adopts the orphaned child
 // (subreaper) to see its status; everything the helper or the child writes goes to a pipe.
 int exit_handler_fd = -1;
@@ -186,6 +186,7 @@ TEST_F(Launch, FailedExecEndsWithoutPanelCode)
         close(pipe_fds[0]);
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         dup2(pipe_fds[1], STDOUT_FILENO);
+        dup2(pipe_fds[1], STDERR_FILENO);
         setvbuf(stdout, nullptr, _IOFBF, 4096);
         std::printf("buffered panel output\n");
         exit_handler_fd = pipe_fds[1];
@@ -213,7 +214,27 @@ TEST_F(Launch, FailedExecEndsWithoutPanelCode)
     int status = 0;
     ASSERT_EQ(waitpid(helper, &status, 0), helper);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end with 127";
-    EXPECT_EQ(written, "");
+    // Only the line that says so, with the command cut to a readable length.
+    EXPECT_EQ(written, "vestrik: cannot run \"" + std::string(200, 'x') + "...\": /bin/sh: Argument list too long\n");
+}
+
+// What the shell reports about a command says that it comes from the panel and names the command.
+TEST_F(Launch, CommandNotFoundIsReportedWithItsName)
+{
+    const fs::path log = dir / "stderr";
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    run_command("vestrik-test-no-such-program --flag");
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+    EXPECT_TRUE(wait_until([&] {
+        const std::string text = read_file(log);
+        return text.starts_with("vestrik: ") && text.find("vestrik-test-no-such-program") != std::string::npos &&
+               text.ends_with("\n");
+    })) << read_file(log);
 }
 
 }  // namespace

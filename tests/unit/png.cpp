@@ -222,6 +222,25 @@ TEST_F(PngTest, LoadIconShrinksFilesButNeverEnlarges)
     EXPECT_FALSE(load_icon(write_bytes("text.png", "just some text"), 16, 16));
 }
 
+// A file that cannot be an icon is said on stderr once, however often it is asked for; the quiet form
+// (a chooser's preview of whatever file the user points at) says nothing.
+TEST_F(PngTest, IconFailuresAreSaidOncePerFile)
+{
+    const std::string missing = (dir / "said-once.png").string();
+    const std::string text = write_bytes("said-once-text.png", "just some text");
+    const std::string quiet = (dir / "quiet.png").string();
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(load_icon(missing, 16, 16));
+        EXPECT_FALSE(load_icon(text, 16, 16));
+        EXPECT_FALSE(load_icon(quiet, 16, 16, IconErrors::quiet));
+        EXPECT_FALSE(load_icon("", 16, 16));
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vestrik: icon: can not open file " + missing + ": No such file or directory\n"
+              "vestrik: icon: file " + text + " is not a PNG file.\n");
+}
+
 TEST_F(PngTest, IconsAreDecodedOnlyUpToTheIconLimit)
 {
     const std::uint32_t side = kIconLimits.max_side;
