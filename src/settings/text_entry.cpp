@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace vestrik {
 namespace {
@@ -30,20 +31,61 @@ int line_height(const TextEntry& entry)
     return entry.font ? entry.font->line_height : 1;
 }
 
-TextCell render_cell(const Font* font, std::uint32_t code_point)
+// A text is decoded this many bytes at a time, so giving a field megabytes needs no second copy of
+// them as code points.
+constexpr std::size_t kDecodeChunk = 64 * 1024;
+
+// The cell code of a decoded character: the code point, or the byte of an undecodable mark.
+std::uint32_t cell_code(std::int32_t decoded)
+{
+    return decoded < 0 ? kTextCellByte | (static_cast<std::uint32_t>(decoded) & 0xFFu)
+                       : static_cast<std::uint32_t>(decoded);
+}
+
+std::int32_t decoded_of(std::uint32_t code)
+{
+    return text_cell_is_byte(code) ? undecodable_mark(static_cast<unsigned char>(code & 0xFFu))
+                                   : static_cast<std::int32_t>(code);
+}
+
+// The strip of a character, rendered the first time the field meets it.
+const TextStrip& strip_of(TextEntry& entry, std::uint32_t code)
+{
+    if (code < entry.ascii.size() && entry.ascii[code])
+        return *entry.ascii[code];
+    auto [it, added] = entry.strips.try_emplace(code);
+    TextStrip& strip = it->second;
+    if (added) {
+        if (!entry.font) {
+            strip.coverage.assign(1, 0);
+        } else {
+            TextBitmap bitmap;
+            // A byte that is not UTF-8 is kept as it is and shown as the replacement character.
+            const std::int32_t c = text_cell_is_byte(code) ? 0xFFFD : static_cast<std::int32_t>(code);
+            text_render_codepoints(*entry.font, std::span(&c, 1), bitmap);
+            strip.width = static_cast<int>(std::clamp(bitmap.width, 1u, 511u));
+            if (static_cast<unsigned>(strip.width) != bitmap.width) {
+                // Wider than a cell can say (no glyph of a 12-point font is): keep its left part.
+                std::vector<std::uint8_t> cut(static_cast<std::size_t>(strip.width) * bitmap.height, 0);
+                for (int row = 0; row < bitmap.height && bitmap.width; ++row)
+                    std::copy_n(bitmap.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bitmap.width,
+                                std::min<unsigned>(bitmap.width, static_cast<unsigned>(strip.width)),
+                                cut.begin() + static_cast<std::ptrdiff_t>(row) * strip.width);
+                bitmap.coverage = std::move(cut);
+            }
+            strip.coverage = std::move(bitmap.coverage);
+        }
+    }
+    if (code < entry.ascii.size())
+        entry.ascii[code] = &strip;
+    return strip;
+}
+
+TextCell make_cell(TextEntry& entry, std::uint32_t code)
 {
     TextCell cell;
-    cell.code_point = code_point;
-    if (!font) {
-        cell.strip.assign(1, 0);
-        return cell;
-    }
-    TextBitmap bitmap;
-    // A byte that is not UTF-8 is kept as it is and shown as the replacement character.
-    const std::int32_t c = text_cell_is_byte(code_point) ? 0xFFFD : static_cast<std::int32_t>(code_point);
-    text_render_codepoints(*font, std::span(&c, 1), bitmap);
-    cell.width = static_cast<int>(std::max(bitmap.width, 1u));
-    cell.strip = std::move(bitmap.coverage);
+    cell.code_point = code & 0x3FFFFFu;
+    cell.width = strip_of(entry, code).width;
     return cell;
 }
 
@@ -55,9 +97,9 @@ void expose(const TextEntry& entry, int x, int y, int w, int h)
 
 // Paints cell i if any of it is in view; false when it starts at or past the span's end, so that a
 // caller painting cells in order can stop.
-bool paint_cell(const TextEntry& entry, std::size_t i, bool with_exposure)
+bool paint_cell(TextEntry& entry, std::size_t i, bool with_exposure)
 {
-    const TextCell& cell = entry.cells[i];
+    const TextCell cell = entry.cells[i];
     const CellClip clip = text_cell_clip(cell.x, cell.width, entry.scroll, entry.width);
     if (clip.kind == CellClip::Beyond)
         return false;
@@ -67,24 +109,41 @@ bool paint_cell(const TextEntry& entry, std::size_t i, bool with_exposure)
     const RowClip rows = text_cell_rows(lh, entry.height);
     const bool cursor = entry.focused && static_cast<int>(i) == entry.cursor;
     const int column = entry.x + clip.column;
+    const TextStrip& strip = strip_of(entry, cell.code_point);
     draw_coverage(entry.canvas.pixels, entry.canvas.width, entry.canvas.height, column, entry.y,
-                  cell.strip.data(), cell.width, lh, clip.from, rows.from, cursor ? kCursorText : kTextColour,
+                  strip.coverage.data(), strip.width, lh, clip.from, rows.from, cursor ? kCursorText : kTextColour,
                   cursor ? kCursorColour : kFieldColour, clip.width, rows.rows);
     if (with_exposure)
         expose(entry, column, entry.y, clip.width, rows.rows);
     return true;
 }
 
-void fill_cells(TextEntry& entry, std::span<const std::int32_t> code_points)
+// Makes the cells of `text` (up to its first NUL) and the trailing space; returns the characters.
+int fill_cells(TextEntry& entry, std::string_view text)
 {
+    text = text.substr(0, text.find('\0'));
     entry.cells.clear();
-    entry.cells.reserve(static_cast<std::size_t>(entry.capacity));
-    for (const std::int32_t c : code_points)
-        entry.cells.push_back(render_cell(entry.font, static_cast<std::uint32_t>(c)));
-    entry.cells.push_back(render_cell(entry.font, 0x20));
+    // At most one cell per byte: reserved once, and pages never written cost no memory.
+    entry.cells.reserve(static_cast<std::size_t>(
+        std::max(entry.capacity, text_entry_capacity_for(static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX / 2))))));
+    std::vector<std::int32_t> chunk;
+    while (!text.empty()) {
+        std::size_t n = std::min(text.size(), kDecodeChunk);
+        // Cut before a byte that is not a continuation byte: no character is split, and the decoder
+        // decides nothing across such a byte.
+        while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u)
+            ++n;
+        utf8_to_codepoints(text.substr(0, n), chunk);
+        for (const std::int32_t c : chunk)
+            entry.cells.push_back(make_cell(entry, cell_code(c)));
+        text.remove_prefix(n);
+    }
+    const int characters = entry.count();
+    entry.cells.push_back(make_cell(entry, 0x20));
     text_cells_place(entry.cells, 0);
     entry.scroll = 0;
     entry.cursor = entry.count() - 1;
+    return characters;
 }
 
 // Deletes the cells [from, to) of the text (never the trailing space); the cursor goes to `from`.
@@ -116,7 +175,7 @@ void insert_at_cursor(TextEntry& entry, std::span<const std::int32_t> code_point
     std::vector<TextCell> added;
     added.reserve(code_points.size());
     for (const std::int32_t c : code_points)
-        added.push_back(render_cell(entry.font, static_cast<std::uint32_t>(c)));
+        added.push_back(make_cell(entry, cell_code(c)));
     entry.cells.insert(entry.cells.begin() + entry.cursor, std::make_move_iterator(added.begin()),
                        std::make_move_iterator(added.end()));
     entry.cursor += static_cast<int>(code_points.size());
@@ -144,14 +203,6 @@ int word_start(const TextEntry& entry)
     while (i > 0 && !is_space(entry.cells[static_cast<std::size_t>(i - 1)].code_point))
         --i;
     return i;
-}
-
-// The text's characters, each byte that is not UTF-8 kept as a byte cell; up to the first NUL.
-std::vector<std::int32_t> cells_of(std::string_view text)
-{
-    std::vector<std::int32_t> code_points;
-    utf8_to_codepoints(text.substr(0, text.find('\0')), code_points);
-    return code_points;
 }
 
 }  // namespace
@@ -216,9 +267,7 @@ TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, 
     entry->focused = focused ? 1 : 0;
     entry->canvas = std::move(canvas);
     entry->font = entry_font();
-    const std::vector<std::int32_t> code_points = cells_of(text);
-    entry->capacity = text_entry_capacity_for(static_cast<int>(code_points.size()));
-    fill_cells(*entry, code_points);
+    entry->capacity = text_entry_capacity_for(fill_cells(*entry, text));
     text_entry_redraw(*entry);
     return entry;
 }
@@ -243,21 +292,26 @@ void text_entry_destroy(TextEntry* entry)
 
 void text_entry_set_text(TextEntry& entry, std::string_view text)
 {
-    const std::vector<std::int32_t> code_points = cells_of(text);
-    const int n = static_cast<int>(code_points.size());
+    const int n = fill_cells(entry, text);
     if (entry.capacity < n + 1)
         entry.capacity = text_entry_capacity_for(n);
-    fill_cells(entry, code_points);
     text_entry_redraw(entry);
 }
 
 std::string text_entry_get_text(const TextEntry& entry)
 {
-    std::vector<std::int32_t> code_points;
-    code_points.reserve(entry.cells.size());
-    for (std::size_t i = 0; i + 1 < entry.cells.size(); ++i)
-        code_points.push_back(static_cast<std::int32_t>(entry.cells[i].code_point));
-    return codepoints_to_utf8(code_points);
+    // Encoded a piece at a time, so a long text is not held a third time as code points.
+    std::string text;
+    std::vector<std::int32_t> piece;
+    const std::size_t end = entry.cells.empty() ? 0 : entry.cells.size() - 1;
+    for (std::size_t i = 0; i < end;) {
+        const std::size_t stop = std::min(end, i + kDecodeChunk);
+        piece.clear();
+        for (; i < stop; ++i)
+            piece.push_back(decoded_of(entry.cells[i].code_point));
+        text += codepoints_to_utf8(piece);
+    }
+    return text;
 }
 
 void text_entry_set_focus(TextEntry& entry, int focused)
@@ -331,7 +385,7 @@ void text_entry_move_cursor(TextEntry& entry, int index)
         return;
     const int old = entry.cursor;
     entry.cursor = index;
-    const TextCell& cell = entry.cells[static_cast<std::size_t>(index)];
+    const TextCell cell = entry.cells[static_cast<std::size_t>(index)];
     if (cell.x + cell.width > entry.scroll + entry.width || cell.x < entry.scroll) {
         text_entry_redraw(entry);
         return;
@@ -342,7 +396,7 @@ void text_entry_move_cursor(TextEntry& entry, int index)
 
 void text_entry_redraw(TextEntry& entry)
 {
-    const TextCell& at = entry.cells[static_cast<std::size_t>(entry.cursor)];
+    const TextCell at = entry.cells[static_cast<std::size_t>(entry.cursor)];
     entry.scroll = text_entry_scroll_to(entry.scroll, at.x, at.width, entry.width);
     fill_rect(entry.canvas.pixels, entry.canvas.width, entry.canvas.height, entry.x, entry.y, entry.width,
               entry.height, kFieldColour);

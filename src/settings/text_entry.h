@@ -11,22 +11,31 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vestrik {
 
-// One character of the field and its rendered strip (width x the entry font's line height).
+// One character of the field: 8 bytes, so a field of millions of characters stays a small multiple of
+// its text. Its picture is the strip of its character (TextStrip), kept once per character per field.
 struct TextCell {
-    std::uint32_t code_point = 0x20;   // or a byte that is not UTF-8 (text_cell_is_byte)
-    std::vector<std::uint8_t> strip;
-    int width = 1;   // the glyph advance, at least 1
+    std::uint32_t code_point : 22 = 0x20;   // or a byte that is not UTF-8 (text_cell_is_byte)
+    std::int32_t width : 10 = 1;            // the glyph's width, at least 1 (and at most 511)
     int x = 0;       // left edge in text coordinates: the widths of all cells before it
+};
+static_assert(sizeof(TextCell) == 8);
+
+// The rendered picture of one character: width x the entry font's line height.
+struct TextStrip {
+    int width = 1;
+    std::vector<std::uint8_t> coverage;
 };
 
 // Where a field draws: pixels with the width as row stride, and the request that makes the server
@@ -49,6 +58,9 @@ struct TextEntry {
     int cursor = 0;                // index of the cell under the cursor
     TextEntryCanvas canvas;
     const Font* font = nullptr;
+    // Each character is rendered once per field, when a cell of it is first drawn or placed.
+    std::unordered_map<std::uint32_t, TextStrip> strips;
+    std::array<const TextStrip*, 128> ascii{};   // the strips of ASCII characters, found without hashing
 
     int count() const { return static_cast<int>(cells.size()); }
 };
@@ -60,10 +72,11 @@ struct TextEntryDeleter {
 };
 using TextEntryPtr = std::unique_ptr<TextEntry, TextEntryDeleter>;
 
-// A cell that stands for one undecodable byte (the mark of utf8.h).
+// A cell that stands for one undecodable byte b holds kTextCellByte | b (above every code point).
+constexpr std::uint32_t kTextCellByte = 0x200000;
 constexpr bool text_cell_is_byte(std::uint32_t code_point)
 {
-    return (code_point & 0x80000000u) != 0;
+    return (code_point & kTextCellByte) != 0;
 }
 
 // A field in the rectangle (x, y, width, height) of the surface shown by window; its pictures reach

@@ -9,6 +9,7 @@
 #include "gfx/embedded_font.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
+#include "gfx/utf8.h"
 
 
 #include <string>
@@ -128,14 +129,45 @@ TEST_F(TextEntryTest, CellsFollowTheText)
     for (const TextCell& c : e->cells) {
         EXPECT_EQ(c.x, x);
         EXPECT_GE(c.width, 1);
-        EXPECT_EQ(c.strip.size(), static_cast<std::size_t>(c.width) * e->font->line_height);
+        ASSERT_EQ(e->strips.count(c.code_point), 1u) << "each character rendered when placed";
+        EXPECT_EQ(e->strips.at(c.code_point).width, c.width);
+        EXPECT_EQ(e->strips.at(c.code_point).coverage.size(), static_cast<std::size_t>(c.width) * e->font->line_height);
         x += c.width;
     }
+    EXPECT_EQ(e->strips.size(), 6u) << "one strip per character: h é l o space €";
     EXPECT_EQ(text_entry_get_text(*e), "h\xC3\xA9llo \xE2\x82\xAC");
 }
 
 // A field holds the bytes it was given: a byte that is not UTF-8 is a cell of its own, drawn as the
 // replacement character, and comes back unchanged.
+// Long texts are decoded a piece at a time: whatever falls on a piece's edge (a character of several
+// bytes, a broken sequence, a run of stray continuation bytes) gives the cells that decoding the whole
+// text at once gives, and the same bytes back.
+TEST_F(TextEntryTest, LongTextsDecodeAsAWhole)
+{
+    const std::size_t edge = 64 * 1024;
+    struct Case { const char* what; std::string at_edge; };
+    const Case cases[] = {
+        {"two-byte character", "\xC3\xA9"},
+        {"four-byte character", "\xF0\x9F\x98\x80"},
+        {"broken sequence", "\xE2\x82x\xFF"},
+        {"stray continuation bytes", std::string(70 * 1024, '\x80')},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            const std::string text = std::string(edge - 2 + shift, 'a') + c.at_edge + "tail\xC3";
+            TextEntryPtr e = make(text);
+            std::vector<std::int32_t> whole;
+            utf8_to_codepoints(text, whole);
+            ASSERT_EQ(e->count(), static_cast<int>(whole.size()) + 1) << c.what << " " << shift;
+            for (std::size_t i = 0; i < whole.size(); ++i)
+                if (text_cell_is_byte(e->cells[i].code_point) != (whole[i] < 0))
+                    FAIL() << c.what << " " << shift << ": cell " << i;
+            EXPECT_TRUE(text_entry_get_text(*e) == text) << c.what << " " << shift;
+        }
+    }
+}
+
 TEST_F(TextEntryTest, UndecodableBytesAreKept)
 {
     TextEntryPtr e = make("a\xFF" "b\xC3");
@@ -143,7 +175,8 @@ TEST_F(TextEntryTest, UndecodableBytesAreKept)
     EXPECT_EQ(e->count(), 5);
     EXPECT_TRUE(text_cell_is_byte(e->cells[1].code_point));
     TextEntryPtr replacement = make("\xEF\xBF\xBD");
-    EXPECT_EQ(e->cells[1].strip, replacement->cells[0].strip);
+    EXPECT_EQ(e->strips.at(e->cells[1].code_point).coverage,
+              replacement->strips.at(replacement->cells[0].code_point).coverage);
     text_entry_set_text(*e, std::string_view("\xED\xA0\x80x\0y", 6));   // a surrogate, then text after a NUL
     EXPECT_EQ(text_entry_get_text(*e), "\xED\xA0\x80x");
     EXPECT_EQ(e->count(), 5);
