@@ -72,7 +72,9 @@ const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uin
             decoded = builtin_image(name);
         } else {
             Image image;
-            if (!read_png(std::string(name), image, kIconLimits))
+            if (const std::optional<std::string> failure = read_png(std::string(name), image, kIconLimits))
+                report_icon_failure(name, *failure);
+            else
                 decoded = std::move(image);
         }
         if (!decoded) {

@@ -192,16 +192,22 @@ std::optional<std::string> read_png(const std::string& path, Image& out, const P
     return std::nullopt;
 }
 
+void report_icon_failure(std::string_view name, const std::string& failure)
+{
+    // Said once per file: a menu names the same icon many times and is drawn again on every reload.
+    static std::unordered_set<std::string> reported;
+    if (!name.empty() && reported.emplace(name).second)
+        std::fprintf(stderr, "vestrik: icon: %s\n", failure.c_str());
+}
+
 std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h, IconErrors errors)
 {
     if (name.starts_with(':'))
         return builtin_image(name);
     Image image;
     if (const std::optional<std::string> failure = read_png(std::string(name), image, kIconLimits)) {
-        // Said once per file: a menu names the same icon many times and is drawn again on every reload.
-        static std::unordered_set<std::string> reported;
-        if (errors == IconErrors::report && !name.empty() && reported.emplace(name).second)
-            std::fprintf(stderr, "vestrik: icon: %s\n", failure->c_str());
+        if (errors == IconErrors::report)
+            report_icon_failure(name, *failure);
         return std::nullopt;
     }
     if (image.width > max_w || image.height > max_h) {

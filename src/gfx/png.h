@@ -35,6 +35,9 @@ std::optional<std::string> read_png(const std::string& path, Image& out, const P
 // kIconLimits, shrunk to fit max_w x max_h (never enlarged; kept as read when shrinking declines).
 // Nothing on any failure; with IconErrors::report the failure is said on stderr, once per file.
 enum class IconErrors { report, quiet };
+// Says on stderr that the icon file `name` could not be read (`failure`: read_png's reason), once per
+// file for the whole process.
+void report_icon_failure(std::string_view name, const std::string& failure);
 std::optional<Image> load_icon(std::string_view name, std::uint32_t max_w, std::uint32_t max_h,
                                IconErrors errors = IconErrors::report);
 

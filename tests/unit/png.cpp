@@ -268,12 +268,15 @@ TEST_F(PngTest, IconCacheDecodesEachFileOnce)
     const Image* first = icon_cache_get(big, 16, 16);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width, 16u);
+    ::testing::internal::CaptureStderr();
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(icon_cache_get(big, 16, 16), first);
         EXPECT_FALSE(icon_cache_get(missing, 16, 16));
         EXPECT_EQ(icon_cache_get(small, 16, 16)->width, 12u);
         EXPECT_TRUE(icon_cache_get(":folder.png", 16, 16)->is_builtin());
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vestrik: icon: can not open file " + missing + ": No such file or directory\n");
     EXPECT_EQ(icon_cache_stats().decodes - before, 4u);
 
     // Another size of a small file comes from the kept picture; a large one is read again.
