@@ -229,14 +229,18 @@ TEST_F(PngTest, IconFailuresAreSaidOncePerFile)
     const std::string missing = (dir / "said-once.png").string();
     const std::string text = write_bytes("said-once-text.png", "just some text");
     const std::string quiet = (dir / "quiet.png").string();
+    const std::string cached = (dir / "said-once-cached.png").string();
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(icon_cache_get(cached, 16, 16));
+        icon_cache_clear();  // a reloaded menu looks for the file again, and says nothing new
         EXPECT_FALSE(load_icon(missing, 16, 16));
         EXPECT_FALSE(load_icon(text, 16, 16));
         EXPECT_FALSE(load_icon(quiet, 16, 16, IconErrors::quiet));
         EXPECT_FALSE(load_icon("", 16, 16));
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vestrik: icon: can not open file " + cached + ": No such file or directory\n"
               "vestrik: icon: can not open file " + missing + ": No such file or directory\n"
               "vestrik: icon: file " + text + " is not a PNG file.\n");
 }
