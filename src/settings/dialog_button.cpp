@@ -24,8 +24,8 @@ const DialogButton* dialog_button_at(std::span<const DialogButton> table, int x,
     return nullptr;
 }
 
-int dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
-                        const XButtonEvent& event, DialogButton& pressed)
+bool dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
+                         const XButtonEvent& event, DialogButton& pressed)
 {
     // A button still held (button 1 down, then another press) shows released again before it is dropped.
     if (pressed.x != -1)
@@ -33,11 +33,11 @@ int dialog_button_press(::Window window, Surface& surface, std::span<const Dialo
     const DialogButton* hit = event.button == Button1 ? dialog_button_at(table, event.x, event.y) : nullptr;
     if (!hit) {
         pressed = kNoDialogButton;
-        return 0;
+        return false;
     }
     pressed = *hit;
     invert(window, surface, pressed);
-    return 1;
+    return true;
 }
 
 int dialog_button_release(::Window window, Surface& surface, const XButtonEvent& event, DialogButton& pressed)

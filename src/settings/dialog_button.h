@@ -40,10 +40,10 @@ constexpr std::array<DialogButton, N> dialog_buttons_moved(const std::array<Dial
 }
 
 // Button 1 on a button of the table: holds it in `pressed`, inverts it on the surface, clears that part
-// of the window (exposures on) and returns 1. Any other press drops the held button (pressed x = -1),
-// showing it released again, and returns 0.
-int dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
-                        const XButtonEvent& event, DialogButton& pressed);
+// of the window (exposures on) and returns true. Any other press drops the held button (pressed x = -1),
+// showing it released again, and returns false.
+bool dialog_button_press(::Window window, Surface& surface, std::span<const DialogButton> table,
+                         const XButtonEvent& event, DialogButton& pressed);
 
 // Button 1 released while a button is held: inverts it back and returns its code, wherever the pointer
 // is now, and drops it. Otherwise -1.

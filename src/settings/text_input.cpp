@@ -105,8 +105,8 @@ TextInputPtr text_input_create(::Window window)
     return input;
 }
 
-int text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
-                      std::span<const std::int32_t>& text)
+bool text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
+                       std::span<const std::int32_t>& text)
 {
     keysym = 0;
     text = {};
@@ -125,13 +125,13 @@ int text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
             if (const std::int32_t c = keysym_to_codepoint(local); c != 0)
                 single(input, c);
         text = input.code_points;
-        return 1;
+        return true;
     }
 
     if (XFilterEvent(event, input.window))
-        return 1;
+        return true;
     if (event->type != KeyPress)
-        return 0;
+        return false;
     Status status = 0;
     int n = 0;
     for (;;) {
@@ -149,7 +149,7 @@ int text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
     if (const std::int32_t c = keysym_to_codepoint(local); c != 0)
         single(input, c);
     text = input.code_points;
-    return 1;
+    return true;
 }
 
 void text_input_destroy(TextInput* input)

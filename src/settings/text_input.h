@@ -35,10 +35,10 @@ using TextInputPtr = std::unique_ptr<TextInput, TextInputDeleter>;
 TextInputPtr text_input_create(::Window window);
 
 // Turns one event of the input's window into a keysym (0 when none) and text (empty when none); the
-// text lives in the input until its next lookup. Returns 0 when the event is not a key press in mode
-// context (the caller ignores it), else 1. Bytes that are not valid UTF-8 never reach the text.
-int text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
-                      std::span<const std::int32_t>& text);
+// text lives in the input until its next lookup. False when the event is not a key press in mode
+// context (the caller ignores it). Bytes that are not valid UTF-8 never reach the text.
+bool text_input_lookup(TextInput& input, XEvent* event, unsigned long& keysym,
+                       std::span<const std::int32_t>& text);
 
 // The one character a keysym stands for, 0 for none: Latin-1 keysyms, Unicode keysyms (0x01000000 +
 // code point) and the legacy keysyms of the generated table.

@@ -33,7 +33,7 @@ protected:
     }
 
     struct Lookup {
-        int result;
+        bool result;
         unsigned long keysym;
         std::vector<std::int32_t> text;
     };
@@ -77,7 +77,7 @@ TEST_F(TextInputPlain, FallsBackToThePlainLookup)
         ASSERT_TRUE(panel_keymap_until(key.code(), c.keysym)) << std::hex << c.keysym;
         for (const int type : {KeyPress, KeyRelease}) {   // the plain lookup serves both
             const Lookup got = lookup(*input, fake_key_event(w, key.code(), type));
-            EXPECT_EQ(got.result, 1);
+            EXPECT_TRUE(got.result);
             EXPECT_EQ(got.keysym, c.keysym) << c.locale << " " << std::hex << c.keysym;
             EXPECT_EQ(got.text, c.text) << c.locale << " " << std::hex << c.keysym;
         }
