@@ -155,8 +155,8 @@ int main(int argc, char** argv)
     intern_atoms_finish();
 
     // Without an application menu the panel offers the installed applications, imported as a scan would,
-    // in memory: the menu file is written only by the settings window's Done.
-    app_menu_set_fallback([] {
+    // in memory: the menu file is written only by the settings window's Done, which shows them too.
+    constexpr auto installed_applications = [] {
         PanelConfig dirs;
         dirs.menu_shortcut_path = g_config.menu_shortcut_path;
         dirs.menu_icon_path = g_config.menu_icon_path;
@@ -165,7 +165,9 @@ int main(int argc, char** argv)
         MenuList trash;
         import_desktop_entries(dirs.menu_shortcut_path, dirs.menu_icon_path, *root, trash);
         return root;
-    });
+    };
+    app_menu_set_fallback(installed_applications);
+    settings_window_set_first_menu(installed_applications);
 
     // 13. Panel.
     root_events_install();

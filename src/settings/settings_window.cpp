@@ -82,6 +82,7 @@ bool refused(const SettingsWindow& sw, const Pane& pane, SettingsRefuse refuse)
 // ---- the one window ----
 
 std::unique_ptr<SettingsWindow> g_window;
+SettingsFirstMenu g_first_menu = nullptr;
 
 // Frees the window with everything it holds, then gives the memory back: the icons its rows showed
 // (the cache refills from the files on the next use) and the heap's free pages, so a closed editor
@@ -490,7 +491,16 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     sw->menu_path = menu_path;
     sw->on_done = on_done;
     sw->on_done_data = on_done_data;
-    if (sw->menu_root->empty()) sw->menu_root->entries.push_back(default_entry());
+    if (sw->menu_root->empty()) {
+        // A first start (no menu file yet): what the panel's menu offers, so that Done keeps it. A damaged
+        // file is not a first start: it is kept beside the new one instead.
+        if (g_first_menu && !menu.damaged && (!sw->trash || sw->trash->empty()))
+            if (std::unique_ptr<MenuList> offered = g_first_menu(); offered && !offered->empty()) {
+                sw->menu_root = std::move(offered);
+                menu_entry_add(*sw->menu_root, std::string(), std::string(), false).kind = MenuKind::separator;
+            }
+        sw->menu_root->entries.push_back(default_entry());
+    }
 
     for (std::size_t i = 0; i < 2; ++i) {
         ListPaneRows& rows = sw->pane_rows[i];
@@ -520,6 +530,11 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     XMapWindow(dpy, sw->window);
     g_window = std::move(owned);
     return sw;
+}
+
+void settings_window_set_first_menu(SettingsFirstMenu first_menu)
+{
+    g_first_menu = first_menu;
 }
 
 SettingsWindow* settings_window_current()

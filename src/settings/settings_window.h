@@ -193,6 +193,11 @@ struct SettingsWindow : MenuTrees {
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
                                      PanelConfig& config, SettingsDone on_done, void* on_done_data);
 
+// What a window opened over an empty or missing menu file shows instead of only "Vestrik Settings":
+// the applications the panel's menu offers on a first start, so that Done keeps them. Null: nothing.
+using SettingsFirstMenu = std::unique_ptr<MenuList> (*)();
+void settings_window_set_first_menu(SettingsFirstMenu first_menu);
+
 // The open settings window, or null.
 SettingsWindow* settings_window_current();
 

@@ -172,6 +172,31 @@ TEST_F(SettingsWindowTest, OpensManagedWithDefaultEntryAndDoneWritesIt)
     EXPECT_EQ(read_file(path("rightbox")), "E");
 }
 
+// On a first start the window shows what the panel's menu offers (the installed applications), and Done
+// keeps it; a menu file with entries, or a damaged one, is shown as it is.
+TEST_F(SettingsWindowTest, FirstStartShowsTheOfferedApplicationsAndDoneKeepsThem)
+{
+    settings_window_set_first_menu([] {
+        std::unique_ptr<MenuList> offered = menu_list_new();
+        menu_entry_add(*offered, std::string("Editor"), std::nullopt, false).command = "editor";
+        return offered;
+    });
+    SettingsWindow* sw = open();
+    EXPECT_EQ(rows(sw, 0), "Editor - Vestrik Settings");
+    settings_window_action(*sw, kDone);
+    EXPECT_EQ(names(*menu_file_read(path("appmenu"))), "Editor - Vestrik Settings");
+
+    // Not a first start any more: what the file holds.
+    sw = open();
+    EXPECT_EQ(rows(sw, 0), "Editor - Vestrik Settings");
+    close_by_wm(sw->window);
+    std::ofstream(path("appmenu"), std::ios::binary) << "damaged";
+    sw = open();
+    EXPECT_EQ(rows(sw, 0), "Vestrik Settings");
+    close_by_wm(sw->window);
+    settings_window_set_first_menu(nullptr);
+}
+
 TEST_F(SettingsWindowTest, PictureShowsEveryButtonFrameAndTheOutlines)
 {
     EXPECT_FALSE(write_dialog_picture_png(settings_picture(), "settings").empty());
