@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,6 +134,17 @@ void chooser_done(void* user_data, const std::optional<std::string>& path)
     editor->chooser.reset();
 }
 
+// Where the icon chooser starts: the folder of the icon the field names, when that folder exists (the
+// user is most likely to pick a neighbour), else the system's icons.
+std::string icon_chooser_start(const TextEntry& field)
+{
+    const std::filesystem::path icon(text_entry_get_text(field));
+    std::error_code error;
+    if (icon.is_absolute() && icon.has_parent_path() && std::filesystem::is_directory(icon.parent_path(), error))
+        return icon.parent_path().string();
+    return "/usr/share/icons";
+}
+
 void open_chooser(EntryEditor& editor, ChooserFor what)
 {
     if (editor.chooser) return;
@@ -142,7 +154,7 @@ void open_chooser(EntryEditor& editor, ChooserFor what)
                                            "/usr/bin", chooser_done, &editor);
     else
         editor.chooser = icon_chooser_open(editor.window, kChooserX, kChooserY, kChooserWidth, kChooserHeight,
-                                           "/usr/share/icons", chooser_done, &editor);
+                                           icon_chooser_start(*editor.fields[1]), chooser_done, &editor);
 }
 
 int on_press(void* user_data, XEvent* event)

@@ -179,6 +179,38 @@ TEST_F(DialogTest, EditorBrowseFillsAFieldWithoutApplying)
     close_by_wm(sw->window);
 }
 
+// The icon chooser starts in the folder of the icon the field names; a file whose name is not UTF-8,
+// chosen there, reaches the entry and the menu file byte for byte.
+TEST_F(DialogTest, IconChosenByAFileNameThatIsNotUtf8IsKeptByteForByte)
+{
+    const fs::path icons = dir.path() / "icons";
+    fs::create_directories(icons);
+    const std::string chosen = (icons / "ic\xe9\xff.png").string();
+    std::ofstream(chosen) << "not really a picture";
+    SettingsWindow* sw = open();
+    MenuEntry& entry = *sw->menu_root->entries[0];
+    entry.icon = (icons / "gone.png").string();
+    const ::Window editor = open_entry_editor(*sw, entry);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), editor); }));
+    click(kEntryEditorButtons[2]);  // Browse for the icon
+    ASSERT_EQ(choosers_over(editor), 1u);
+
+    // The chooser (at 50, 50 of the editor) lists "<UP>" and the one PNG file of the folder.
+    constexpr int kChooserX = 50, kChooserY = 50, kRowY = 37, kPitch = 25;
+    click(kChooserX + 40, kChooserY + kRowY + kPitch + 10);
+    const DialogButton ok = icon_chooser_layout(550, 420).buttons[0];
+    click(kChooserX + ok.x + ok.width / 2, kChooserY + ok.y + ok.height / 2);
+    ASSERT_TRUE(pump_panel_events_until([&] { return choosers_over(editor) == 0; }));
+    click(kEntryEditorButtons[0]);  // OK
+    ASSERT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), editor); }));
+    EXPECT_EQ(entry.icon, chosen);
+
+    settings_window_action(*sw, kDone);
+    const auto menu = menu_file_read(path("appmenu"));
+    ASSERT_EQ(menu->size(), 1u);
+    EXPECT_EQ(menu->entries[0]->icon, chosen);
+}
+
 // While a chooser covers the editor, keys go to the chooser (Escape cancels it) and never to the field
 // behind it; Shift+Tab goes back a field; Control with a letter inserts nothing.
 TEST_F(DialogTest, ChooserShieldsTheFieldAndShiftTabGoesBack)
