@@ -18,6 +18,7 @@
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/root_events.h"
+#include "panel/tooltip.h"
 #include "panel/tray.h"
 #include "settings/desktop_import.h"
 #include "settings/settings_window.h"
@@ -174,11 +175,15 @@ int main(int argc, char** argv)
     panel_build(paths.app_menu_file, config);
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
-    event_loop_set_hooks({.tick = clock_tick, .drained = [] {
-                              panel_follow_screen();
-                              tray_redraw_dirty();
-                              root_events_redraw_dirty();
-                          }});
+    // A pending tooltip is the only timed work besides the clock.
+    event_loop_set_hooks({.tick = clock_tick,
+                          .drained =
+                              [] {
+                                  panel_follow_screen();
+                                  tray_redraw_dirty();
+                                  root_events_redraw_dirty();
+                              },
+                          .timers = tooltip_timers});
     run_event_loop();
 
     // 15. Shutdown: the status icons go back to the root window, to dock into the next tray; then the

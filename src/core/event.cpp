@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,13 +65,13 @@ void take_signals()
     }
 }
 
-// Waits until the connection is readable or a signal came (whose callbacks then run). False when the
-// wait itself fails.
-bool wait_for_input(int fd)
+// Waits until the connection is readable, a signal came (whose callbacks then run) or timeout_ms
+// passed (-1: no limit). False when the wait itself fails.
+bool wait_for_input(int fd, int timeout_ms)
 {
     pollfd fds[2] = {{fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
     for (;;) {
-        const int ready = ::poll(fds, 2, -1);
+        const int ready = ::poll(fds, 2, timeout_ms);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -98,6 +99,12 @@ void append_entry(const EventHandler& entry)
         g_table.reserve(count == 0 ? 20 : count + count / 2);
     }
     g_table.push_back(entry);
+}
+
+// The parts' timed work that is due; the milliseconds until the next, or -1.
+int run_timers()
+{
+    return g_hooks.timers ? g_hooks.timers() : -1;
 }
 
 // Blocks for the next event and dispatches it.
@@ -145,12 +152,13 @@ LoopExit run_plain(::Display* dpy)
             // The queue is empty: draw once for the whole batch before waiting.
             if (run_drained(dpy) || g_stop_requested)
                 continue;
+            const int due = run_timers();
             XFlush(dpy);
-            if (XQLength(dpy) > 0)
+            if (XQLength(dpy) > 0 || g_stop_requested)
                 continue;
             // What arrives is read by XPending above: the descriptor may carry nothing but an X error,
             // and a blocking read of an event would then keep a signal waiting.
-            if (!wait_for_input(ConnectionNumber(dpy)))
+            if (!wait_for_input(ConnectionNumber(dpy), due))
                 return LoopExit::ended;
             continue;
         }
@@ -178,15 +186,24 @@ LoopExit run_timed(::Display* dpy)
                 return LoopExit::stopped;
             if (!g_timed)
                 return LoopExit::mode_changed;
-            // 3. Drawing requests reach the server before we sleep. The flush also reads what has
-            // arrived; events it queued would not wake the wait, so they are dispatched first.
+            // 3. Timed work that is due, then drawing requests reach the server before we sleep. The
+            // flush also reads what has arrived; events it queued would not wake the wait, so they are
+            // dispatched first.
+            const int due = run_timers();
             XFlush(dpy);
-            if (XQLength(dpy) > 0)
+            if (XQLength(dpy) > 0 || g_stop_requested)
                 continue;
             // 4. The limit is spent: start over with a new one.
             if (limit.tv_sec == 0)
                 break;
-            // 5. Wait; Linux select leaves the remaining time in limit, which makes the countdown.
+            // 5. Wait, no longer than until the next timed work; Linux select leaves the remaining time
+            // in the timeval, which makes the countdown. A wait ended by that work's time starts a fresh
+            // limit after it: a clock that asks to wake on the minute wakes once a minute, not twice.
+            timeval wait = limit;
+            const timeval until_due{due / 1000, static_cast<suseconds_t>(due % 1000) * 1000};
+            const bool wait_for_due = due >= 0 && timercmp(&until_due, &limit, <);
+            if (wait_for_due)
+                wait = until_due;
             fd_set readable, exceptional;
             FD_ZERO(&readable);
             FD_ZERO(&exceptional);
@@ -195,7 +212,16 @@ LoopExit run_timed(::Display* dpy)
             const int signal_fd = g_signal_pipe[0];
             if (signal_fd >= 0)
                 FD_SET(signal_fd, &readable);
-            const int ready = ::select(std::max(fd, signal_fd) + 1, &readable, nullptr, &exceptional, &limit);
+            const int ready = ::select(std::max(fd, signal_fd) + 1, &readable, nullptr, &exceptional, &wait);
+            if (!wait_for_due) {
+                limit = wait;
+            } else if (ready == 0) {
+                limit = {0, 0};
+            } else {
+                timeval waited{};
+                timersub(&until_due, &wait, &waited);
+                timersub(&limit, &waited, &limit);
+            }
             // 6. Interrupted: retry shortly with a fresh limit; any other failure ends the loop.
             if (ready < 0) {
                 if (errno != EINTR)

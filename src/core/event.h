@@ -34,9 +34,13 @@ void release_saved_handler(SavedHandler saved);
 // Hooks of the loop, installed at start-up. tick: the clock, after every wake-up of the timed mode.
 // drained: called in both modes whenever every queued event has been dispatched, before the loop
 // blocks or waits; the panel parts draw there what the events of the batch changed, once.
+// timers: runs whatever timed work of the parts is due and returns the milliseconds until the next is,
+// or -1 when none is pending; asked in both modes before every wait, which it then bounds, so a part
+// with nothing pending costs no wake-up.
 struct LoopHooks {
     void (*tick)() = nullptr;
     void (*drained)() = nullptr;
+    int (*timers)() = nullptr;
 };
 void event_loop_set_hooks(LoopHooks hooks);
 // true selects the timed mode (clock on); read again on every pass.

@@ -8,6 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/png.h"
 #include "panel/layout.h"
+#include "panel/tooltip.h"
 #include "menu/menu_file.h"
 
 #include <array>
@@ -21,6 +22,7 @@ struct LauncherBox {
     SurfacePtr surface;
     ::Window window = 0;
     std::vector<std::string> commands;
+    std::vector<std::string> names;   // the entries' names, for their tooltips
     std::vector<int> button_x;
     std::vector<int> button_width;
     PanelSlot* slot = nullptr;
@@ -54,9 +56,31 @@ int on_expose(void* user_data, XEvent* event)
 int on_press(void* user_data, XEvent* event)
 {
     const auto* box = static_cast<const LauncherBox*>(user_data);
+    tooltip_press(box->window);
     const int k = row_item_at(box->button_x, box->button_width, event->xbutton.x);
     if (k >= 0)
         run_command(box->commands[k].c_str());
+    return 0;
+}
+
+// The pointer on a button shows its entry's name after a rest.
+int on_motion(void* user_data, XEvent* event)
+{
+    const auto* box = static_cast<const LauncherBox*>(user_data);
+    const bool crossing = event->type == EnterNotify;
+    const int x = crossing ? event->xcrossing.x : event->xmotion.x;
+    const int k = row_item_at(box->button_x, box->button_width, x);
+    if (k >= 0)
+        tooltip_hover(box->window, k, box->names[static_cast<std::size_t>(k)],
+                      crossing ? event->xcrossing.x_root : event->xmotion.x_root);
+    else
+        tooltip_leave(box->window);
+    return 0;
+}
+
+int on_leave(void* user_data, XEvent*)
+{
+    tooltip_leave(static_cast<const LauncherBox*>(user_data)->window);
     return 0;
 }
 
@@ -70,12 +94,17 @@ void launcher_box_clear(int index)
     if (box->window) {
         handler_remove(box->window, Expose);
         handler_remove(box->window, ButtonPress);
+        handler_remove(box->window, MotionNotify);
+        handler_remove(box->window, EnterNotify);
+        handler_remove(box->window, LeaveNotify);
+        tooltip_leave(box->window);
         XDestroyWindow(display_state().display, box->window);
         if (box->slot)
             box->slot->window = 0;
         box->window = 0;
     }
     box->commands.clear();
+    box->names.clear();
     box->button_x.clear();
     box->button_width.clear();
     box->surface.reset();
@@ -103,6 +132,7 @@ void launcher_box_build(int index, const std::optional<std::string>& path)
             icon = Image{};   // a zero-width button; only without the built-in images
         icons.push_back(std::move(*icon));
         box->commands.push_back(entry->command.value_or(""));
+        box->names.push_back(entry->name.value_or(""));
     }
     if (box->commands.empty())
         return;
@@ -124,13 +154,19 @@ void launcher_box_build(int index, const std::optional<std::string>& path)
                    w, h, 0, 0, w, h, g_settings.bg);
     }
 
-    box->window = create_child_window(g_settings.parent, 0, 0, width, height, ExposureMask | ButtonPressMask, 0);
+    box->window = create_child_window(g_settings.parent, 0, 0, width, height,
+                                      ExposureMask | ButtonPressMask | PointerMotionMask | EnterWindowMask |
+                                          LeaveWindowMask,
+                                      0);
     if (box->slot) {
         box->slot->window = box->window;
         box->slot->width = row.width;
     }
     handler_install(box->window, Expose, box, on_expose);
     handler_install(box->window, ButtonPress, box, on_press);
+    handler_install(box->window, MotionNotify, box, on_motion);
+    handler_install(box->window, EnterNotify, box, on_motion);
+    handler_install(box->window, LeaveNotify, box, on_leave);
 }
 
 void launcher_box_setup(::Window parent, int height, int index, const std::optional<std::string>& path,

@@ -9,6 +9,7 @@
 #include "panel/app_menu.h"
 #include "panel/layout.h"
 #include "panel/popup_menu.h"
+#include "panel/tooltip.h"
 
 namespace vestrik {
 
@@ -35,8 +36,23 @@ int on_menu_destroyed(void*, XEvent* event)
     return 0;
 }
 
+// What the button opens, named after a rest on it.
+int on_motion(void*, XEvent* event)
+{
+    tooltip_hover(g_window, 0, "Applications",
+                  event->type == EnterNotify ? event->xcrossing.x_root : event->xmotion.x_root);
+    return 0;
+}
+
+int on_leave(void*, XEvent*)
+{
+    tooltip_leave(g_window);
+    return 0;
+}
+
 int on_press(void*, XEvent*)
 {
+    tooltip_press(g_window);
     // The menu is read and drawn when it is first wanted.
     PopupMenu* menu = app_menu_build();
     if (!menu || menu->window)
@@ -65,9 +81,15 @@ void menu_button_build(::Window parent, int panel_y, int panel_height, PanelSlot
         draw_image(s.pixels, s.width, s.height, 0, centred_top(panel_height, ih), image->pixels(), iw, ih, 0, 0, iw,
                    ih, bg);
 
-    g_window = create_child_window(parent, 0, 0, width, height, ExposureMask | ButtonPressMask, 0);
+    g_window = create_child_window(parent, 0, 0, width, height,
+                                   ExposureMask | ButtonPressMask | PointerMotionMask | EnterWindowMask |
+                                       LeaveWindowMask,
+                                   0);
     handler_install(g_window, Expose, nullptr, on_expose);
     handler_install(g_window, ButtonPress, nullptr, on_press);
+    handler_install(g_window, MotionNotify, nullptr, on_motion);
+    handler_install(g_window, EnterNotify, nullptr, on_motion);
+    handler_install(g_window, LeaveNotify, nullptr, on_leave);
     slot->window = g_window;
     slot->width = iw;
 }

@@ -15,6 +15,7 @@
 #include "panel/pager.h"
 #include "panel/root_properties.h"
 #include "panel/taskbar.h"
+#include "panel/tooltip.h"
 #include "panel/tray.h"
 
 #include <X11/Xatom.h>
@@ -125,6 +126,7 @@ void tell_parts_the_place(const PanelGeometry& g)
     const DockPlacement placement{g, g_panel.edge, g_panel.monitor};
     menu_button_set_placement(placement);
     taskbar_set_placement(placement);
+    tooltip_set_placement(placement);
     // The pager pictures the screen less the panel's strip.
     const int work_top = g_panel.edge == PanelEdge::kTop ? g.height : 0;
     pager_set_work_area(work_top, display_state().screen_height - g.height);
@@ -176,6 +178,7 @@ void remove_dock()
     // Icons embedded in the tray would go with its window: they go back to the root first, and dock
     // again into the tray of a rebuilt dock.
     tray_release();
+    tooltip_reset();
     ::Display* dpy = display_state().display;
     XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut_partial);
     XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut);

@@ -12,6 +12,7 @@
 #include "panel/popup_menu.h"
 #include "panel/root_properties.h"
 #include "panel/taskbar_layout.h"
+#include "panel/tooltip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +47,7 @@ struct Taskbar {
     ::Window active_window = 0;
     int pressed_index = -1;
     int pressed_button = -1;
+    int pointer_x = -1;   // where the pointer last moved in the taskbar, for its tooltip
     ::Window pressed_window = 0;
     PopupMenuPtr window_menu;
     long window_menu_desktop = -1;
@@ -105,6 +107,11 @@ bool wants_attention(const TaskbarButton& button)
     return true;
 }
 
+std::string_view title_of(ClientWindow* client)
+{
+    return client_title(client) && client->title ? std::string_view(*client->title) : "Window";
+}
+
 void draw_button(const TaskbarButton& button)
 {
     Surface& s = *g_bar.surface;
@@ -129,9 +136,7 @@ void draw_button(const TaskbarButton& button)
                    p.icon_src_x, p.icon_src_y, p.icon_w, p.icon_h, bg);
 
     if (g_bar.font && p.text_w > 0) {
-        const std::string_view title =
-            client_title(client) && client->title ? std::string_view(*client->title) : "Window";
-        render_title(title, p.text_w);
+        render_title(title_of(client), p.text_w);
         const int w = std::min(static_cast<int>(g_bar.text.width), p.text_w);
         const int h = std::min(g_bar.text.height, g_bar.height - p.text_y);
         if (w > 0 && h > 0)
@@ -147,6 +152,35 @@ const TaskbarButton* button_of(::Window window)
         if (b.window == window)
             return &b;
     return nullptr;
+}
+
+const TaskbarButton* button_at(int x)
+{
+    for (const TaskbarButton& b : g_bar.buttons)
+        if (b.x <= x && x < b.x + b.width)
+            return &b;
+    return nullptr;
+}
+
+// The pointer on a button shows its window's whole title after a rest; between buttons nothing.
+int on_motion(void*, XEvent* event)
+{
+    const bool crossing = event->type == EnterNotify;
+    const int x = crossing ? event->xcrossing.x : event->xmotion.x;
+    const int root_x = crossing ? event->xcrossing.x_root : event->xmotion.x_root;
+    g_bar.pointer_x = x;
+    if (const TaskbarButton* b = button_at(x))
+        tooltip_hover(g_bar.window, static_cast<long>(b->window), title_of(b->client), root_x);
+    else
+        tooltip_leave(g_bar.window);
+    return 0;
+}
+
+int on_leave(void*, XEvent*)
+{
+    g_bar.pointer_x = -1;
+    tooltip_leave(g_bar.window);
+    return 0;
 }
 
 void draw_frame(const TaskbarButton& b, std::uint32_t colour)
@@ -304,6 +338,7 @@ int on_press(void*, XEvent* event)
         activate_neighbour(e.button == Button5);
         return 0;
     }
+    tooltip_press(g_bar.window);
     if (e.button != Button1 && e.button != Button3)
         return 0;
     g_bar.pressed_index = -1;
@@ -407,7 +442,9 @@ void taskbar_build(::Window parent, int width, int height, int panel_x, int pane
     new_surface(width, height);
     g_bar.window = create_child_window(parent, 0, 0, static_cast<unsigned>(std::max(1, width)),
                                        static_cast<unsigned>(std::max(1, height)),
-                                       ExposureMask | ButtonPressMask | ButtonReleaseMask, 0);
+                                       ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                           EnterWindowMask | LeaveWindowMask,
+                                       0);
     g_bar.slot = slot;
     if (slot)
         slot->window = g_bar.window;
@@ -423,6 +460,9 @@ void taskbar_build(::Window parent, int width, int height, int panel_x, int pane
     handler_install(g_bar.window, Expose, nullptr, on_expose);
     handler_install(g_bar.window, ButtonPress, nullptr, on_press);
     handler_install(g_bar.window, ButtonRelease, nullptr, on_release);
+    handler_install(g_bar.window, MotionNotify, nullptr, on_motion);
+    handler_install(g_bar.window, EnterNotify, nullptr, on_motion);
+    handler_install(g_bar.window, LeaveNotify, nullptr, on_leave);
     taskbar_draw();
 }
 
@@ -437,6 +477,12 @@ void taskbar_draw()
     const bool pressed = g_bar.pressed_index >= 0;
     g_bar.pressed_index = -1;
     collect_buttons();
+    // A tooltip stays only while its window's button is still the one under the pointer.
+    if (const long item = tooltip_item(g_bar.window); item >= 0) {
+        const TaskbarButton* b = button_at(g_bar.pointer_x);
+        if (!b || static_cast<long>(b->window) != item)
+            tooltip_forget(g_bar.window, item);
+    }
     g_bar.active_window = root_active_window();
     if (!g_bar.buttons.empty()) {
         const TaskbarButton& last = g_bar.buttons.back();

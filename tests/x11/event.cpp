@@ -1,6 +1,8 @@
 // The dispatch table and both loop modes with real events from the server.
 #include "support/harness.h"
 
+#include <chrono>
+
 #include "core/display.h"
 #include "core/event.h"
 #include "core/log.h"
@@ -175,6 +177,38 @@ TEST_F(EventLoop, TimedModeTicksOnTimeoutsAndEvents)
     }});
     run_event_loop();
     EXPECT_EQ(order, (std::vector<std::string>{"tick", "event", "tick"}));
+}
+
+// Timed work wakes the loop in both modes with no event at all, when it asked to, even while the timed
+// mode's own limit is far off; once nothing is pending the loop asks no more of it than before a wait.
+TEST_F(EventLoop, TimersWakeTheLoopInBothModes)
+{
+    using std::chrono::steady_clock;
+    for (bool timed : {false, true}) {
+        static steady_clock::time_point due;
+        static int fired, ticks;
+        fired = ticks = 0;
+        due = steady_clock::now() + std::chrono::milliseconds(50);
+        event_loop_set_wait_limit_for_testing(60);
+        event_loop_set_timed(timed);
+        event_loop_set_hooks({.tick = [] { ++ticks; },
+                              .timers = [] {
+                                  const auto left =
+                                      std::chrono::ceil<std::chrono::milliseconds>(due - steady_clock::now()).count();
+                                  if (left > 0)
+                                      return static_cast<int>(left);
+                                  ++fired;
+                                  event_loop_request_stop_for_testing();
+                                  return -1;
+                              }});
+        run_event_loop();
+        EXPECT_EQ(fired, 1) << (timed ? "timed" : "plain");
+        EXPECT_GE(steady_clock::now(), due);
+        EXPECT_EQ(ticks, timed ? 1 : 0) << "the timed mode ticks after each wake-up";
+    }
+    event_loop_set_timed(false);
+    event_loop_set_hooks({});
+    event_loop_set_wait_limit_for_testing(0);
 }
 
 // Events already queued are all dispatched before the drained hook runs, once, in both modes: the

@@ -1,0 +1,47 @@
+// Tooltips: the full name of what the pointer rests on in the dock (a window's title, a launcher entry,
+// the date behind the clock), shown after a short rest in a small override-redirect window beside the
+// dock, inside its monitor. It never takes the focus, and goes when the pointer leaves the item, presses
+// a button, or the item goes away. Only a pending tooltip keeps a timer: an idle panel never wakes for it.
+#pragma once
+
+#include "core/rect.h"
+#include "panel/layout.h"
+
+#include <X11/Xlib.h>
+
+#include <string_view>
+
+namespace vestrik {
+
+inline constexpr int kTooltipDelayMs = 500;
+// Room between the dock and the tooltip, and around the text inside it.
+inline constexpr int kTooltipGap = 4;
+inline constexpr int kTooltipPad = 4;
+
+// Where the dock is: the tooltip shows beside it, inside its monitor.
+void tooltip_set_placement(const DockPlacement& dock);
+
+// The pointer is on item `key` of the part window `part`, named `text`, at root x `root_x`. Another item
+// than the last one hides a shown tooltip and starts the rest anew; the same one changes nothing. An
+// empty text shows nothing.
+void tooltip_hover(::Window part, long key, std::string_view text, int root_x);
+// The pointer left the part, or pressed in it: the tooltip goes, and comes back only once the pointer
+// rests on another item.
+void tooltip_leave(::Window part);
+void tooltip_press(::Window part);
+// The item under the tooltip of `part` is gone or is no longer `key`: its tooltip goes.
+void tooltip_forget(::Window part, long key);
+// The item of `part` the pointer rests on, or -1.
+long tooltip_item(::Window part);
+// Hides everything and forgets the item (the dock is rebuilt).
+void tooltip_reset();
+
+// For the main loop's timers: shows a tooltip whose rest is over; the milliseconds until the pending
+// one is due, or -1 when none is pending.
+int tooltip_timers();
+
+// The tooltip's window rectangle (outer size width x height) for a pointer at root x: centred on the
+// pointer, beside the dock (above one at the bottom, below one at the top), moved inside the monitor.
+Rect tooltip_place(int width, int height, int pointer_x, const DockPlacement& dock);
+
+}  // namespace vestrik

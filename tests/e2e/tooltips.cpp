@@ -1,0 +1,149 @@
+// Tooltips under a real window manager: resting the pointer on a taskbar button shows its window's whole
+// title, on a launcher button its entry's name, on the menu button what it opens; beside the dock, inside
+// the screen, never focused; gone when the pointer leaves, presses, or the window closes.
+#include "support/harness.h"
+#include "support/panel_run.h"
+
+#include <X11/Xutil.h>
+
+namespace vestrik::test {
+namespace {
+
+constexpr int kScreenW = 1024;
+constexpr int kScreenH = 768;
+
+// The tooltip windows on the screen: viewable children of the root of class "Vestrik", instance "tooltip".
+std::vector<::Window> tooltips(::Display* dpy)
+{
+    std::vector<::Window> found;
+    for (::Window w : child_windows(dpy, DefaultRootWindow(dpy))) {
+        XClassHint hint{};
+        if (!XGetClassHint(dpy, w, &hint))
+            continue;
+        const bool ours = std::string(hint.res_name) == "tooltip" && std::string(hint.res_class) == "Vestrik";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (ours && window_viewable(dpy, w))
+            found.push_back(w);
+    }
+    return found;
+}
+
+class Tooltips : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<XServer>(
+            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<XServer> server;
+    ::Display* dpy() const { return server->display(); }
+
+    void SetUp() override
+    {
+        pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
+        panel = std::make_unique<PanelRun>(
+            *server, PanelFiles{.config = "height 32 clock_on 0\n",
+                                .leftbox = {{menu_command("Files and folders", "true")}}});
+        dock = window_rect(dpy(), panel->dock()).value_or(Rect{});
+        parts = children_by_x(dpy(), panel->dock());
+        ASSERT_GE(parts.size(), 3u);   // menu button, launcher box, taskbar, ...
+    }
+    void TearDown() override { pointer_move(dpy(), kScreenW / 2, kScreenH / 3); }
+
+    Rect part(std::size_t index) { return window_rect(dpy(), parts[index]).value_or(Rect{}); }
+
+    // Rests the pointer at (x, y) and returns the tooltip that shows, or 0.
+    ::Window rest_at(int x, int y)
+    {
+        pointer_move(dpy(), x, y);
+        std::vector<::Window> shown;
+        if (!wait_until([&] { return (shown = tooltips(dpy())).size() == 1; }))
+            return 0;
+        return shown[0];
+    }
+    bool none_shown()
+    {
+        return wait_until([&] { return tooltips(dpy()).empty(); });
+    }
+
+    std::unique_ptr<PanelRun> panel;
+    Rect dock;
+    std::vector<::Window> parts;
+};
+
+TEST_F(Tooltips, ATaskbarButtonShowsTheWholeTitleAboveTheDockUntilThePointerLeaves)
+{
+    std::string title = "A window whose title is far too long for its button: ";
+    for (int i = 0; i < 8; ++i)
+        title += "and then some more words ";
+    TestClient client({.title = title});
+    const Rect bar = part(2);
+    ::Window tip = 0;
+    // The button shows once the taskbar has heard of the window: until then the rest shows nothing.
+    ASSERT_TRUE(wait_until([&] {
+        pointer_move(dpy(), bar.x + 40 + (tip++ % 2), bar.y + 16);
+        return tooltips(dpy()).size() == 1;
+    }));
+    tip = tooltips(dpy())[0];
+    EXPECT_EQ(get_string(dpy(), tip, "_NET_WM_NAME"), title);
+
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(dpy(), tip, &attributes));
+    EXPECT_TRUE(attributes.override_redirect);
+    const Rect r = window_rect(dpy(), tip).value_or(Rect{});
+    EXPECT_GE(r.x - 1, 0);
+    EXPECT_LE(r.x + r.width + 1, kScreenW);
+    EXPECT_LE(r.y + r.height + 1, dock.y) << "over the dock";
+    EXPECT_GT(r.y, dock.y - 3 * r.height) << "far from the dock";
+    // Its text is drawn: some pixel differs from the white background.
+    const PixelGrab picture = grab_pixels(dpy(), tip, 0, 0, r.width, r.height);
+    EXPECT_TRUE(std::any_of(picture.rgb.begin(), picture.rgb.end(), [](std::uint32_t p) { return p != 0xFFFFFF; }));
+    ::Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(), &focused, &revert);
+    EXPECT_NE(focused, tip);
+
+    pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
+    EXPECT_TRUE(none_shown());
+}
+
+TEST_F(Tooltips, GoneOnAPressAndWhenTheWindowCloses)
+{
+    TestClient client({.title = "short lived"});
+    const Rect bar = part(2);
+    ::Window tip = 0;
+    ASSERT_TRUE(wait_until([&] {
+        pointer_move(dpy(), bar.x + 40 + (tip++ % 2), bar.y + 16);
+        return tooltips(dpy()).size() == 1;
+    }));
+    pointer_click(dpy(), bar.x + 41, bar.y + 16, 2);   // the middle button does nothing else
+    EXPECT_TRUE(none_shown());
+
+    // Resting on the same button again shows it anew once the pointer has been elsewhere.
+    pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
+    ASSERT_NE(rest_at(bar.x + 40, bar.y + 16), 0u);
+    client.destroy();
+    EXPECT_TRUE(none_shown());
+}
+
+TEST_F(Tooltips, LauncherButtonsShowTheEntryNameAndTheMenuButtonWhatItOpens)
+{
+    const Rect box = part(1);
+    ::Window tip = rest_at(box.x + 4, box.y + 16);
+    ASSERT_NE(tip, 0u);
+    EXPECT_EQ(get_string(dpy(), tip, "_NET_WM_NAME"), "Files and folders");
+
+    const Rect button = part(0);
+    // From one item to the next: the first tooltip goes, the next one comes after its own rest.
+    pointer_move(dpy(), button.x + 4, button.y + 16);
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<::Window> shown = tooltips(dpy());
+        return shown.size() == 1 && shown[0] != tip;
+    }));
+    EXPECT_EQ(get_string(dpy(), tooltips(dpy())[0], "_NET_WM_NAME"), "Applications");
+}
+
+}  // namespace
+}  // namespace vestrik::test
