@@ -26,6 +26,8 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
@@ -116,6 +118,14 @@ int main(int argc, char** argv)
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         event_loop_on_signal(signal_number, on_signal);
 
+    // Day and month names in the user's language, when that locale's texts are UTF-8 as ours are.
+    if (const char* time_locale = std::setlocale(LC_TIME, "")) {
+        const std::string_view name(time_locale);
+        if (name.find("UTF-8") == std::string_view::npos && name.find("utf8") == std::string_view::npos &&
+            name.find("utf-8") == std::string_view::npos && name.find("UTF8") == std::string_view::npos)
+            std::setlocale(LC_TIME, "C");
+    }
+
     // 2. System log.
     openlog("vestrik", 0, LOG_USER);
 
@@ -175,7 +185,8 @@ int main(int argc, char** argv)
     panel_build(paths.app_menu_file, config);
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
-    // A pending tooltip is the only timed work besides the clock.
+    // The timed work: the clock's next change (it wakes on it, not just within a minute of it) and
+    // a pending tooltip.
     event_loop_set_hooks({.tick = clock_tick,
                           .drained =
                               [] {
@@ -183,7 +194,11 @@ int main(int argc, char** argv)
                                   tray_redraw_dirty();
                                   root_events_redraw_dirty();
                               },
-                          .timers = tooltip_timers});
+                          .timers = [] {
+                              const int tooltip = tooltip_timers();
+                              const int clock = clock_timers();
+                              return tooltip < 0 ? clock : clock < 0 ? tooltip : std::min(tooltip, clock);
+                          }});
     run_event_loop();
 
     // 15. Shutdown: the status icons go back to the root window, to dock into the next tray; then the

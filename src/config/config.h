@@ -52,6 +52,7 @@ struct ClockStyle {
     ConfigInt pad;
     ConfigInt bg;
     ConfigInt fg;
+    ConfigString format;   // strftime format of the time shown
 };
 
 // Section taskbar.

@@ -83,6 +83,7 @@ ClockSettings clock_settings(const PanelConfig& config)
     apply_given(s.font_name, c.font_name);
     apply_in_range(s.font_size, c.font_size, config_range("clock.font_size"));
     apply_in_range(s.pad, c.pad, config_range("clock.pad"));
+    apply_given(s.format, c.format);
     return s;
 }
 

@@ -111,12 +111,14 @@ struct MenuStyleSettings {
 MenuStyleSettings menu_style_settings(const PanelConfig& config);
 
 // Section clock (used only when clock_on).
+inline constexpr const char* kClockDefaultFormat = "%-H:%M";
 struct ClockSettings {
     std::int32_t bg = 0xEDEDED;
     std::int32_t fg = 0x000000;
     std::string font_name = ":default";
     std::int32_t font_size = 12;
-    std::int32_t pad = 3;  // space on each side of the widest time text "99:99"
+    std::int32_t pad = 3;  // space on each side of the widest time text ("99:99" by default)
+    std::string format = kClockDefaultFormat;   // strftime format; the default (or "") shows "9:45"
     bool operator==(const ClockSettings&) const = default;
 };
 ClockSettings clock_settings(const PanelConfig& config);

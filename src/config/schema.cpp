@@ -20,7 +20,7 @@ constexpr std::array kMenuStyle{
 constexpr std::array kClockStyle{
     config_field<&ClockStyle::font_size>("font_size"), config_field<&ClockStyle::font_name>("font_name"),
     config_field<&ClockStyle::pad>("pad"),             config_field<&ClockStyle::bg>("bg"),
-    config_field<&ClockStyle::fg>("fg"),
+    config_field<&ClockStyle::fg>("fg"),               config_field<&ClockStyle::format>("format"),
 };
 
 // taskbar { title icon } or { title window }: which names a button's title is taken from first.

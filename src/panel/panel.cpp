@@ -179,6 +179,7 @@ void remove_dock()
     // again into the tray of a rebuilt dock.
     tray_release();
     tooltip_reset();
+    clock_clear();
     ::Display* dpy = display_state().display;
     XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut_partial);
     XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut);

@@ -1,10 +1,13 @@
 // Tooltips under a real window manager: resting the pointer on a taskbar button shows its window's whole
-// title, on a launcher button its entry's name, on the menu button what it opens; beside the dock, inside
-// the screen, never focused; gone when the pointer leaves, presses, or the window closes.
+// title, on a launcher button its entry's name, on the menu button what it opens, on the clock the date;
+// beside the dock, inside the screen, never focused; gone when the pointer leaves, presses, or the window
+// closes.
 #include "support/harness.h"
 #include "support/panel_run.h"
 
 #include <X11/Xutil.h>
+
+#include <ctime>
 
 namespace vestrik::test {
 namespace {
@@ -43,12 +46,14 @@ protected:
     void SetUp() override
     {
         pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
+        // Day and month names in English, as the test writes them.
         panel = std::make_unique<PanelRun>(
-            *server, PanelFiles{.config = "height 32 clock_on 0\n",
-                                .leftbox = {{menu_command("Files and folders", "true")}}});
+            *server, PanelFiles{.config = "height 32 clock_on 1\n",
+                                .leftbox = {{menu_command("Files and folders", "true")}}},
+            Environment{{"LC_ALL", "C"}});
         dock = window_rect(dpy(), panel->dock()).value_or(Rect{});
         parts = children_by_x(dpy(), panel->dock());
-        ASSERT_GE(parts.size(), 3u);   // menu button, launcher box, taskbar, ...
+        ASSERT_GE(parts.size(), 5u);   // menu button, launcher box, taskbar, pager, clock
     }
     void TearDown() override { pointer_move(dpy(), kScreenW / 2, kScreenH / 3); }
 
@@ -143,6 +148,32 @@ TEST_F(Tooltips, LauncherButtonsShowTheEntryNameAndTheMenuButtonWhatItOpens)
         return shown.size() == 1 && shown[0] != tip;
     }));
     EXPECT_EQ(get_string(dpy(), tooltips(dpy())[0], "_NET_WM_NAME"), "Applications");
+}
+
+TEST_F(Tooltips, TheClockShowsTheFullDate)
+{
+    auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char text[128];
+        const std::string format = "%A %-d %B %Y";   // the weekday, the day without padding, ...
+        std::strftime(text, sizeof text, format.c_str(), &local);
+        return std::string(text);
+    };
+    const std::string before = today();
+    const Rect clock = part(parts.size() - 1);
+    const ::Window tip = rest_at(clock.x + clock.width / 2, clock.y + 16);
+    ASSERT_NE(tip, 0u);
+    const std::optional<std::string> date = get_string(dpy(), tip, "_NET_WM_NAME");
+    ASSERT_TRUE(date);
+    if (*date != before) {   // midnight may have passed in between
+        EXPECT_EQ(*date, today());
+    }
+    const Rect r = window_rect(dpy(), tip).value_or(Rect{});
+    EXPECT_LE(r.x + r.width + 1, kScreenW) << "past the screen's right edge";
+    pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
+    EXPECT_TRUE(none_shown());
 }
 
 }  // namespace

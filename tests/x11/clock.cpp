@@ -1,5 +1,5 @@
-// The clock window: its width, its centred text and redraws on a change of minute, with the time
-// taken from a source the test controls.
+// The clock window: its width, its centred text and redraws on a change of minute (or second), with
+// the time taken from a source the test controls; formats and their bounds.
 #include "support/harness.h"
 #include "support/panel_events.h"
 
@@ -10,6 +10,7 @@
 #include "panel/clock.h"
 #include "panel/clock_time.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vestrik::test {
@@ -91,6 +92,65 @@ TEST_F(Clock, WidthTextAndMinuteRedraws)
     const auto wide = text_columns(grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32), bg);
     EXPECT_GT(wide.second - wide.first, last - first);
     clock_set_time_source(nullptr);
+}
+
+// A format with names and seconds: no text of a whole year is wider than the clock leaves for it, and
+// the picture changes with every second.
+TEST_F(Clock, AFormatIsSizedToItsWidestTextAndShowsSeconds)
+{
+    const DisplayState& ds = display_state();
+    const ::Window parent = XCreateSimpleWindow(ds.display, ds.root, 0, 0, 600, 32, 0, 0, 0);
+    XMapWindow(ds.display, parent);
+    g_now = 1797552000;   // 2026-12-18 00:00:00 UTC
+    clock_set_time_source(fake_now);
+    ClockSettings settings;
+    settings.format = "%A %-d %B %-I:%M:%S %p";
+    PanelSlot slot;
+    clock_build(parent, 32, settings, &slot);
+    XMapWindow(ds.display, slot.window);
+
+    Font* font = font_open(":default", 12);
+    ASSERT_NE(font, nullptr);
+    long widest = 0;
+    for (std::int64_t t = g_now - 366 * 86400LL; t < g_now; t += 86400 + 3600 + 61)
+        widest = std::max(widest, static_cast<long>(text_render(*font, *clock_format(t, settings.format)).width));
+    EXPECT_GE(slot.width, widest + 2 * settings.pad);
+    EXPECT_LE(slot.width, widest + 2 * settings.pad + 40) << "far wider than any text";
+
+    PixelGrab shown;
+    ASSERT_TRUE(wait_until([&] {
+        pump();
+        shown = grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32);
+        return shown.width > 0 && text_columns(shown, 0xEDEDED).second >= 0;
+    }));
+    g_now += 1;
+    clock_tick();
+    EXPECT_TRUE(wait_until([&] {
+        pump();
+        return grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32).rgb != shown.rgb;
+    }));
+    clock_set_time_source(nullptr);
+}
+
+// A format that gives more than a clock's text can hold is reported once and the hours and minutes
+// show, as wide as they always were.
+TEST_F(Clock, AnOverlongFormatFallsBackToTheDefault)
+{
+    const DisplayState& ds = display_state();
+    const ::Window parent = XCreateSimpleWindow(ds.display, ds.root, 0, 0, 300, 32, 0, 0, 0);
+    XMapWindow(ds.display, parent);
+    ClockSettings settings;
+    for (int i = 0; i < 40; ++i)
+        settings.format += "%c ";
+    PanelSlot slot;
+    ::testing::internal::CaptureStderr();
+    clock_build(parent, 32, settings, &slot);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("vestrik: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    Font* font = font_open(":default", 12);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(slot.width, static_cast<int>(text_render(*font, "99:99").width) + 6);
 }
 
 }  // namespace
