@@ -1,5 +1,6 @@
-// Desktop entry import: a first scan of 2000 entries with three icon directories, and the second scan
-// that finds every command already known. Files live in a temporary directory made once.
+// Desktop entry import: a first scan of 2 000, 10 000 and 20 000 entries with three icon directories
+// (the cost must grow no faster than n log n), and the second scan of 2 000 that finds every command
+// already known. Files live in temporary directories made once per count.
 #include "settings/desktop_import.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,7 @@ namespace {
 using namespace vestrik;
 namespace fs = std::filesystem;
 
-constexpr int kEntries = 2000;
+constexpr int kEntries = 2000;   // the second scan's
 
 const char* const kCategories[] = {"Utility;TextEditor;", "GTK;Graphics;Viewer;", "AudioVideo;Player;",
                                    "Network;WebBrowser;", "Development;IDE;", "Game;LogicGame;",
@@ -29,9 +32,10 @@ struct ImportFixture {
     std::string apps;
     std::vector<std::string> icon_dirs;
 
-    ImportFixture()
+    explicit ImportFixture(int entries)
     {
-        root = fs::temp_directory_path() / ("vestrik-bench-import-" + std::to_string(::getpid()));
+        root = fs::temp_directory_path() /
+               ("vestrik-bench-import-" + std::to_string(::getpid()) + "-" + std::to_string(entries));
         apps = (root / "applications").string();
         fs::create_directories(apps);
         for (const char* theme : {"hicolor", "Tango", "Adwaita"}) icon_dirs.push_back((root / theme).string());
@@ -41,7 +45,7 @@ struct ImportFixture {
             fs::create_directories(path);
             std::ofstream(path / ("app" + std::to_string(i) + ".png")) << "png";
         };
-        for (int i = 0; i < kEntries; ++i) {
+        for (int i = 0; i < entries; ++i) {
             switch (i % 4) {
             case 0: icon(0, 16, i); break;
             case 1: icon(0, 48, i); icon(1, 256, i); icon(2, 32, i); break;
@@ -57,27 +61,30 @@ struct ImportFixture {
     ~ImportFixture() { fs::remove_all(root); }
 };
 
-const ImportFixture& fixture()
+const ImportFixture& fixture(int entries)
 {
-    static const ImportFixture instance;
-    return instance;
+    static std::map<int, std::unique_ptr<ImportFixture>> made;
+    auto& slot = made[entries];
+    if (!slot) slot = std::make_unique<ImportFixture>(entries);
+    return *slot;
 }
 
 void BM_import_first_scan(benchmark::State& state)
 {
-    const auto& f = fixture();
+    const int entries = static_cast<int>(state.range(0));
+    const auto& f = fixture(entries);
     for (auto _ : state) {
         MenuList root, trash;
         import_desktop_entries({f.apps}, f.icon_dirs, root, trash);
         benchmark::DoNotOptimize(root.entries.data());
     }
-    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(BM_import_first_scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_import_first_scan)->Arg(kEntries)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_import_second_scan(benchmark::State& state)
 {
-    const auto& f = fixture();
+    const auto& f = fixture(kEntries);
     MenuList root, trash;
     import_desktop_entries({f.apps}, f.icon_dirs, root, trash);
     for (auto _ : state) {

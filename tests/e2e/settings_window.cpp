@@ -123,6 +123,36 @@ TEST_F(SettingsEdit, EditsSavedWithDoneReachTheFilesAndThePanel)
     EXPECT_EQ(names(*menu_file_read((panel.config_dir() / "leftbox").string())), "Settings");
 }
 
+// Done without a change writes back what was read, byte for byte, even for a menu of 20 000 entries in
+// folders, with separators, icons and names that are not UTF-8.
+TEST_F(SettingsEdit, TwentyThousandEntriesRoundTripByteForByte)
+{
+    std::vector<MenuSpec> menu;
+    for (int folder = 0; folder < 20; ++folder) {
+        std::vector<MenuSpec> children;
+        for (int i = 0; i < 998; ++i) {
+            const std::string n = std::to_string(folder * 1000 + i);
+            children.push_back(i % 3 == 0 ? menu_command("Caf\xe9 " + n, "true " + n, "/nonexistent/ic\xe9" + n + ".png")
+                                          : menu_command("Command " + n, "echo " + n, i % 3 == 1 ? ":folder.png" : ""));
+        }
+        children.push_back(menu_separator());
+        menu.push_back(menu_folder("Folder " + std::to_string(folder), std::move(children), ":folder.png"));
+    }
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = menu, .leftbox = configure_button(),
+                             .rightbox = std::vector<MenuSpec>{}});
+    const std::filesystem::path dir = panel.config_dir();
+    const std::string appmenu = read_file(dir / "appmenu"), leftbox = read_file(dir / "leftbox");
+    std::unique_ptr<MenuList> trash;
+    ASSERT_EQ(menu_tree_count(*menu_file_read((dir / "appmenu").string(), &trash)), 20u * 1000u)
+        << "the fixture holds 20 000 entries and their folders";
+    open_settings(panel);
+    press(kDone);
+    ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
+    EXPECT_TRUE(panel.process().running());
+    EXPECT_TRUE(read_file(dir / "appmenu") == appmenu) << "appmenu changed";
+    EXPECT_TRUE(read_file(dir / "leftbox") == leftbox) << "leftbox changed";
+}
+
 TEST_F(SettingsEdit, CloseThroughTheWindowManagerChangesNoFile)
 {
     PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = kMenu, .leftbox = configure_button(),
