@@ -139,10 +139,24 @@ void dialog_picture_draw(const DialogPicture& picture, std::uint32_t* dst, int d
         put_button(t, *label_font, pb, x, y);
 }
 
-const std::vector<std::uint32_t>& dialog_picture_pixels(const DialogPicture& picture)
+namespace {
+
+std::map<const DialogPicture*, std::vector<std::uint32_t>>& picture_cache()
 {
     static std::map<const DialogPicture*, std::vector<std::uint32_t>> cache;
-    auto [it, inserted] = cache.try_emplace(&picture);
+    return cache;
+}
+
+}  // namespace
+
+void dialog_picture_cache_clear()
+{
+    picture_cache().clear();
+}
+
+const std::vector<std::uint32_t>& dialog_picture_pixels(const DialogPicture& picture)
+{
+    auto [it, inserted] = picture_cache().try_emplace(&picture);
     if (inserted) {
         const int w = std::max(picture.width, 0);
         const int h = std::max(picture.height, 0);

@@ -76,6 +76,8 @@ void dialog_picture_draw(const DialogPicture& picture, std::uint32_t* dst, int d
 // description and reused after. The description must live as long as the process (static data): the
 // cache is keyed by its address.
 const std::vector<std::uint32_t>& dialog_picture_pixels(const DialogPicture& picture);
+// Frees every cached picture (a closed settings window gives its memory back); the next use draws anew.
+void dialog_picture_cache_clear();
 
 // Copies the cached picture into a surface with its top-left at (x, y).
 void dialog_picture_blit(const DialogPicture& picture, Surface& surface, int x, int y);

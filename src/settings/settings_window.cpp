@@ -85,12 +85,13 @@ std::unique_ptr<SettingsWindow> g_window;
 SettingsFirstMenu g_first_menu = nullptr;
 
 // Frees the window with everything it holds, then gives the memory back: the icons its rows showed
-// (the cache refills from the files on the next use) and the heap's free pages, so a closed editor
-// leaves the panel as small as before it opened.
+// (the cache refills from the files on the next use), the drawn dialog pictures (the window's alone is
+// 1.2 MB) and the heap's free pages, so a closed editor leaves the panel as small as before it opened.
 void release_window()
 {
     g_window.reset();
     icon_cache_clear();
+    dialog_picture_cache_clear();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
