@@ -497,6 +497,11 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
 
 }  // namespace
 
+bool popup_menu_any_open()
+{
+    return g_open_menu != nullptr;
+}
+
 int popup_menu_chosen(const PopupMenu* menu)
 {
     return menu->chosen;

@@ -103,6 +103,9 @@ PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x);
 // at the top, with its left edge at root x.
 PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, int x);
 
+// Whether some top-level menu is open now.
+bool popup_menu_any_open();
+
 int popup_menu_chosen(const PopupMenu* menu);
 int popup_menu_is_ready(const PopupMenu* menu);
 void popup_menu_set_ready(PopupMenu* menu);

@@ -8,6 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "panel/menu_style.h"
+#include "panel/popup_menu.h"
 #include "panel/taskbar_layout.h"
 
 #include <X11/Xutil.h>
@@ -185,7 +186,9 @@ int tooltip_timers()
     if (left > 0)
         return static_cast<int>(std::min<long long>(left, kTooltipDelayMs));
     g_tip.pending = false;
-    show();
+    // An open menu is what the user looks at: no tooltip over it.
+    if (!popup_menu_any_open())
+        show();
     return -1;
 }
 
