@@ -8,10 +8,7 @@
 #include "core/launch.h"
 #include "core/paths.h"
 #include "core/xerror.h"
-#include "gfx/draw.h"
-#include "gfx/embedded_font.h"
-#include "gfx/font.h"
-#include "gfx/resources.h"
+#include "gfx/start.h"
 #include "config/part_settings.h"
 #include "panel/app_menu.h"
 #include "panel/clock.h"
@@ -150,17 +147,11 @@ int main(int argc, char** argv)
         },
         nullptr);
 
-    // 9. Font library.
-    font_library_init();
-
-    // 10. Built-in resources: the embedded font is the fallback of every font.
-    register_resource(":default", embedded_font_data());
+    // 9., 10., 12. Pixel format, font library, and the embedded font as the fallback of every font.
+    gfx_start(ds.red_shift, ds.green_shift, ds.blue_shift);
 
     // 11. Menu style.
     menu_style_apply(config);
-
-    // 12. Pixel format.
-    set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
 
     // 8. Atoms, as answered.
     intern_atoms_finish();

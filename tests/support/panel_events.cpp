@@ -5,10 +5,7 @@
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
-#include "gfx/draw.h"
-#include "gfx/embedded_font.h"
-#include "gfx/font.h"
-#include "gfx/resources.h"
+#include "gfx/start.h"
 #include "panel/root_events.h"
 
 namespace vestrik::test {
@@ -17,16 +14,9 @@ bool start_panel_layers()
 {
     if (display_open() != 0)
         return false;
-    const DisplayState& ds = display_state();
-    set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
     intern_atoms();
-    font_library_init();
-    static const bool registered = [] {
-        register_resource(":default", embedded_font_data());
-        return true;
-    }();
-    (void)registered;
-    return true;
+    const DisplayState& ds = display_state();
+    return gfx_start(ds.red_shift, ds.green_shift, ds.blue_shift) == 0;
 }
 
 void pump_panel_events()

@@ -8,7 +8,7 @@
 #include "support/dialog_picture_png.h"
 
 #include "gfx/draw.h"
-#include "gfx/embedded_font.h"
+#include "gfx/start.h"
 #include "gfx/font.h"
 
 #include <filesystem>
@@ -23,10 +23,7 @@ class DialogPictureTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        font_library_init();
-        if (!find_resource(":default"))
-            register_resource(":default", embedded_font_data());
-        set_pixel_shifts(16, 8, 0);
+        gfx_start(16, 8, 0);
     }
 };
 

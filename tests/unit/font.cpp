@@ -1,6 +1,7 @@
 #include "gfx/font.h"
 
 #include "gfx/embedded_font.h"
+#include "gfx/start.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ class FontTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        font_library_init();
-        if (!find_resource(":default"))
-            register_resource(":default", embedded_font_data());
+        gfx_start(16, 8, 0);
         dir = fs::temp_directory_path() / ("vestrik-font-" + std::to_string(getpid()));
         fs::create_directories(dir);
         // A fontconfig that knows no fonts: a character the embedded font lacks stays its box.

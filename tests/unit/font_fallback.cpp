@@ -1,6 +1,7 @@
 // Fonts through fontconfig, against a private fontconfig configuration that knows two fonts: a copy of
 // the embedded font (family "Tuffy") and the CJK font of fonts-droid-fallback ("Droid Sans Fallback").
 #include "gfx/embedded_font.h"
+#include "gfx/start.h"
 #include "gfx/font.h"
 #include "gfx/font_match.h"
 
@@ -39,9 +40,7 @@ protected:
                                           << "</dir>\n<cachedir>" << (dir / "cache").string()
                                           << "</cachedir>\n</fontconfig>\n";
         ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
-        font_library_init();
-        if (!find_resource(":default"))
-            register_resource(":default", embedded_font_data());
+        gfx_start(16, 8, 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir); }
 

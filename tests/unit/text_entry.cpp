@@ -6,7 +6,7 @@
 #include "settings/text_entry.h"
 
 #include "gfx/draw.h"
-#include "gfx/embedded_font.h"
+#include "gfx/start.h"
 #include "gfx/font.h"
 #include "gfx/resources.h"
 #include "gfx/utf8.h"
@@ -33,9 +33,7 @@ class TextEntryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        font_library_init();
-        if (!find_resource(":default"))
-            register_resource(":default", embedded_font_data());
+        gfx_start(16, 8, 0);
     }
     void SetUp() override { set_pixel_shifts(16, 8, 0); }
 
