@@ -1,7 +1,7 @@
 // A burst of window events is drawn once when the panel's queue runs empty: what ends on screen must be
 // what the same changes give one at a time. Both are judged against a panel started afresh on the final
 // state, whose picture is a whole drawing from the server's lists.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
@@ -172,16 +172,12 @@ private:
     std::vector<::Window> windows_;
 };
 
-class Coalescing : public ::testing::Test {
+class Coalescing : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(
-            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+        start_server({.width = kScreenW, .height = kScreenH, .window_manager = true});
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
 
     void SetUp() override
     {

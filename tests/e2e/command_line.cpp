@@ -1,6 +1,6 @@
 // The command line, one panel per screen, the signals and the names the dock gives itself, on the real
 // binary.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 #include <csignal>
@@ -50,16 +50,9 @@ TEST(CommandLine, HelpVersionAndMistakes)
     EXPECT_FALSE(std::filesystem::exists(home.path() / "vestrik"));
 }
 
-class PanelInstances : public ::testing::Test {
+class PanelInstances : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
-    ::Window root() const { return DefaultRootWindow(dpy()); }
+    static void SetUpTestSuite() { start_server({.width = 800, .height = 600, .window_manager = true}); }
 
     // The work area's bottom edge as the window manager announces it.
     long work_area_bottom() const

@@ -1,7 +1,7 @@
 // Every numeric key of the configuration at once at the ends of the 32-bit range, at 0 and at -1: the
 // panel starts, maps its dock, draws every part, opens its menu and shows a client's button, without a
 // sanitizer report or an abort (the sanitizer build runs this same test against its own binary).
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
@@ -30,16 +30,12 @@ std::string every_integer_key(std::span<const ConfigField> schema, long value)
     return text;
 }
 
-class ConfigExtremes : public ::testing::TestWithParam<long> {
+class ConfigExtremes : public ServerSuite, public ::testing::WithParamInterface<long> {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(
-            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+        start_server({.width = kScreenW, .height = kScreenH, .window_manager = true});
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
 };
 
 TEST_P(ConfigExtremes, ThePanelStartsAndDraws)

@@ -1,13 +1,13 @@
 // Under a window manager that gives the focus to any managed window it is asked about (jwm), a click
 // on the panel leaves the keyboard focus on the user's window. Skipped where jwm is not installed.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
 namespace vestrik::test {
 namespace {
 
-class FocusJwm : public ::testing::Test {
+class FocusJwm : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -15,14 +15,11 @@ protected:
             server = std::make_unique<XServer>(XServerOptions{
                 .width = 1024, .height = 768, .window_manager = true, .window_manager_program = "jwm"});
     }
-    static void TearDownTestSuite() { server.reset(); }
     void SetUp() override
     {
         if (!server)
             GTEST_SKIP() << "jwm is not installed";
     }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
 
     ::Window focus() const
     {

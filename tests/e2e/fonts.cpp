@@ -1,6 +1,6 @@
 // Titles in a script the embedded font lacks: drawn from the fonts fontconfig finds, and shown as
 // missing-glyph boxes, without an error, where there are none.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
@@ -17,15 +17,9 @@ constexpr int kMid = 16;
 const std::string kNihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";   // 日本語
 const std::string kGohonnichi = "\xE8\xAA\x9E\xE6\x9C\xAC\xE6\x97\xA5";  // 語本日
 
-class Fonts : public ::testing::Test {
+class Fonts : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 
     struct Titles {
         PixelGrab first, second;

@@ -1,6 +1,6 @@
 // Clients that set absurd properties on their windows and on the root window: the panel neither crashes
 // nor stalls, keeps what it shows within the screen, and works normally afterwards.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 #include "support/raw_props.h"
@@ -14,15 +14,9 @@ constexpr int kScreenW = 1024;
 constexpr std::uint32_t kBorder = 0x909090;
 constexpr std::uint32_t kBg = 0xEDEDED;
 
-class Hostile : public ::testing::Test {
+class Hostile : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = kScreenW, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = kScreenW, .height = 768, .window_manager = true}); }
 };
 
 TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)

@@ -3,7 +3,7 @@
 // scan adds nothing); typing in the entry editor changes an entry, Escape leaves it as it was; keys reach
 // the dialog wherever the pointer is; bytes that are not UTF-8 survive an edit; and a close through the
 // window manager while input for a dialog is still queued leaves the panel running.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 #include "gfx/embedded_font.h"
@@ -23,16 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ImportDialogs : public ::testing::Test {
+class ImportDialogs : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
-    ::Window root() const { return DefaultRootWindow(dpy()); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 
     static std::vector<MenuSpec> configure_button() { return {menu_command("Settings", ":configure")}; }
 

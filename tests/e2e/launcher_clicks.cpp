@@ -1,5 +1,5 @@
 // Launcher buttons run their commands from a real click; gaps run nothing.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 #include <fstream>
@@ -7,15 +7,9 @@
 namespace vestrik::test {
 namespace {
 
-class LauncherClicks : public ::testing::Test {
+class LauncherClicks : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 800, .height = 600, .window_manager = true}); }
 };
 
 std::vector<std::string> lines_of(const std::filesystem::path& path)

@@ -1,6 +1,6 @@
 // The application menu driven with real input: opening above the panel, choosing in the top menu and in a
 // submenu reached by hovering, closing with an outside press, and a clean picture on reopening.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 namespace vestrik::test {
@@ -9,16 +9,12 @@ namespace {
 constexpr int kScreenW = 1024;
 constexpr int kScreenH = 768;
 
-class MenuChoose : public ::testing::Test {
+class MenuChoose : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(
-            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+        start_server({.width = kScreenW, .height = kScreenH, .window_manager = true});
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
 
     void SetUp() override
     {

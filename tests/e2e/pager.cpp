@@ -1,6 +1,6 @@
 // The pager under a real window manager: windows drawn in their desktop's cell, a press switching
 // desktops, and a change of the number of desktops laying the panel out again.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
@@ -16,16 +16,12 @@ constexpr int kScreenH = 768;
 constexpr std::uint32_t kActiveRoot = 0x376594, kActiveWindow = 0x85BCF6, kActiveBorder = 0xFFFFFF;
 constexpr std::uint32_t kInactiveRoot = 0xA6A6A6, kInactiveWindow = 0xEDEDED, kInactiveBorder = 0x313739;
 
-class Pager : public ::testing::Test {
+class Pager : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(
-            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+        start_server({.width = kScreenW, .height = kScreenH, .window_manager = true});
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
 
     void SetUp() override
     {

@@ -1,5 +1,5 @@
 // The dock window as the window manager and other clients see it, and the placement of its parts.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 // After the harness: it brings gtest in before the X headers this one includes.
@@ -15,15 +15,9 @@
 namespace vestrik::test {
 namespace {
 
-class PanelDock : public ::testing::Test {
+class PanelDock : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 };
 
 // What every dock announces, whoever manages it.

@@ -1,6 +1,6 @@
 // One popup menu at a time: the application menu and the taskbar's window menu, opened one while the
 // other is open (with a button the open menu does not grab), close the first one, and both keep working.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
@@ -11,15 +11,9 @@ namespace {
 
 constexpr int kMid = 16;   // a row through the middle of a 32-pixel panel
 
-class PopupExclusive : public ::testing::Test {
+class PopupExclusive : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 
     void SetUp() override
     {

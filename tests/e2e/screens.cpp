@@ -1,20 +1,14 @@
 // The dock on the screen: along the top edge when asked, and following a change of the screen's size.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
 namespace vestrik::test {
 namespace {
 
-class Screens : public ::testing::Test {
+class Screens : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 };
 
 // position top: the dock at the top of the screen, its strut at the top over its columns, and its

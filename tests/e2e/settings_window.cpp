@@ -1,7 +1,7 @@
 // The settings window of the real panel, opened from a launcher button and driven with real presses:
 // edits saved with Done reach the files and the panel at once; a close through the window manager
 // changes nothing; a write that fails keeps the old file and still closes and reloads.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 #include "menu/menu_file.h"
@@ -14,15 +14,9 @@
 namespace vestrik::test {
 namespace {
 
-class SettingsEdit : public ::testing::Test {
+class SettingsEdit : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 
     static std::vector<MenuSpec> configure_button()
     {
@@ -42,8 +36,6 @@ protected:
             return settings != 0 && window_viewable(dpy(), settings);
         })) << panel.process().stderr_text();
     }
-
-    ::Window root() const { return DefaultRootWindow(dpy()); }
 
     // Presses and releases a button of the window, each step waiting until the window shows it took it
     // (the button's frame inverted while held, back after the release): the window manager may still

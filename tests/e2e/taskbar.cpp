@@ -1,6 +1,6 @@
 // The taskbar under a real window manager: buttons and their colours, activation by click, the window
 // menu, which windows get a button, and title changes.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
@@ -17,15 +17,9 @@ constexpr std::uint32_t kBorder = 0x909090;
 constexpr std::uint32_t kActive = 0x000000;
 constexpr int kMid = 16;   // a row through the middle of a 32-pixel panel
 
-class Taskbar : public ::testing::Test {
+class Taskbar : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 
     void start_panel(std::string config = "clock_on 0\n")
     {
