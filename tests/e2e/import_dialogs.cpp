@@ -6,9 +6,8 @@
 #include "support/suite.h"
 #include "support/panel_run.h"
 
-#include "gfx/embedded_font.h"
 #include "gfx/font.h"
-#include "gfx/resources.h"
+#include "gfx/start.h"
 #include "menu/menu_file.h"
 #include "settings/entry_editor.h"
 #include "settings/scan_dialog.h"
@@ -141,8 +140,7 @@ protected:
     }
     static int text_width(std::string_view text)
     {
-        if (default_resource() == nullptr) register_resource(":default", embedded_font_data());
-        font_library_init();
+        gfx_start(16, 8, 0);
         const TextBitmap bitmap = text_render(*font_open(":default", 12), text);
         int right = 0;
         for (int y = 0; y < bitmap.height; ++y)
