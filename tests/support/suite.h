@@ -23,7 +23,7 @@
 namespace vestrik::test {
 
 class ServerSuite : public ::testing::Test {
-protected:
+public:
     // Starts the suite's server (from SetUpTestSuite); it lives, and DISPLAY names it, until the
     // suite's last test is over.
     static void start_server(XServerOptions options = {});

@@ -1,6 +1,6 @@
 // The chooser dialogs on a private server, driven with XTest: navigating a temporary tree, OK and
 // Cancel, the held-button rules, the icon preview, and no leaks after many open/close cycles.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/dialog_picture_png.h"
 #include "support/panel_events.h"
 
@@ -46,17 +46,10 @@ void on_done(void* user_data, const std::optional<std::string>& path)
     done->chooser.reset();
 }
 
-class Choosers : public ::testing::Test {
+class Choosers : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600});
-        ASSERT_TRUE(start_panel_layers());
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
+    static void SetUpTestSuite() { start_server_with_panel_layers({.width = 800, .height = 600}); }
 
-    ::Display* dpy() const { return server->display(); }
 
     void SetUp() override
     {

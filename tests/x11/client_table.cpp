@@ -1,6 +1,6 @@
 // The client window table against a real server: the groups' read rules, the icon choice, the watch on
 // a window's events, and ids that name no window.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 #include "support/raw_props.h"
 
@@ -13,18 +13,16 @@
 namespace vestrik::test {
 namespace {
 
-class ClientTable : public ::testing::Test {
+class ClientTable : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>();
+        start_server();
         ASSERT_EQ(display_open(), 0);
         XSetErrorHandler(x_error_handler);
         intern_atoms();
         client_table_set_hooks({count_taskbar, count_pager, count_title});
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
     static inline int taskbar_refreshes = 0;
     static inline int pager_refreshes = 0;
     static void count_taskbar() { ++taskbar_refreshes; }

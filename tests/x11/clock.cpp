@@ -1,6 +1,6 @@
 // The clock window: its width, its centred text and redraws on a change of minute (or second), with
 // the time taken from a source the test controls; formats and their bounds.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 
 #include "core/display.h"
@@ -22,16 +22,13 @@ std::int64_t fake_now()
     return g_now;
 }
 
-class Clock : public ::testing::Test {
+class Clock : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
         setenv("TZ", "UTC", 1);
-        server = std::make_unique<XServer>();
-        ASSERT_TRUE(start_panel_layers());
+        start_server_with_panel_layers();
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
     static void pump() { pump_panel_events(); }
 };
 

@@ -1,6 +1,6 @@
 // The directory selector on a private server: its fallback to "/", marking and reporting selections,
 // directories that vanish while shown, and names that are not UTF-8.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 
 #include "core/display.h"
@@ -31,19 +31,16 @@ void on_select(void* user_data, DirSelector*, const std::string& path)
     static_cast<Selections*>(user_data)->paths.push_back(path);
 }
 
-class DirSelectorTest : public ::testing::Test {
+class DirSelectorTest : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600});
-        ASSERT_TRUE(start_panel_layers());
+        start_server_with_panel_layers({.width = 800, .height = 600});
         const DisplayState& ds = display_state();
         parent = XCreateSimpleWindow(ds.display, ds.root, 0, 0, 700, 400, 0, 0, 0);
         XMapWindow(ds.display, parent);
         XSync(ds.display, False);
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
     static inline ::Window parent = 0;
 
     void SetUp() override

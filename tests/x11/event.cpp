@@ -1,5 +1,5 @@
 // The dispatch table and both loop modes with real events from the server.
-#include "support/harness.h"
+#include "support/suite.h"
 
 #include <chrono>
 
@@ -36,11 +36,11 @@ int record_and_stop(void* user_data, XEvent* event)
 char kFirst[] = "first";
 char kSecond[] = "second";
 
-class EventLoop : public ::testing::Test {
+class EventLoop : public ServerSuite {
 public:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>();
+        start_server();
         ASSERT_EQ(display_open(), 0);
     }
     static void TearDownTestSuite()
@@ -80,10 +80,8 @@ public:
         run_event_loop();
     }
 
-    static std::unique_ptr<XServer> server;
     ::Window window = 0;
 };
-std::unique_ptr<XServer> EventLoop::server;
 
 using Calls = std::vector<std::string>;
 const std::string kPress = ":" + std::to_string(ButtonPress);

@@ -1,6 +1,6 @@
 // The harness itself: server and window manager start, clients, probes and real input agree with
 // what the server reports.
-#include "support/harness.h"
+#include "support/suite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,10 @@
 namespace vestrik::test {
 namespace {
 
-class HarnessTest : public ::testing::Test {
+class HarnessTest : public ServerSuite {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XServer>(XServerOptions{.window_manager = true}); }
-    static void TearDownTestSuite() { server.reset(); }
-    static std::unique_ptr<XServer> server;
+    static void SetUpTestSuite() { start_server({.window_manager = true}); }
 };
-std::unique_ptr<XServer> HarnessTest::server;
 
 TEST_F(HarnessTest, ServerAndWindowManagerAreReachable)
 {

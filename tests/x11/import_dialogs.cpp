@@ -1,7 +1,7 @@
 // The entry editor and the scan dialog in process, over a settings window on a private server: fields,
 // focus and keys, the Browse buttons' answers, the directory lists and their buttons, Scan and Back, and
 // release when the settings window goes while a dialog is open.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 #include "support/panel_run.h"
 
@@ -30,16 +30,9 @@ namespace fs = std::filesystem;
 constexpr int kX = 300;  // no window manager: windows lie where they ask to
 constexpr int kY = 200;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1200, .height = 800});
-        ASSERT_TRUE(start_panel_layers());
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server_with_panel_layers({.width = 1200, .height = 800}); }
 
     void SetUp() override
     {

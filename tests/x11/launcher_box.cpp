@@ -1,5 +1,5 @@
 // Launcher boxes in-process against a private server: the button cap, and rebuilds that replace the box.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 #include "support/panel_run.h"
 
@@ -12,35 +12,22 @@
 namespace vestrik::test {
 namespace {
 
-class LauncherBox : public ::testing::Test {
+class LauncherBox : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1200, .height = 600});
-        ASSERT_TRUE(start_panel_layers());
+        start_server_with_panel_layers({.width = 1200, .height = 600});
         const DisplayState& ds = display_state();
         parent = XCreateSimpleWindow(ds.display, ds.root, 0, 568, 1200, 32, 0, 0, 0);
         XMapWindow(ds.display, parent);
         XSync(ds.display, False);
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
     static inline ::Window parent = 0;
 
-    ::Display* dpy() const { return server->display(); }
     TempDir dir;
 
     // The panel side's events (Expose) are handled as the main loop would.
-    static void pump()
-    {
-        ::Display* d = display_state().display;
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent event;
-            XNextEvent(d, &event);
-            dispatch_event(&event);
-        }
-    }
+    static void pump() { pump_panel_events(); }
 };
 
 TEST_F(LauncherBox, FortyButtonsAtMostAndRebuildsReplaceEverything)

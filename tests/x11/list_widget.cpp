@@ -1,6 +1,6 @@
 // The list widget on a private server, driven with XTest: what it draws, what a press selects, the
 // arrows, double clicks, draw_label, and its release with its parent.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/dialog_picture_png.h"
 #include "support/panel_events.h"
 
@@ -41,22 +41,18 @@ void* tag(long n)
     return reinterpret_cast<void*>(n);
 }
 
-class ListWidgetTest : public ::testing::Test {
+class ListWidgetTest : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600});
-        ASSERT_TRUE(start_panel_layers());
+        start_server_with_panel_layers({.width = 800, .height = 600});
         const DisplayState& ds = display_state();
         parent = XCreateSimpleWindow(ds.display, ds.root, 0, 0, 400, 300, 0, 0, 0x336699);
         XMapWindow(ds.display, parent);
         XSync(ds.display, False);
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
     static inline ::Window parent = 0;
 
-    ::Display* dpy() const { return server->display(); }
 
     void SetUp() override
     {

@@ -1,6 +1,6 @@
 // Popup menus in-process: the grab and its log lines, the root press handler put back on closing, and
 // freeing a menu that is still open.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/dialog_picture_png.h"
 #include "support/panel_events.h"
 
@@ -25,16 +25,9 @@
 namespace vestrik::test {
 namespace {
 
-class PopupMenuX : public ::testing::Test {
+class PopupMenuX : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 800, .height = 600});
-        ASSERT_TRUE(start_panel_layers());
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server_with_panel_layers({.width = 800, .height = 600}); }
 
     void SetUp() override
     {
@@ -42,16 +35,7 @@ protected:
     }
     void TearDown() override { log_set_sink({}); }
 
-    static void pump()
-    {
-        ::Display* d = display_state().display;
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent event;
-            XNextEvent(d, &event);
-            dispatch_event(&event);
-        }
-    }
+    static void pump() { pump_panel_events(); }
 
     std::vector<std::pair<int, std::string>> log;
 

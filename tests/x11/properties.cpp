@@ -1,5 +1,5 @@
 // Atoms, typed property reads and writes, and the window-manager messages, against a real server.
-#include "support/harness.h"
+#include "support/suite.h"
 
 #include "core/atoms.h"
 #include "core/display.h"
@@ -22,10 +22,9 @@ namespace {
 
 using namespace vestrik;
 
-class Properties : public ::testing::Test {
+class Properties : public test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { start_server(); }
 
     // The code under test gets a connection of its own, as the panel has.
     void SetUp() override
@@ -57,11 +56,9 @@ protected:
                         static_cast<const unsigned char*>(data), count);
     }
 
-    static std::unique_ptr<test::XServer> server;
     ::Display* display = nullptr;
     ::Window window = 0;
 };
-std::unique_ptr<test::XServer> Properties::server;
 
 TEST_F(Properties, EveryAtomIsInternedUnderItsName)
 {

@@ -1,6 +1,6 @@
 // The settings window in process against a private server: its window and picture, the buttons through
 // real pointer input, Done and the close request, several windows, and menu files that are hostile.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 #include "support/panel_run.h"
 #include "support/dialog_picture_png.h"
@@ -22,16 +22,9 @@ namespace {
 constexpr int kX = 300;  // no window manager: the window lies where it asks to
 constexpr int kY = 200;
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1200, .height = 800});
-        ASSERT_TRUE(start_panel_layers());
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server_with_panel_layers({.width = 1200, .height = 800}); }
 
     void SetUp() override
     {

@@ -2,7 +2,7 @@
 // The shared-memory question is asked once per process, hence two programs.
 #pragma once
 
-#include "support/harness.h"
+#include "support/suite.h"
 
 #include "core/display.h"
 #include "core/event.h"
@@ -13,11 +13,11 @@
 namespace vestrik::test {
 
 template <bool kShm>
-class SurfaceTest : public ::testing::Test {
+class SurfaceTest : public ServerSuite {
 public:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(XServerOptions{.mit_shm = kShm});
+        start_server({.mit_shm = kShm});
         ASSERT_EQ(display_open(), 0);
     }
     static void TearDownTestSuite()
@@ -71,11 +71,8 @@ public:
     }
 
     static constexpr std::uint32_t kGrey = 0x777777;
-    static std::unique_ptr<XServer> server;
     ::Window window = 0;
 };
-template <bool kShm>
-std::unique_ptr<XServer> SurfaceTest<kShm>::server;
 
 // Runs the cases against one fixture: whole copies, clipping and exposures.
 template <bool kShm>

@@ -1,6 +1,6 @@
 // What a title change costs the taskbar, in X requests on the panel's connection: one retitled button is
 // read, cleared and copied again; a button too narrow for any title costs nothing at all.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 
 #include "core/display.h"
@@ -20,11 +20,11 @@ namespace {
 constexpr int kWindows = 100;
 constexpr int kHeight = 24;
 
-class TaskbarTitleCost : public ::testing::Test {
+class TaskbarTitleCost : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768});
+        start_server({.width = 1024, .height = 768});
         ::Display* d = server->display();
         for (int i = 0; i < kWindows; ++i) {
             clients.push_back(XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0));
@@ -44,7 +44,6 @@ protected:
         XMapSubwindows(ds.display, dock);  // as the panel does once its parts are built
         requests_for_events();
     }
-    static void TearDownTestSuite() { server.reset(); }
 
     // Sets the name the taskbar looks for first, as a window manager like openbox does.
     static void set_title(::Window w, const std::string& title)
@@ -73,7 +72,6 @@ protected:
         return NextRequest(d) - before;
     }
 
-    static inline std::unique_ptr<XServer> server;
     static inline std::vector<::Window> clients;
 };
 

@@ -1,6 +1,6 @@
 // The text field on a real window: its pictures reach the screen only through exposures, a cursor
 // move asks for exactly its two cells, and the cursor cell shows white on dark blue.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_events.h"
 
 #include "core/display.h"
@@ -13,15 +13,9 @@
 namespace vestrik::test {
 namespace {
 
-class TextEntryX : public ::testing::Test {
+class TextEntryX : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>();
-        ASSERT_TRUE(start_panel_layers());
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
+    static void SetUpTestSuite() { start_server_with_panel_layers(); }
 };
 
 struct Shown {

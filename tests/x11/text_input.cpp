@@ -1,7 +1,7 @@
 // Keyboard text input through Xlib's built-in input method (a UTF-8 locale and XMODIFIERS=@im=none):
 // keysyms and text of remapped keys, a compose sequence whose text outgrows the lookup buffer, and real
 // typing into a text field through XTest.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/keyboard.h"
 #include "support/panel_events.h"
 
@@ -24,7 +24,7 @@ namespace {
 // Multi_key a b composes a text of 31 bytes, more than the 20 the lookup buffer starts with.
 const char* const kComposed = "\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C \xE2\x82\xAC\xE2\x82\xAC \xD0\x96\xD0\xB6 abc";
 
-class TextInputIm : public ::testing::Test {
+class TextInputIm : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -35,8 +35,7 @@ protected:
         setenv("XMODIFIERS", "@im=none", 1);
         ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
         ASSERT_NE(XSetLocaleModifiers(""), nullptr);
-        server = std::make_unique<XServer>();
-        ASSERT_TRUE(start_panel_layers());
+        start_server_with_panel_layers();
     }
     static void TearDownTestSuite()
     {
@@ -64,7 +63,6 @@ protected:
         return out;
     }
 
-    static inline std::unique_ptr<XServer> server;
     static inline std::unique_ptr<TempDir> compose_dir;
 };
 

@@ -1,6 +1,6 @@
 // Keyboard text input when no input method can be opened (XMODIFIERS names one that is not running):
 // the plain key lookup, whose bytes are taken only when they are UTF-8.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/keyboard.h"
 #include "support/panel_events.h"
 
@@ -16,15 +16,14 @@
 namespace vestrik::test {
 namespace {
 
-class TextInputPlain : public ::testing::Test {
+class TextInputPlain : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
         setenv("XMODIFIERS", "@im=vestrik-test-no-such-method", 1);
         ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
         ASSERT_NE(XSetLocaleModifiers(""), nullptr);
-        server = std::make_unique<XServer>();
-        ASSERT_TRUE(start_panel_layers());
+        start_server_with_panel_layers();
     }
     static void TearDownTestSuite()
     {
@@ -46,7 +45,6 @@ protected:
         return out;
     }
 
-    static inline std::unique_ptr<XServer> server;
 };
 
 TEST_F(TextInputPlain, FallsBackToThePlainLookup)

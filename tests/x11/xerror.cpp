@@ -1,5 +1,5 @@
 // Real protocol errors reach the log as one line each.
-#include "support/harness.h"
+#include "support/suite.h"
 
 #include "core/log.h"
 #include "core/shm_requests.h"
@@ -17,10 +17,9 @@ namespace {
 
 using namespace vestrik;
 
-class XError : public ::testing::Test {
+class XError : public test::ServerSuite {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<test::XServer>(); }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { start_server(); }
 
     void SetUp() override
     {
@@ -39,13 +38,11 @@ protected:
         XCloseDisplay(display);
     }
 
-    static std::unique_ptr<test::XServer> server;
     ::Display* display = nullptr;
     XErrorHandler previous = nullptr;
     std::vector<int> priorities;
     std::vector<std::string> lines;
 };
-std::unique_ptr<test::XServer> XError::server;
 
 TEST_F(XError, CoreRequestIsLoggedWithItsName)
 {
