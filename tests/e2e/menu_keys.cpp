@@ -1,7 +1,7 @@
 // Popup menus by keyboard: while a menu is open it holds the keyboard, so its keys never reach the
 // focused window; Up and Down move the highlight, Right and Return enter a submenu, Left leaves one,
 // Return runs a command and Escape closes everything.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 #include <X11/keysym.h>
@@ -55,15 +55,9 @@ private:
     std::vector<KeySym> presses_;
 };
 
-class MenuKeys : public ::testing::Test {
+class MenuKeys : public ServerSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<XServer>(XServerOptions{.width = 1024, .height = 768, .window_manager = true});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
+    static void SetUpTestSuite() { start_server({.width = 1024, .height = 768, .window_manager = true}); }
 
     void SetUp() override
     {

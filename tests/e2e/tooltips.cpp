@@ -2,7 +2,7 @@
 // title, on a launcher button its entry's name, on the menu button what it opens, on the clock the date;
 // beside the dock, inside the screen, never focused; gone when the pointer leaves, presses, or the window
 // closes.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_run.h"
 
 #include <X11/Xutil.h>
@@ -32,16 +32,12 @@ std::vector<::Window> tooltips(::Display* dpy)
     return found;
 }
 
-class Tooltips : public ::testing::Test {
+class Tooltips : public ServerSuite {
 protected:
     static void SetUpTestSuite()
     {
-        server = std::make_unique<XServer>(
-            XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+        start_server({.width = kScreenW, .height = kScreenH, .window_manager = true});
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static inline std::unique_ptr<XServer> server;
-    ::Display* dpy() const { return server->display(); }
 
     void SetUp() override
     {
