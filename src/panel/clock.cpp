@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 
 namespace vestrik {
 namespace {
@@ -87,10 +88,15 @@ int on_expose(void*, XEvent* event)
 // The full date after a rest on the clock; a new day is a new item.
 int on_motion(void*, XEvent* event)
 {
-    const std::int64_t now = clock_now();
-    const std::optional<std::string> date = clock_format(now, kDateFormat);
+    const std::time_t now = static_cast<std::time_t>(clock_now());
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return 0;
+    const long day = static_cast<long>(local.tm_year) * 1000 + local.tm_yday;
+    if (tooltip_item(g_clock.window) == day)
+        return 0;
     const int root_x = event->type == EnterNotify ? event->xcrossing.x_root : event->xmotion.x_root;
-    tooltip_hover(g_clock.window, static_cast<long>(now / 86400), date.value_or(""), root_x);
+    tooltip_hover(g_clock.window, day, clock_format(local, kDateFormat).value_or(""), root_x);
     return 0;
 }
 
