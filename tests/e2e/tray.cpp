@@ -1,6 +1,6 @@
 // The notification area with real status icons (GTK 3 through python3-gi) and with the suite's own
 // XEmbed clients for the careless and hostile cases, under each window manager the harness runs.
-#include "support/harness.h"
+#include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 #include "support/tray_client.h"
@@ -19,22 +19,8 @@ constexpr int kIconTop = 4;
 constexpr std::uint32_t kTrayBg = 0xEDEDED;
 constexpr const char* kConfig = "clock_on 0\n";
 
-class Tray : public ::testing::TestWithParam<std::string> {
+class Tray : public WindowManagerSuite {
 protected:
-    static void TearDownTestSuite() { servers.clear(); }
-    void SetUp() override
-    {
-        if (!program_on_path(GetParam()))
-            GTEST_SKIP() << GetParam() << " is not installed";
-        auto& s = servers[GetParam()];
-        if (!s)
-            s = std::make_unique<XServer>(XServerOptions{
-                .width = 1024, .height = 768, .window_manager = true, .window_manager_program = GetParam()});
-    }
-    XServer& server() const { return *servers.at(GetParam()); }
-    ::Display* dpy() const { return server().display(); }
-    ::Window root() const { return server().root(); }
-
     // A panel whose tray is ready for icons.
     std::unique_ptr<PanelRun> start_panel()
     {
@@ -68,8 +54,6 @@ protected:
             std::vector<std::string>{"/usr/bin/python3", VESTRIK_SOURCE_DIR "/tests/support/status_icon.py", colour},
             Environment{{"DISPLAY", server().display_name()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}});
     }
-
-    static inline std::map<std::string, std::unique_ptr<XServer>> servers;
 };
 
 std::size_t count_of(const std::string& text, const std::string& what)
@@ -352,8 +336,7 @@ TEST_P(Tray, HostileIconsLeaveThePanelWorking)
     EXPECT_TRUE(wait_until([&] { return tray_width(dock) == 2 * kIcon + kGap; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, Tray, ::testing::Values("openbox", "jwm", "icewm"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Tray, ::testing::Values("openbox", "jwm", "icewm"), window_manager_name);
 
 }  // namespace
 }  // namespace vestrik::test

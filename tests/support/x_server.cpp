@@ -169,6 +169,20 @@ void XServer::start_window_manager()
         std::filesystem::create_directories(home / ".icewm");
         std::ofstream(home / ".icewm" / "preferences") << "ShowTaskBar=0\nTaskBarEnableSystemTray=0\n";
     }
+    if (program == "fluxbox") {
+        // Without its own toolbar, which would cover the panel; the style's wallpaper is not set (the
+        // setter would put up a message window that takes the focus).
+        const auto dir = home / ".fluxbox";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "overlay") << "background: none\n";
+        std::ofstream(dir / "init") << "session.screen0.toolbar.visible: false\n"
+                                       "session.styleOverlay: " << (dir / "overlay").string() << "\n";
+    }
+    if (program == "xfwm4") {
+        // Its settings come from xfconfd, which a session bus starts on demand: a private bus, living
+        // as long as the manager; no compositing on a virtual framebuffer.
+        argv = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    }
     if (program == "jwm") {
         // Its own tray would cover the panel at the bottom: a small configuration without one,
         // click to focus, four desktops.
@@ -183,10 +197,14 @@ void XServer::start_window_manager()
                     {"XDG_CONFIG_HOME", (home / ".config").string()},
                     {"XDG_CACHE_HOME", (home / ".cache").string()},
                     {"XDG_DATA_HOME", (home / ".local/share").string()},
-                    {"XDG_CONFIG_DIRS", "/etc/xdg"}});
+                    {"XDG_CONFIG_DIRS", "/etc/xdg"},
+                    {"NO_AT_BRIDGE", "1"}});
 
+    // A manager that cannot start here ends at once: say so then, not after the deadline.
     const bool ready = wait_until(
         [&] {
+            if (!wm_->running())
+                return true;
             const auto check = get_windows(display_, root(), "_NET_SUPPORTING_WM_CHECK");
             if (check.size() != 1)
                 return false;
@@ -198,7 +216,7 @@ void XServer::start_window_manager()
             return true;
         },
         std::chrono::seconds(20));
-    if (!ready)
+    if (!ready || wm_check_ == 0)
         throw std::runtime_error(program + " did not start: " + wm_->stderr_text());
 
     // The check window appears before the manager finishes starting, and a map request made in

@@ -1,4 +1,4 @@
-// Test harness: a private Xvfb (and optionally openbox) for one test suite.
+// Test harness: a private Xvfb (and optionally a window manager) for one test suite.
 //
 //   static std::unique_ptr<XServer> server;
 //   static void SetUpTestSuite() { server = std::make_unique<XServer>(XServerOptions{.mit_shm = false}); }
@@ -6,7 +6,7 @@
 //
 // The server picks its own display number (-displayfd), listens on no TCP port, and DISPLAY is set for
 // the whole process while it lives, so code that calls XOpenDisplay(nullptr) reaches it. With
-// window_manager set, openbox (or jwm) runs with a private HOME and XDG directories (never the user's
+// window_manager set, the window manager runs with a private HOME and XDG directories (never the user's
 // configuration) and the constructor returns only after _NET_SUPPORTING_WM_CHECK is on the root.
 // Destruction kills openbox and Xvfb by process group and restores the previous DISPLAY.
 #pragma once
@@ -31,7 +31,7 @@ struct XServerOptions {
     bool mit_shm = true;                  // false passes -extension MIT-SHM
     bool window_manager = false;          // start the window manager and wait until it manages the screen
     std::vector<std::string> extra_args{};  // appended to the Xvfb command line
-    std::string window_manager_program = "openbox";   // "openbox", "jwm" or "icewm"
+    std::string window_manager_program = "openbox";   // "openbox", "fluxbox", "icewm", "jwm" or "xfwm4"
     std::vector<std::string> more_screens{};   // "WxHxD" of screens 1, 2, ... (DISPLAY=:N.1 reaches screen 1)
 };
 
