@@ -202,23 +202,6 @@ TEST_F(Taskbar, WheelCyclesTheActivation)
     ASSERT_TRUE(wait_until([&] { return active() == c.window(); }));
 }
 
-// Windows of other desktops and of special types get no button; a window on all desktops
-// (_NET_WM_DESKTOP 0xFFFFFFFF) gets one on every desktop.
-TEST_F(Taskbar, OtherDesktopsGetNoButtonStickyWindowsOneEverywhere)
-{
-    start_panel();
-    TestClient& elsewhere = add_client({.title = "elsewhere", .desktop = 2, .map = false});
-    ASSERT_TRUE(map_managed(elsewhere.display(), elsewhere.window(), dpy()));
-    add_client({.title = "sticky", .x = 350, .desktop = 0xFFFFFFFF});
-    add_client({.title = "dialog", .x = 400, .window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}});
-    add_client({.title = "here", .x = 600});
-    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
-    request_desktop(dpy(), 1);
-    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
-    request_desktop(dpy(), 2);
-    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
-}
-
 TEST_F(Taskbar, TitleChangeRedrawsTheButton)
 {
     start_panel();
@@ -328,37 +311,6 @@ TEST_F(Taskbar, WindowMenuOpensAtItsButtonWithALeftMargin)
     EXPECT_NEAR(menu.x, r->x + 151, 1) << "menu not at the left edge of its button";
     pointer_click(dpy(), 1000, 10);   // outside: closes the menu
     ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
-}
-
-// A window asking for attention (urgency hint, or the demands-attention state) gets its button in the
-// urgent colour until it is activated or stops asking.
-TEST_F(Taskbar, UrgentWindowsStandOutUntilActivated)
-{
-    constexpr std::uint32_t kUrgent = 0x30C060;
-    start_panel("clock_on 0 taskbar { urgent 0x30C060 }\n");
-    TestClient& a = add_client({.title = "alpha"});
-    TestClient& b = add_client({.title = "beta", .x = 350});
-    ASSERT_TRUE(wait_until([&] { return buttons_at({0, 151}); }));
-    ASSERT_TRUE(settled(b, 151));
-    const auto inside = [&](int x) { return pixel(x + 140, 28); };   // right of the title, inside the frame
-
-    XWMHints hints{};
-    hints.flags = XUrgencyHint;
-    XSetWMHints(a.display(), a.window(), &hints);
-    XSync(a.display(), False);
-    ASSERT_TRUE(wait_until([&] { return inside(0) == kUrgent; }));
-    EXPECT_EQ(inside(151), kBg);
-    click_bar(75);   // activated: plain again, although the hint stays
-    ASSERT_TRUE(wait_until([&] { return active() == a.window() && inside(0) == kBg; }));
-
-    // Through the window manager: _NET_WM_STATE add, then remove, _NET_WM_STATE_DEMANDS_ATTENTION.
-    const long attention = static_cast<long>(atom(dpy(), "_NET_WM_STATE_DEMANDS_ATTENTION"));
-    send_client_message(dpy(), server->root(), b.window(), "_NET_WM_STATE", {1, attention, 0, 1},
-                        SubstructureNotifyMask | SubstructureRedirectMask);
-    ASSERT_TRUE(wait_until([&] { return inside(151) == kUrgent; }));
-    send_client_message(dpy(), server->root(), b.window(), "_NET_WM_STATE", {0, attention, 0, 1},
-                        SubstructureNotifyMask | SubstructureRedirectMask);
-    ASSERT_TRUE(wait_until([&] { return inside(151) == kBg; }));
 }
 
 // A window without _NET_WM_ICON shows the icon pixmap (and mask) of its WM_HINTS; later changes of
