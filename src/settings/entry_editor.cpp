@@ -101,9 +101,9 @@ void close(EntryEditor* editor)
 
 void move_focus(EntryEditor& editor, int to)
 {
-    text_entry_set_focus(editor.focused(), 0);
+    text_entry_set_focus(editor.focused(), false);
     editor.focus = to;
-    text_entry_set_focus(editor.focused(), 1);
+    text_entry_set_focus(editor.focused(), true);
 }
 
 // A field's text replaces the value unless it is empty: clearing a field never empties the entry.
@@ -198,7 +198,7 @@ int on_release(void* user_data, XEvent* event)
     return 0;
 }
 
-TextEntryPtr make_field(EntryEditor& editor, int index, const std::optional<std::string>& text, int focused)
+TextEntryPtr make_field(EntryEditor& editor, int index, const std::optional<std::string>& text, bool focused)
 {
     const Rect& f = kEntryEditorFields[static_cast<std::size_t>(index)];
     return text_entry_create(editor.window, *editor.surface, f.x, f.y, f.width, f.height, text.value_or(""),
@@ -239,10 +239,10 @@ void entry_editor_destroy(EntryEditor* editor)
     handler_install(editor->window, ButtonPress, editor, on_press);
     handler_install(editor->window, ButtonRelease, editor, on_release);
 
-    editor->fields[0] = make_field(*editor, 0, entry.name, 1);
-    editor->fields[1] = make_field(*editor, 1, entry.icon, 0);
+    editor->fields[0] = make_field(*editor, 0, entry.name, true);
+    editor->fields[1] = make_field(*editor, 1, entry.icon, false);
     if (entry.kind == MenuKind::command) {
-        editor->fields[2] = make_field(*editor, 2, entry.command, 0);
+        editor->fields[2] = make_field(*editor, 2, entry.command, false);
     } else {
         const Rect& m = kEntryEditorFolderMask;
         fill_rect(s.pixels, s.width, s.height, m.x, m.y, m.width, m.height, kWhite);

@@ -67,7 +67,7 @@ void repaint(ListWidget* list)
     Surface& s = *list->surface;
     fill_rect(s.pixels, s.width, s.height, 0, 0, kListStripWidth, list->height, kStripColour);
     fill_rect(s.pixels, s.width, s.height, kListRowsLeft, 0, list->width - kListRowsLeft, list->height, kWhite);
-    list->arrows_shown = 0;
+    list->arrows_shown = {};
     list->arrow_pressed = 0;
     if (list->rows.empty())
         return;
@@ -78,9 +78,9 @@ void repaint(ListWidget* list)
     for (; it != list->rows.end() && (*it)->y < view_end; ++it)
         draw_row(list, **it, false);
     list->arrows_shown = list_arrows(list->rows, list->scroll, list->visible);
-    if (list->arrows_shown & 1u)
+    if (list->arrows_shown.up)
         draw_arrow(list, list->up_arrow, list_arrow_up_picture());
-    if (list->arrows_shown & 2u)
+    if (list->arrows_shown.down)
         draw_arrow(list, list->down_arrow, list_arrow_down_picture());
 }
 
@@ -143,11 +143,11 @@ int on_press(void* user_data, XEvent* event)
     }
     if (e.button != Button1)
         return 0;
-    if ((list->arrows_shown & 1u) && rect_contains(list->up_arrow, e.x, e.y)) {
+    if (list->arrows_shown.up && rect_contains(list->up_arrow, e.x, e.y)) {
         press_arrow(list, 1, list->up_arrow);
         return 0;
     }
-    if ((list->arrows_shown & 2u) && rect_contains(list->down_arrow, e.x, e.y)) {
+    if (list->arrows_shown.down && rect_contains(list->down_arrow, e.x, e.y)) {
         press_arrow(list, 2, list->down_arrow);
         return 0;
     }
@@ -495,16 +495,11 @@ int list_scroll_clamped(const ListRows& rows, int scroll, int visible)
     return 0;
 }
 
-unsigned list_arrows(const ListRows& rows, int scroll, int visible)
+ListArrows list_arrows(const ListRows& rows, int scroll, int visible)
 {
     if (rows.empty())
-        return 0;
-    unsigned bits = 0;
-    if (rows.front()->y < scroll)
-        bits |= 1u;
-    if (row_end(*rows.back()) > std::int64_t{scroll} + visible)
-        bits |= 2u;
-    return bits;
+        return {};
+    return {.up = rows.front()->y < scroll, .down = row_end(*rows.back()) > std::int64_t{scroll} + visible};
 }
 
 ListRowClip list_row_clip(const ListRow& row, int scroll, int visible, int list_width)

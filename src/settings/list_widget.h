@@ -37,6 +37,13 @@ struct ListRow {
     std::string pending_text;
 };
 
+// Which scroll arrows a list shows: up when there is content above the view, down when below.
+struct ListArrows {
+    bool up = false;
+    bool down = false;
+    bool operator==(const ListArrows&) const = default;
+};
+
 struct ListWidget;
 // Callbacks get the list's user data, the list and the row clicked.
 using ListCallback = void (*)(void* user_data, ListWidget* list, ListRow* row);
@@ -54,7 +61,7 @@ struct ListWidget {
     Rect up_arrow;
     Rect down_arrow;
     int arrow_pressed = 0;              // 0 none, 1 up arrow held, 2 down arrow held
-    unsigned arrows_shown = 0;          // bit 0 up arrow shown, bit 1 down arrow shown
+    ListArrows arrows_shown;
     ListCallback on_select = nullptr;
     ListCallback on_activate = nullptr;
     void* user_data = nullptr;
@@ -125,8 +132,8 @@ int list_scroll_page_down(const ListRows& rows, int scroll, int visible);
 // Scroll after rows were removed: a view starting at or past the end of the content goes back to show
 // the last screenful (0 when the content is shorter than the view or down to one row).
 int list_scroll_clamped(const ListRows& rows, int scroll, int visible);
-// Arrows to show: bit 0 up (content above), bit 1 down (content below).
-unsigned list_arrows(const ListRows& rows, int scroll, int visible);
+// Arrows to show: up when there is content above the view, down when there is content below.
+ListArrows list_arrows(const ListRows& rows, int scroll, int visible);
 
 // The part of a row inside the view: content rows [top, bottom) and the drawn width.
 struct ListRowClip {

@@ -257,14 +257,14 @@ RowClip text_cell_rows(int line_height, int field_height)
 }
 
 TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, int height,
-                               std::string_view text, int focused)
+                               std::string_view text, bool focused)
 {
     TextEntryPtr entry(new TextEntry);
     entry->x = x;
     entry->y = y;
     entry->width = width;
     entry->height = height;
-    entry->focused = focused ? 1 : 0;
+    entry->focused = focused;
     entry->canvas = std::move(canvas);
     entry->font = entry_font();
     entry->capacity = text_entry_capacity_for(fill_cells(*entry, text));
@@ -273,7 +273,7 @@ TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, 
 }
 
 TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
-                               std::string_view text, int focused)
+                               std::string_view text, bool focused)
 {
     TextEntryCanvas canvas{surface.pixels, surface.width, surface.height,
                            [window](int ex, int ey, int ew, int eh) {
@@ -314,9 +314,8 @@ std::string text_entry_get_text(const TextEntry& entry)
     return text;
 }
 
-void text_entry_set_focus(TextEntry& entry, int focused)
+void text_entry_set_focus(TextEntry& entry, bool focused)
 {
-    focused = focused ? 1 : 0;
     if (focused == entry.focused)
         return;
     entry.focused = focused;

@@ -53,7 +53,7 @@ struct TextEntry {
     int x = 0, y = 0, width = 0, height = 0;   // the field's rectangle in the surface and the window
     std::vector<TextCell> cells;   // the text, then always one space that gives the cursor a place at the end
     int capacity = 0;              // cells the array has room for; grows by half, at least 50
-    int focused = 0;
+    bool focused = false;
     int scroll = 0;                // text x shown at the field's left edge
     int cursor = 0;                // index of the cell under the cursor
     TextEntryCanvas canvas;
@@ -84,15 +84,15 @@ constexpr bool text_cell_is_byte(std::uint32_t code_point)
 // surface. text is UTF-8 (undecodable bytes kept, read up to a NUL); the cursor starts at the end.
 // Needs the embedded font registered (":default").
 TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
-                               std::string_view text, int focused);
+                               std::string_view text, bool focused);
 // The same field drawing into any canvas.
 TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, int height,
-                               std::string_view text, int focused);
+                               std::string_view text, bool focused);
 
 void text_entry_set_text(TextEntry& entry, std::string_view text);
 // The text without the trailing space, as UTF-8.
 std::string text_entry_get_text(const TextEntry& entry);
-void text_entry_set_focus(TextEntry& entry, int focused);
+void text_entry_set_focus(TextEntry& entry, bool focused);
 // One key as text_input_lookup delivers it: BackSpace, Delete, Home, End, Left and Right edit and move;
 // with Control, a and e go to the start and end, u and k delete to the start and end, w deletes the
 // word before the cursor, and no other letter inserts anything. Any other key inserts the first code

@@ -92,12 +92,12 @@ TEST(ListScroll, RemovalKeepsTheScrollInsideTheContent)
 TEST(ListScroll, ArrowsShowWhereThereIsMoreToSee)
 {
     const ListRows rows = ten_rows();
-    EXPECT_EQ(list_arrows(ListRows{}, 0, 100), 0u);
-    EXPECT_EQ(list_arrows(rows_of({26, 26, 26}), 0, 100), 0u) << "all rows fit";
-    EXPECT_EQ(list_arrows(rows_of({26, 26, 26, 26}), 4, 100), 1u) << "scrolled: content above only";
-    EXPECT_EQ(list_arrows(rows, 0, 100), 2u);
-    EXPECT_EQ(list_arrows(rows, 78, 100), 3u);
-    EXPECT_EQ(list_arrows(rows, 160, 100), 1u);
+    EXPECT_EQ(list_arrows(ListRows{}, 0, 100), (ListArrows{}));
+    EXPECT_EQ(list_arrows(rows_of({26, 26, 26}), 0, 100), (ListArrows{})) << "all rows fit";
+    EXPECT_EQ(list_arrows(rows_of({26, 26, 26, 26}), 4, 100), (ListArrows{.up = true})) << "scrolled: content above only";
+    EXPECT_EQ(list_arrows(rows, 0, 100), (ListArrows{.down = true}));
+    EXPECT_EQ(list_arrows(rows, 78, 100), (ListArrows{.up = true, .down = true}));
+    EXPECT_EQ(list_arrows(rows, 160, 100), (ListArrows{.up = true}));
 }
 
 TEST(ListScroll, RowsAreClippedToTheViewAndTheListWidth)

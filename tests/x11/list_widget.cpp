@@ -121,7 +121,7 @@ TEST_F(ListWidgetTest, EmptyListShowsStripAndWhiteAreaAndIgnoresPresses)
         EXPECT_EQ(g.at(21, y), 0xEDEDEDu);
         EXPECT_EQ(g.at(22, y), 0xFFFFFFu);
     }
-    EXPECT_EQ(list->arrows_shown, 0u);
+    EXPECT_EQ(list->arrows_shown, (ListArrows{}));
     click(50, 10);
     click(8, kListH / 2);
     pump_panel_events();
@@ -176,12 +176,12 @@ TEST_F(ListWidgetTest, ServerTimesDecideDoubleClicks)
 TEST_F(ListWidgetTest, ArrowsAppearOnlyWithMoreToSeeAndPageTheList)
 {
     make_list(7);
-    EXPECT_EQ(list->arrows_shown, 0u);
+    EXPECT_EQ(list->arrows_shown, (ListArrows{}));
     EXPECT_FALSE(arrow_drawn(list->down_arrow));
     list_append(list.get(), list_make_row(nullptr, 0, 0, "row 7", tag(8)));
     list_append(list.get(), list_make_row(nullptr, 0, 0, "row 8", tag(9)));
     pump_panel_events();
-    EXPECT_EQ(list->arrows_shown, 2u);
+    EXPECT_EQ(list->arrows_shown, (ListArrows{.down = true}));
     EXPECT_TRUE(arrow_drawn(list->down_arrow));
     EXPECT_FALSE(arrow_drawn(list->up_arrow));
     // The down arrow: inverted while held, a page down on release.
@@ -192,7 +192,7 @@ TEST_F(ListWidgetTest, ArrowsAppearOnlyWithMoreToSeeAndPageTheList)
     ASSERT_TRUE(pump_panel_events_until([&] { return list->arrow_pressed == 2; }));
     pointer_release(dpy());
     ASSERT_TRUE(pump_panel_events_until([&] { return list->scroll == 182; }));
-    EXPECT_EQ(list->arrows_shown, 1u);
+    EXPECT_EQ(list->arrows_shown, (ListArrows{.up = true}));
     EXPECT_TRUE(arrow_drawn(list->up_arrow));
     // The first row shown is the one a press at the top selects.
     click(60, 3);
