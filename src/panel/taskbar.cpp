@@ -482,6 +482,8 @@ void taskbar_draw()
         const TaskbarButton* b = button_at(g_bar.pointer_x);
         if (!b || static_cast<long>(b->window) != item)
             tooltip_forget(g_bar.window, item);
+        else
+            tooltip_hover(g_bar.window, item, title_of(b->client), 0);  // the title may be new
     }
     g_bar.active_window = root_active_window();
     if (!g_bar.buttons.empty()) {
@@ -561,6 +563,9 @@ void taskbar_redraw_dirty()
     // Only the buttons of retitled windows; a retitled window without a button costs nothing, and
     // neither does one whose buttons have no room for a title (they look the same whatever it says).
     for (const ::Window window : g_bar.retitled) {
+        if (tooltip_item(g_bar.window) == static_cast<long>(window))
+            if (const TaskbarButton* b = button_of(window))
+                tooltip_hover(g_bar.window, static_cast<long>(window), title_of(b->client), 0);
         for (std::size_t i = 0; i < g_bar.buttons.size(); ++i) {
             if (g_bar.buttons[i].window == window && shows_title(g_bar.buttons[i]) && !redraw_button(i)) {
                 taskbar_refresh();

@@ -132,8 +132,20 @@ void tooltip_set_placement(const DockPlacement& dock)
 
 void tooltip_hover(::Window part, long key, std::string_view text, int root_x)
 {
-    if (part == g_tip.part && key == g_tip.key)
+    if (part == g_tip.part && key == g_tip.key) {
+        // The same item, renamed (a window's new title): a shown tooltip says the new name.
+        text = text.substr(0, kMaxTextBytes);
+        if (text == g_tip.text)
+            return;
+        g_tip.text.assign(text);
+        if (g_tip.text.empty()) {
+            hide();
+            g_tip.pending = false;
+        } else if (g_tip.window) {
+            show();
+        }
         return;
+    }
     hide();
     g_tip.part = part;
     g_tip.key = key;

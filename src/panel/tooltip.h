@@ -22,8 +22,8 @@ inline constexpr int kTooltipPad = 4;
 void tooltip_set_placement(const DockPlacement& dock);
 
 // The pointer is on item `key` of the part window `part`, named `text`, at root x `root_x`. Another item
-// than the last one hides a shown tooltip and starts the rest anew; the same one changes nothing. An
-// empty text shows nothing.
+// than the last one hides a shown tooltip and starts the rest anew; the same one only takes a new text
+// (a shown tooltip is drawn again with it, where it was). An empty text shows nothing.
 void tooltip_hover(::Window part, long key, std::string_view text, int root_x);
 // The pointer left the part, or pressed in it: the tooltip goes, and comes back only once the pointer
 // rests on another item.

@@ -106,6 +106,13 @@ TEST_F(Tooltips, ATaskbarButtonShowsTheWholeTitleAboveTheDockUntilThePointerLeav
     XGetInputFocus(dpy(), &focused, &revert);
     EXPECT_NE(focused, tip);
 
+    // A new title reaches the tooltip that shows.
+    client.set_title("Retitled while its tooltip shows");
+    EXPECT_TRUE(wait_until([&] {
+        const std::vector<::Window> shown = tooltips(dpy());
+        return shown.size() == 1 && get_string(dpy(), shown[0], "_NET_WM_NAME") == "Retitled while its tooltip shows";
+    }));
+
     pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
     EXPECT_TRUE(none_shown());
 }
