@@ -67,6 +67,7 @@ XServer::XServer(XServerOptions options) : options_(std::move(options))
     ::setenv("DISPLAY", name_.c_str(), 1);
     display_ = XOpenDisplay(name_.c_str());
     if (!display_) {
+        kill_group(xephyr_pid_);
         kill_group(xvfb_pid_);
         throw std::runtime_error("cannot connect to the test server " + name_);
     }
@@ -79,6 +80,7 @@ XServer::~XServer()
     wm_.reset();
     if (display_)
         XCloseDisplay(display_);
+    kill_group(xephyr_pid_);
     kill_group(xvfb_pid_);
     if (had_display_)
         ::setenv("DISPLAY", saved_display_.c_str(), 1);
@@ -86,36 +88,27 @@ XServer::~XServer()
         ::unsetenv("DISPLAY");
 }
 
-void XServer::start_xvfb()
+namespace {
+
+// Starts an X server (args[0] the program) in a process group of its own, its output in log, as a
+// client of host when that is not empty; returns its display number once it accepts connections.
+std::string launch_server(std::vector<std::string> args, const std::filesystem::path& log_path,
+                          const std::string& host, pid_t& pid)
 {
     int fds[2];
     if (::pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<std::string> args = {
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset",
-        "-screen", "0",
-        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x" +
-            std::to_string(options_.depth)};
-    for (std::size_t i = 0; i < options_.more_screens.size(); ++i) {
-        args.push_back("-screen");
-        args.push_back(std::to_string(i + 1));
-        args.push_back(options_.more_screens[i]);
-    }
-    if (!options_.mit_shm) {
-        args.push_back("-extension");
-        args.push_back("MIT-SHM");
-    }
-    args.insert(args.end(), options_.extra_args.begin(), options_.extra_args.end());
+    args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"});
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string log = (scratch_.path() / "xvfb.log").string();
+    const std::string log = log_path.string();
 
-    xvfb_pid_ = ::fork();
-    if (xvfb_pid_ < 0)
+    pid = ::fork();
+    if (pid < 0)
         throw std::runtime_error("fork failed");
-    if (xvfb_pid_ == 0) {
+    if (pid == 0) {
         ::setpgid(0, 0);
         ::close(fds[0]);
         const int in = ::open("/dev/null", O_RDONLY);
@@ -126,10 +119,12 @@ void XServer::start_xvfb()
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        ::execvp("Xvfb", argv.data());
+        if (!host.empty())
+            ::setenv("DISPLAY", host.c_str(), 1);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    ::setpgid(xvfb_pid_, xvfb_pid_);
+    ::setpgid(pid, pid);
     ::close(fds[1]);
 
     // The server writes its display number and a newline once it accepts connections.
@@ -147,10 +142,42 @@ void XServer::start_xvfb()
     }
     ::close(fds[0]);
     if (number.empty()) {
-        kill_group(xvfb_pid_);
-        throw std::runtime_error("Xvfb did not start: " + read_file(scratch_.path() / "xvfb.log"));
+        kill_group(pid);
+        throw std::runtime_error(args[0] + " did not start: " + read_file(log_path));
     }
-    name_ = ":" + number;
+    return ":" + number;
+}
+
+}  // namespace
+
+void XServer::start_xvfb()
+{
+    std::vector<std::string> args = {
+        "Xvfb", "-screen", "0",
+        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x" +
+            std::to_string(options_.depth)};
+    for (std::size_t i = 0; i < options_.more_screens.size(); ++i) {
+        args.push_back("-screen");
+        args.push_back(std::to_string(i + 1));
+        args.push_back(options_.more_screens[i]);
+    }
+    if (!options_.mit_shm) {
+        args.push_back("-extension");
+        args.push_back("MIT-SHM");
+    }
+    args.insert(args.end(), options_.extra_args.begin(), options_.extra_args.end());
+    name_ = launch_server(args, scratch_.path() / "xvfb.log", "", xvfb_pid_);
+    if (options_.nested.empty())
+        return;
+    // The display of the tests is an Xephyr showing its screens as windows of the Xvfb.
+    std::vector<std::string> nested{"Xephyr"};
+    nested.insert(nested.end(), options_.nested.begin(), options_.nested.end());
+    try {
+        name_ = launch_server(nested, scratch_.path() / "xephyr.log", name_, xephyr_pid_);
+    } catch (...) {
+        kill_group(xvfb_pid_);
+        throw;
+    }
 }
 
 void XServer::start_window_manager()

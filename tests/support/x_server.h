@@ -33,6 +33,10 @@ struct XServerOptions {
     std::vector<std::string> extra_args{};  // appended to the Xvfb command line
     std::string window_manager_program = "openbox";   // "openbox", "fluxbox", "icewm", "jwm" or "xfwm4"
     std::vector<std::string> more_screens{};   // "WxHxD" of screens 1, 2, ... (DISPLAY=:N.1 reaches screen 1)
+    // Not empty: the display of the tests is an Xephyr with these arguments, nested in the Xvfb (which
+    // must be large enough to show it), for what Xvfb cannot do: "-resizeable" lets RandR change the
+    // screen's size, "+xinerama" with two "-screen WxH" gives one screen of two monitors.
+    std::vector<std::string> nested{};
 };
 
 // Whether an executable of that name is on PATH (for suites that skip without an optional program).
@@ -62,6 +66,7 @@ private:
     XServerOptions options_;
     TempDir scratch_{"vestrik-x"};
     pid_t xvfb_pid_ = -1;
+    pid_t xephyr_pid_ = -1;
     std::string name_;
     std::string saved_display_;
     bool had_display_ = false;
