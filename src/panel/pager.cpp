@@ -82,13 +82,15 @@ int on_expose(void*, XEvent* event)
 
 int on_press(void*, XEvent* event)
 {
+    // The desktop as it is now: a change that came in the same batch as this press is drawn only at
+    // the batch's end, but a click or a wheel step must go from where the user is.
+    const unsigned current = root_current_desktop().value_or(g_pager.current);
     const unsigned button = event->xbutton.button;
     if (button >= Button4 && button <= Button4 + 3) {
         // The wheel steps to the previous (up, left) or next (down, right) desktop, no further than
         // the first or the last.
         const bool next = button == Button5 || button == Button4 + 3;
         const unsigned count = g_pager.geometry.desktops;
-        const unsigned current = g_pager.current;
         if (current >= count)
             return 0;
         if (next && current + 1 < count)
@@ -99,7 +101,7 @@ int on_press(void*, XEvent* event)
     }
     const unsigned d = pager_desktop_at(g_pager.geometry, event->xbutton.x);
     // The window manager answers with a change of _NET_CURRENT_DESKTOP; the cells follow that.
-    if (d != g_pager.current && d < g_pager.geometry.desktops)
+    if (d != current && d < g_pager.geometry.desktops)
         request_current_desktop(static_cast<std::int32_t>(d));
     return 0;
 }

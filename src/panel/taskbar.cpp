@@ -362,9 +362,10 @@ int on_release(void*, XEvent*)
     invert_button(g_bar.pressed_index);
     const TaskbarButton button = g_bar.buttons[static_cast<std::size_t>(g_bar.pressed_index)];
     if (g_bar.pressed_button == Button1) {
-        // A click on the active window's button minimises it; on any other button it activates.
+        // A click on the active window's button minimises it; on any other button it activates. The
+        // active window as it is now, not as last drawn: an activation in this same batch counts.
         client_state(button.client);
-        if (button.window == g_bar.active_window && !button.client->hidden) {
+        if (button.window == root_active_window() && !button.client->hidden) {
             const DisplayState& ds = display_state();
             XIconifyWindow(ds.display, button.window, ds.screen);
         } else {

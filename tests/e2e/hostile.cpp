@@ -91,17 +91,21 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
         set_raw32(dpy(), root, "_NET_CLIENT_LIST", "WINDOW", list);
     }
 
-    // And the panel still does its job: a new window gets a button, a click activates it.
+    // And the panel still does its job: a new window gets a button, and a click on the button of a
+    // window that is not active activates it (a click on the active one would minimise it: the window
+    // manager gives the new window the focus first).
     TestClient fresh({.title = "fresh", .x = 400});
     ASSERT_TRUE(wait_until([&] { return bar_pixel(151 * 4, 16) == kBorder; }));
     EXPECT_EQ(bar_pixel(151 * 5, 16), kBg);
+    auto active_is = [&](::Window w) {
+        const std::vector<::Window> active = get_windows(dpy(), root, "_NET_ACTIVE_WINDOW");
+        return !active.empty() && active[0] == w;
+    };
+    ASSERT_TRUE(wait_until([&] { return active_is(fresh.window()); }));
     const std::optional<Rect> bar = window_rect(dpy(), parts.taskbar);
     ASSERT_TRUE(bar);
-    pointer_click(dpy(), bar->x + 151 * 4 + 60, bar->y + 16);
-    ASSERT_TRUE(wait_until([&] {
-        const std::vector<::Window> active = get_windows(dpy(), root, "_NET_ACTIVE_WINDOW");
-        return !active.empty() && active[0] == fresh.window();
-    }));
+    pointer_click(dpy(), bar->x + 60, bar->y + 16);
+    ASSERT_TRUE(wait_until([&] { return active_is(huge.window()); }));
     ASSERT_TRUE(panel.process().running());
 }
 
