@@ -92,8 +92,8 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     }
 
     // And the panel still does its job: a new window gets a button, and a click on the button of a
-    // window that is not active activates it (a click on the active one would minimise it: the window
-    // manager gives the new window the focus first).
+    // window that is not active activates it (a click on the active one would minimise it). Another
+    // window is made active first, as a pager would, and the click waits until the taskbar shows it.
     TestClient fresh({.title = "fresh", .x = 400});
     ASSERT_TRUE(wait_until([&] { return bar_pixel(151 * 4, 16) == kBorder; }));
     EXPECT_EQ(bar_pixel(151 * 5, 16), kBg);
@@ -101,11 +101,13 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
         const std::vector<::Window> active = get_windows(dpy(), root, "_NET_ACTIVE_WINDOW");
         return !active.empty() && active[0] == w;
     };
-    ASSERT_TRUE(wait_until([&] { return active_is(fresh.window()); }));
+    send_client_message(dpy(), root, huge.window(), "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0},
+                        SubstructureNotifyMask | SubstructureRedirectMask);
+    ASSERT_TRUE(wait_until([&] { return active_is(huge.window()) && bar_pixel(1, 1) == 0x000000u; }));
     const std::optional<Rect> bar = window_rect(dpy(), parts.taskbar);
     ASSERT_TRUE(bar);
-    pointer_click(dpy(), bar->x + 60, bar->y + 16);
-    ASSERT_TRUE(wait_until([&] { return active_is(huge.window()); }));
+    pointer_click(dpy(), bar->x + 151 * 4 + 60, bar->y + 16);
+    ASSERT_TRUE(wait_until([&] { return active_is(fresh.window()); }));
     ASSERT_TRUE(panel.process().running());
 }
 
