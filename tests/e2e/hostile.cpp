@@ -48,6 +48,7 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     const std::vector<long> saved_current = get_cardinals(dpy(), root, "_NET_CURRENT_DESKTOP");
     const std::vector<::Window> saved_list = get_windows(dpy(), root, "_NET_CLIENT_LIST");
     const std::vector<::Window> saved_stacking = get_windows(dpy(), root, "_NET_CLIENT_LIST_STACKING");
+    const std::vector<::Window> saved_active = get_windows(dpy(), root, "_NET_ACTIVE_WINDOW");
     set_cardinals(dpy(), root, "_NET_NUMBER_OF_DESKTOPS", {0x7fffffff});
     ASSERT_TRUE(wait_until([&] {
         const std::optional<Rect> pager = window_rect(dpy(), parts.pager);
@@ -74,6 +75,9 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     set_cardinals(dpy(), root, "_NET_CURRENT_DESKTOP", saved_current);
     set_raw32(dpy(), root, "_NET_CLIENT_LIST", "WINDOW", {saved_list.begin(), saved_list.end()});
     set_raw32(dpy(), root, "_NET_CLIENT_LIST_STACKING", "WINDOW", {saved_stacking.begin(), saved_stacking.end()});
+    // The window manager writes the active window only when its focus changes: left bogus, a request
+    // to activate the window it already focuses would change nothing.
+    set_raw32(dpy(), root, "_NET_ACTIVE_WINDOW", "WINDOW", {saved_active.begin(), saved_active.end()});
     ASSERT_TRUE(wait_until([&] {
         const std::optional<Rect> p = window_rect(dpy(), parts.pager);
         return p && p->width < 300 && bar_pixel(151 * 3, 16) == kBorder;
