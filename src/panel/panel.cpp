@@ -160,9 +160,20 @@ int on_root_configure(void*, XEvent* event)
     return 0;
 }
 
-int on_first_map(void*, XEvent* event)
+bool g_mapped_once = false;
+
+// The first map ends the start. A later one means a window manager took the dock anew (one that restarts
+// on a screen change lets every window go and manages it again) and placed it by its own idea of the
+// screen, which may be older than the dock's: the dock asks for its place again.
+int on_map(void*, XEvent*)
 {
-    handler_remove(event->xmap.window, MapNotify);
+    if (g_mapped_once) {
+        const PanelGeometry& g = g_panel.geometry;
+        XMoveResizeWindow(display_state().display, g_panel.window, g.x, g.y, panel_drawable_size(g.width),
+                          panel_drawable_size(g.height));
+        return 0;
+    }
+    g_mapped_once = true;
     // Status icons waiting for a tray dock as soon as it is there.
     tray_start();
     app_menu_load(g_app_menu_file);
@@ -269,7 +280,8 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
     XFlush(ds.display);
 
     g_app_menu_file = app_menu_file;
-    handler_install(g_panel.window, MapNotify, nullptr, on_first_map);
+    g_mapped_once = false;
+    handler_install(g_panel.window, MapNotify, nullptr, on_map);
     if (!g_exit_hook_added) {
         exit_hook_add([](void*) { remove_dock(); });
         g_exit_hook_added = true;

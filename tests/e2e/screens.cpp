@@ -76,7 +76,8 @@ TEST_F(Screens, ANewScreenSizeMovesTheDock)
 }
 
 // Real screen changes through RandR, which Xvfb refuses: the display is an Xephyr that can be resized,
-// nested in a larger Xvfb, under each window manager of the set.
+// nested in a larger Xvfb, under each window manager of the set (jwm restarts on such a change and
+// manages the dock anew).
 class ScreenChanges : public WindowManagerSuite {
 protected:
     XServerOptions server_options() const override
@@ -94,9 +95,6 @@ protected:
 
 TEST_P(ScreenChanges, TheDockAndItsStrutFollowTheScreensSize)
 {
-    if (GetParam() == "jwm")
-        GTEST_SKIP() << "under jwm the managed dock misses some screen changes (most runs here), whether by "
-                        "jwm or by the panel is not found out yet";
     PanelRun panel(server(), {.config = "clock_on 0\n"});
     ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 736, 1024, 32}; }));
     ASSERT_TRUE(resize("800x600"));
