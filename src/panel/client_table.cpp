@@ -119,7 +119,7 @@ int on_property(void* user_data, XEvent* event)
             g_hooks.title(client->window);
     } else if (atom == a.net_wm_state) {
         // Read at once: the taskbar redraws only when the window starts or stops asking for attention.
-        const int attention = client->attention;
+        const bool attention = client->attention;
         const bool known = client->valid & kClientState;
         invalidate(client, kClientState);
         client_state(client);
@@ -127,7 +127,7 @@ int on_property(void* user_data, XEvent* event)
             refresh_taskbar();
         refresh_pager();
     } else if (atom == XA_WM_HINTS) {
-        const int urgent = client->urgent;
+        const bool urgent = client->urgent;
         const ::Pixmap pixmap = client->icon_pixmap, mask = client->icon_mask;
         const bool known = client->valid & kClientHints;
         invalidate(client, kClientHints);
@@ -217,7 +217,7 @@ namespace {
 // State and type are good even without their property: the flag is reset and the group marked valid
 // before reading, and a readable atom list then decides the flag.
 template <class Decide>
-bool read_atom_flag(ClientWindow* client, std::uint32_t bit, int& flag, ::Atom property, Decide decide)
+bool read_atom_flag(ClientWindow* client, std::uint32_t bit, bool& flag, ::Atom property, Decide decide)
 {
     if (client->valid & bit)
         return true;
@@ -225,9 +225,9 @@ bool read_atom_flag(ClientWindow* client, std::uint32_t bit, int& flag, ::Atom p
         return false;
     client->tried |= bit;
     client->valid |= bit;
-    flag = 0;
+    flag = false;
     if (auto list = get_atom_list(client->window, property, kClientAtomListLimit))
-        flag = decide(*list) ? 1 : 0;
+        flag = decide(*list);
     return true;
 }
 
@@ -236,9 +236,9 @@ bool read_atom_flag(ClientWindow* client, std::uint32_t bit, int& flag, ::Atom p
 bool client_state(ClientWindow* client)
 {
     if (!(client->valid & kClientState) && !(client->tried & kClientState))
-        client->attention = 0;   // a missing property asks for nothing
+        client->attention = false;   // a missing property asks for nothing
     return read_atom_flag(client, kClientState, client->hidden, atoms().net_wm_state, [client](const auto& list) {
-        client->attention = list_holds(list, atoms().net_wm_state_demands_attention) ? 1 : 0;
+        client->attention = list_holds(list, atoms().net_wm_state_demands_attention);
         return list_holds(list, atoms().net_wm_state_hidden);
     });
 }
@@ -287,7 +287,7 @@ bool client_hints(ClientWindow* client)
         return false;
     client->tried |= kClientHints;
     client->valid |= kClientHints;
-    client->urgent = 0;
+    client->urgent = false;
     client->icon_pixmap = 0;
     client->icon_mask = 0;
     // Read as the raw 32-bit items of the property: flags, input, initial_state, icon_pixmap,
@@ -298,7 +298,7 @@ bool client_hints(ClientWindow* client)
     const std::span<const unsigned long> v(reinterpret_cast<const unsigned long*>(property->data.get()),
                                            property->size / sizeof(unsigned long));
     const unsigned long flags = v.empty() ? 0 : v[0];
-    client->urgent = (flags & XUrgencyHint) ? 1 : 0;
+    client->urgent = (flags & XUrgencyHint) != 0;
     if ((flags & IconPixmapHint) && v.size() > 3)
         client->icon_pixmap = static_cast<::Pixmap>(v[3]);
     if ((flags & IconMaskHint) && v.size() > 7)

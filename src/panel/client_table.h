@@ -45,15 +45,15 @@ struct ClientWindow {
     unsigned width = 0, height = 0;
     int icon_width = 0, icon_height = 0;
     std::vector<std::uint32_t> icon_pixels;   // 0xAARRGGBB, while the icon bit is valid
-    int hidden = 0;    // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
-    int attention = 0; // _NET_WM_STATE holds _NET_WM_STATE_DEMANDS_ATTENTION
-    int urgent = 0;    // WM_HINTS carries the urgency flag
+    bool hidden = false;      // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
+    bool attention = false;   // _NET_WM_STATE holds _NET_WM_STATE_DEMANDS_ATTENTION
+    bool urgent = false;      // WM_HINTS carries the urgency flag
     // The window was active while it asked for attention: its button looks plain again until it
     // stops asking and asks anew.
     bool urgency_seen = false;
     ::Pixmap icon_pixmap = 0;   // WM_HINTS icon pixmap and mask, 0 when not given
     ::Pixmap icon_mask = 0;
-    int special = 0;   // has a window type, none of them NORMAL
+    bool special = false;   // has a window type, none of them NORMAL
     std::uint64_t desktop = 0;
     std::optional<std::string> title;
     // Which of the name properties, in the order they are looked for, gave `title` (while the title bit

@@ -62,10 +62,6 @@ std::string clock_text(std::int64_t seconds)
     return text;
 }
 
-}  // namespace vestrik
-
-namespace vestrik {
-
 std::optional<std::string> clock_format(const std::tm& local, const std::string& format)
 {
     if (format.empty())

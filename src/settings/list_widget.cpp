@@ -68,7 +68,7 @@ void repaint(ListWidget* list)
     fill_rect(s.pixels, s.width, s.height, 0, 0, kListStripWidth, list->height, kStripColour);
     fill_rect(s.pixels, s.width, s.height, kListRowsLeft, 0, list->width - kListRowsLeft, list->height, kWhite);
     list->arrows_shown = {};
-    list->arrow_pressed = 0;
+    list->arrow_pressed = ListArrow::none;
     if (list->rows.empty())
         return;
     // Only the rows in view: the first row ending below the top edge, until one starts past the bottom.
@@ -115,13 +115,13 @@ void insert_at(ListWidget* list, ListRows::iterator at, std::unique_ptr<ListRow>
 {
     if (!row)
         return;
-    row->highlighted = 0;
+    row->highlighted = false;
     list->rows.insert(at, std::move(row));
     list_layout_rows(list->rows);
     repaint_and_clear(list);
 }
 
-void press_arrow(ListWidget* list, int which, const Rect& at)
+void press_arrow(ListWidget* list, ListArrow which, const Rect& at)
 {
     list->arrow_pressed = which;
     Surface& s = *list->surface;
@@ -144,14 +144,14 @@ int on_press(void* user_data, XEvent* event)
     if (e.button != Button1)
         return 0;
     if (list->arrows_shown.up && rect_contains(list->up_arrow, e.x, e.y)) {
-        press_arrow(list, 1, list->up_arrow);
+        press_arrow(list, ListArrow::up, list->up_arrow);
         return 0;
     }
     if (list->arrows_shown.down && rect_contains(list->down_arrow, e.x, e.y)) {
-        press_arrow(list, 2, list->down_arrow);
+        press_arrow(list, ListArrow::down, list->down_arrow);
         return 0;
     }
-    list->arrow_pressed = 0;
+    list->arrow_pressed = ListArrow::none;
     const int index = list_row_at(list->rows, list->scroll, list->visible, e.x, e.y);
     if (index < 0)
         return 0;
@@ -176,11 +176,11 @@ int on_release(void* user_data, XEvent* event)
     auto* list = static_cast<ListWidget*>(user_data);
     if (event->xbutton.button != Button1)
         return 0;
-    const int pressed = list->arrow_pressed;
-    list->arrow_pressed = 0;
-    if (pressed == 1)
+    const ListArrow pressed = list->arrow_pressed;
+    list->arrow_pressed = ListArrow::none;
+    if (pressed == ListArrow::up)
         set_scroll(list, list_scroll_page_up(list->rows, list->scroll, list->visible));
-    else if (pressed == 2)
+    else if (pressed == ListArrow::down)
         set_scroll(list, list_scroll_page_down(list->rows, list->scroll, list->visible));
     return 0;
 }
@@ -309,7 +309,7 @@ namespace {
 
 void link_last(ListWidget* list, std::unique_ptr<ListRow> row)
 {
-    row->highlighted = 0;
+    row->highlighted = false;
     row->y = list->rows.empty() ? 0 : static_cast<int>(row_end(*list->rows.back()));
     list->rows.push_back(std::move(row));
 }
@@ -383,7 +383,7 @@ void* list_row_data(const ListRow* row)
     return row ? row->user_data : nullptr;
 }
 
-void list_set_highlight(ListWidget* list, ListRow* row, int on)
+void list_set_highlight(ListWidget* list, ListRow* row, bool on)
 {
     if (!row || row->highlighted == on)
         return;

@@ -29,7 +29,7 @@ struct ListRow {
     unsigned height = 0;
     int y = 0;                          // top of the row in the list's content
     void* user_data = nullptr;          // what the row stands for; not owned
-    int highlighted = 0;                // 1: drawn inverted
+    bool highlighted = false;           // drawn inverted
     // A row made by list_make_lazy_row keeps what it shows until it first comes into view; then it is
     // rendered (the icon from the icon cache, the text only as far as the list is wide) and these go.
     bool pending = false;
@@ -43,6 +43,9 @@ struct ListArrows {
     bool down = false;
     bool operator==(const ListArrows&) const = default;
 };
+
+// The scroll arrow held down, if any.
+enum class ListArrow { none, up, down };
 
 struct ListWidget;
 // Callbacks get the list's user data, the list and the row clicked.
@@ -60,7 +63,7 @@ struct ListWidget {
     int visible = 0;                    // content height shown: height - 6
     Rect up_arrow;
     Rect down_arrow;
-    int arrow_pressed = 0;              // 0 none, 1 up arrow held, 2 down arrow held
+    ListArrow arrow_pressed = ListArrow::none;
     ListArrows arrows_shown;
     ListCallback on_select = nullptr;
     ListCallback on_activate = nullptr;
@@ -107,7 +110,7 @@ void list_clear(ListWidget* list);
 void list_free_row(std::unique_ptr<ListRow> row);
 ListRow* list_find(const ListWidget* list, const void* user_data);
 void* list_row_data(const ListRow* row);
-void list_set_highlight(ListWidget* list, ListRow* row, int on);
+void list_set_highlight(ListWidget* list, ListRow* row, bool on);
 void list_page_up(ListWidget* list);
 void list_page_down(ListWidget* list);
 

@@ -96,8 +96,8 @@ void on_select(void* user_data, ListWidget* list, ListRow* row)
 {
     auto* dialog = static_cast<ScanDialog*>(user_data);
     if (row == dialog->selected) return;
-    if (dialog->selected != nullptr) list_set_highlight(list, dialog->selected, 0);
-    list_set_highlight(list, row, 1);
+    if (dialog->selected != nullptr) list_set_highlight(list, dialog->selected, false);
+    list_set_highlight(list, row, true);
     dialog->selected = row;
 }
 

@@ -431,7 +431,7 @@ MenuEntry* ListPaneRows::entry_of(PaneRow row)
 
 void ListPaneRows::set_highlight(PaneRow row, bool on)
 {
-    list_set_highlight(list.get(), static_cast<ListRow*>(row), on ? 1 : 0);
+    list_set_highlight(list.get(), static_cast<ListRow*>(row), on);
 }
 
 void ListPaneRows::set_label(const std::string& text)

@@ -51,15 +51,7 @@ protected:
     {
         return wait_until([&] { return active() == last.window() && pixel(x + 1, 1) == kActive; });
     }
-    // Buttons outlined at exactly these left edges, each 150 wide, and nothing after them.
-    bool buttons_at(std::vector<int> xs) const
-    {
-        for (int x : xs)
-            if (pixel(x, kMid) != kBorder || pixel(x + 149, kMid) != kBorder)
-                return false;
-        const int after = xs.empty() ? 0 : xs.back() + 151;
-        return pixel(after, kMid) == kBg && pixel(after, 0) == kBg;
-    }
+    bool buttons_at(const std::vector<int>& xs) const { return taskbar_buttons_at(dpy(), bar, xs); }
     void click_bar(int x, unsigned button = 1)
     {
         const std::optional<Rect> r = window_rect(dpy(), bar);

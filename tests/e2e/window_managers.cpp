@@ -70,15 +70,7 @@ protected:
     }
 
     std::uint32_t pixel(int x, int y) const { return read_pixel(dpy(), parts.taskbar, x, y); }
-    // Buttons 150 wide outlined at exactly these left edges.
-    bool buttons_at(std::vector<int> xs) const
-    {
-        for (int x : xs)
-            if (pixel(x, kMid) != kBorder || pixel(x + 149, kMid) != kBorder)
-                return false;
-        const int after = xs.empty() ? 0 : xs.back() + 151;
-        return pixel(after, kMid) == kBg && pixel(after, 0) == kBg;
-    }
+    bool buttons_at(const std::vector<int>& xs) const { return taskbar_buttons_at(dpy(), parts.taskbar, xs); }
     void click_bar(int x, unsigned button = 1)
     {
         const std::optional<Rect> r = window_rect(dpy(), parts.taskbar);

@@ -57,4 +57,17 @@ void request_desktop_count(::Display* dpy, long count)
     send_root_message(dpy, "_NET_NUMBER_OF_DESKTOPS", count);
 }
 
+bool taskbar_buttons_at(::Display* dpy, ::Window taskbar, const std::vector<int>& xs)
+{
+    constexpr std::uint32_t kBg = 0xEDEDED;
+    constexpr std::uint32_t kBorder = 0x909090;
+    constexpr int kMid = 16;
+    const auto pixel = [&](int x, int y) { return read_pixel(dpy, taskbar, x, y); };
+    for (int x : xs)
+        if (pixel(x, kMid) != kBorder || pixel(x + 149, kMid) != kBorder)
+            return false;
+    const int after = xs.empty() ? 0 : xs.back() + 151;
+    return pixel(after, kMid) == kBg && pixel(after, 0) == kBg;
+}
+
 }  // namespace vestrik::test

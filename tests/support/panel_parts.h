@@ -23,6 +23,10 @@ struct PanelParts {
 };
 PanelParts panel_parts(::Display* dpy, ::Window dock);
 
+// Whether a taskbar of the default look (32 high) shows buttons outlined at exactly these left edges,
+// each 150 wide, and the background after the last one.
+bool taskbar_buttons_at(::Display* dpy, ::Window taskbar, const std::vector<int>& xs);
+
 // Maps a client made with .map = false (on a desktop not shown, say) and waits until the window manager
 // lists it in _NET_CLIENT_LIST.
 bool map_managed(::Display* client_dpy, ::Window window, ::Display* dpy);

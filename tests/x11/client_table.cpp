@@ -112,7 +112,7 @@ TEST_F(ClientTable, TypeStateAndDesktopRules)
     plain.set_cardinal("_NET_WM_DESKTOP", 3);
     // The state is read again as soon as it changes (the taskbar shows a change of attention at once);
     // the desktop at its next use.
-    ASSERT_TRUE(pump_until([&] { return c->hidden == 1 && (c->tried & kClientDesktop) == 0; }));
+    ASSERT_TRUE(pump_until([&] { return c->hidden && (c->tried & kClientDesktop) == 0; }));
     EXPECT_TRUE(client_state(c));
     EXPECT_EQ(c->hidden, 1);
     ASSERT_TRUE(client_desktop(c));

@@ -189,7 +189,7 @@ TEST_F(ListWidgetTest, ArrowsAppearOnlyWithMoreToSeeAndPageTheList)
     XSync(display_state().display, False);
     pointer_move(dpy(), kListX + down.x + 8, kListY + down.y + 8);
     pointer_press(dpy());
-    ASSERT_TRUE(pump_panel_events_until([&] { return list->arrow_pressed == 2; }));
+    ASSERT_TRUE(pump_panel_events_until([&] { return list->arrow_pressed == ListArrow::down; }));
     pointer_release(dpy());
     ASSERT_TRUE(pump_panel_events_until([&] { return list->scroll == 182; }));
     EXPECT_EQ(list->arrows_shown, (ListArrows{.up = true}));
@@ -211,7 +211,7 @@ TEST_F(ListWidgetTest, HighlightInvertsTheRowAndLongRowsAreCut)
     ASSERT_GT(list->rows[0]->width, static_cast<unsigned>(kListW));
     // Columns past width - 3 (22 + width - 25) stay white even for the long row.
     const PixelGrab before = grab_pixels(dpy(), list->window, 22, 0, kListW - 22, 26);
-    list_set_highlight(list.get(), list->rows[0].get(), 1);
+    list_set_highlight(list.get(), list->rows[0].get(), true);
     ASSERT_TRUE(window_shows(23, 0, 0x000000u));
     const PixelGrab after = grab_pixels(dpy(), list->window, 22, 0, kListW - 22, 26);
     for (int y = 0; y < 26; ++y) {
