@@ -24,9 +24,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -117,9 +119,12 @@ int main(int argc, char** argv)
 
     // Day and month names in the user's language, when that locale's texts are UTF-8 as ours are.
     if (const char* time_locale = std::setlocale(LC_TIME, "")) {
-        const std::string_view name(time_locale);
-        if (name.find("UTF-8") == std::string_view::npos && name.find("utf8") == std::string_view::npos &&
-            name.find("utf-8") == std::string_view::npos && name.find("UTF8") == std::string_view::npos)
+        // "UTF-8", "utf8" and the other spellings of the codeset in the locale's name.
+        std::string name;
+        for (const char* c = time_locale; *c; ++c)
+            if (*c != '-')
+                name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        if (name.find("utf8") == std::string::npos)
             std::setlocale(LC_TIME, "C");
     }
 
