@@ -441,7 +441,7 @@ void popup_menu_render(PopupMenu* menu)
     menu->pixels = std::move(pixels);
     menu->width = w;
     menu->height = h;
-    menu->ready = 1;
+    menu->ready = true;
 }
 
 namespace {
@@ -491,7 +491,7 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
     menu->root_handler_installed = true;
     g_open_menu = menu;
     menu->chosen = -1;
-    menu->ready = 0;
+    menu->ready = false;
     return {menu->window, DestroyNotify};
 }
 
@@ -507,14 +507,14 @@ int popup_menu_chosen(const PopupMenu* menu)
     return menu->chosen;
 }
 
-int popup_menu_is_ready(const PopupMenu* menu)
+bool popup_menu_is_ready(const PopupMenu* menu)
 {
     return menu->ready;
 }
 
 void popup_menu_set_ready(PopupMenu* menu)
 {
-    menu->ready = 1;
+    menu->ready = true;
 }
 
 void popup_menu_free(PopupMenu* menu)

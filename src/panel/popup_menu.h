@@ -58,7 +58,7 @@ struct PopupMenu {
     SavedHandler saved_root_handler;      // root ButtonPress handler replaced while open
     bool root_handler_installed = false;
     int chosen = -1;                      // value of the command pressed during the last opening
-    int ready = 0;                        // 1 once rendered; 0 while open until the user sets it again
+    bool ready = false;                   // once rendered; false while open until the user sets it again
     long long rows_end = 0;               // bottom of the rows added so far, below the top padding
     // Fills and renders a submenu the first time it is shown (popup_menu_prepare); empty once done.
     std::function<void(PopupMenu*)> fill;
@@ -107,7 +107,7 @@ PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, i
 bool popup_menu_any_open();
 
 int popup_menu_chosen(const PopupMenu* menu);
-int popup_menu_is_ready(const PopupMenu* menu);
+bool popup_menu_is_ready(const PopupMenu* menu);
 void popup_menu_set_ready(PopupMenu* menu);
 
 // Frees a menu with its items and submenus; callers free only closed menus. Null does nothing.

@@ -286,7 +286,7 @@ void build_window_menu()
 
 void open_window_menu(const TaskbarButton& button)
 {
-    if (g_bar.window_menu && popup_menu_is_ready(g_bar.window_menu.get()) == 0)
+    if (g_bar.window_menu && !popup_menu_is_ready(g_bar.window_menu.get()))
         return;   // already open
     if (g_bar.window_menu && g_bar.window_menu_desktop != static_cast<long>(g_bar.current_desktop))
         g_bar.window_menu.reset();

@@ -64,11 +64,11 @@ TEST_F(PopupMenuX, GrabLogsAndTheRootHandlerComesBack)
     PopupMenuPtr menu = popup_menu_new();
     popup_menu_add_command(menu.get(), 0, 0, nullptr, "Close", 1);
     popup_menu_render(menu.get());
-    ASSERT_EQ(popup_menu_is_ready(menu.get()), 1);
+    ASSERT_TRUE(popup_menu_is_ready(menu.get()));
 
     const PopupOpened opened = popup_menu_open(menu.get(), 32, 0);
     EXPECT_EQ(opened.event_type, DestroyNotify);
-    EXPECT_EQ(popup_menu_is_ready(menu.get()), 0);
+    EXPECT_FALSE(popup_menu_is_ready(menu.get()));
     ASSERT_EQ(grab_log().size(), 1u);
     EXPECT_EQ(grab_log()[0], (std::pair<int, std::string>{LOG_USER | LOG_NOTICE, "Grabbing button1\n"}));
     std::optional<Rect> rect = window_rect(dpy(), opened.window);
