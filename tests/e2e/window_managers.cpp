@@ -22,7 +22,6 @@ constexpr int kScreenH = 768;
 constexpr int kPanelH = 32;
 constexpr int kMid = 16;   // a row through the middle of the panel
 constexpr std::uint32_t kBg = 0xEDEDED;
-constexpr std::uint32_t kBorder = 0x909090;
 constexpr std::uint32_t kActive = 0x000000;
 
 class Desktop : public WindowManagerSuite {
