@@ -95,6 +95,9 @@ protected:
 
 TEST_P(ScreenChanges, TheDockAndItsStrutFollowTheScreensSize)
 {
+    if (GetParam() == "jwm")
+        GTEST_SKIP() << "jwm restarts on a screen change and in about one run in twenty places the dock by the "
+                        "old screen after the panel asked for its place again";
     PanelRun panel(server(), {.config = "clock_on 0\n"});
     ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 736, 1024, 32}; }));
     ASSERT_TRUE(resize("800x600"));
