@@ -13,6 +13,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
 
 namespace vestrik::test {
 namespace {
@@ -23,6 +27,37 @@ constexpr int kPanelH = 32;
 constexpr int kMid = 16;   // a row through the middle of the panel
 constexpr std::uint32_t kBg = 0xEDEDED;
 constexpr std::uint32_t kActive = 0x000000;
+
+// The client messages of one type sent to the root, as the window manager gets them (a connection of
+// its own, listening beside the manager).
+class RootRequests {
+public:
+    RootRequests(const std::string& display_name, const char* type)
+        : display_(XOpenDisplay(display_name.c_str()), XCloseDisplay)
+    {
+        if (!display_)
+            throw std::runtime_error("cannot connect to " + display_name);
+        type_ = atom(display_.get(), type);
+        XSelectInput(display_.get(), DefaultRootWindow(display_.get()), SubstructureNotifyMask);
+        XSync(display_.get(), False);
+    }
+    // Whether a request with this first datum has come.
+    bool asked(long value)
+    {
+        while (XPending(display_.get()) > 0) {
+            XEvent event;
+            XNextEvent(display_.get(), &event);
+            if (event.type == ClientMessage && event.xclient.message_type == type_)
+                values_.push_back(event.xclient.data.l[0]);
+        }
+        return std::find(values_.begin(), values_.end(), value) != values_.end();
+    }
+
+private:
+    std::unique_ptr<::Display, int (*)(::Display*)> display_;
+    ::Atom type_ = None;
+    std::vector<long> values_;
+};
 
 class Desktop : public WindowManagerSuite {
 protected:
@@ -43,6 +78,11 @@ protected:
         parts = panel_parts(dpy(), panel->dock());
         ASSERT_NE(parts.taskbar, 0u);
         ASSERT_NE(parts.pager, 0u);
+        // Mapped is not yet placed: some window managers move the dock after its map, and a click
+        // aimed by its old place goes elsewhere.
+        ASSERT_TRUE(wait_until([&] {
+            return window_rect(dpy(), panel->dock()) == Rect{0, kScreenH - kPanelH, kScreenW, kPanelH};
+        })) << "the dock never reached its place";
     }
     TestClient& add_client(TestClientOptions options)
     {
@@ -165,18 +205,24 @@ TEST_P(Desktop, PagerClickSwitchesTheDesktop)
     }));
     const PagerGeometry geometry =
         pager_geometry(kScreenW, kScreenH - kPanelH, kPanelH, static_cast<std::uint64_t>(count[0]));
-    const std::optional<Rect> pager = window_rect(dpy(), parts.pager);
-    ASSERT_TRUE(pager);
+    // The pager's place is read once it has its width for these desktops: the parts are laid out
+    // again when the count comes in, and the pager's x moves with its width.
+    std::optional<Rect> pager;
     ASSERT_TRUE(wait_until([&] {
-        const std::optional<Rect> now = window_rect(dpy(), parts.pager);
-        return now && now->width == geometry.width;
+        pager = window_rect(dpy(), parts.pager);
+        return pager && pager->width == geometry.width;
     }));
     const auto click_cell = [&](unsigned k) {
         pointer_click(dpy(), pager->x + pager_cell_x(geometry, k) + geometry.cell_width / 2, pager->y + kMid);
     };
+    // The requests are watched as the window manager gets them, so that a failure tells a click the
+    // panel did not answer from a request the manager did not follow.
+    RootRequests requests(server().display_name(), "_NET_CURRENT_DESKTOP");
     click_cell(1);
+    ASSERT_TRUE(wait_until([&] { return requests.asked(1); })) << "the panel asked for no desktop";
     EXPECT_TRUE(wait_until([&] { return current_desktop() == 1; })) << "on " << current_desktop();
     click_cell(0);
+    ASSERT_TRUE(wait_until([&] { return requests.asked(0); })) << "the panel did not ask for the first desktop";
     EXPECT_TRUE(wait_until([&] { return current_desktop() == 0; })) << "on " << current_desktop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/panel_events.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vestrik::test {
@@ -26,8 +27,12 @@ void WindowManagerSuite::SetUp()
     if (const auto it = failed.find(program); it != failed.end())
         GTEST_SKIP() << it->second;
     std::unique_ptr<XServer>& s = servers[program];
-    if (s)
+    if (s) {
+        // The servers of the other managers stay up beside this one: clients that open the default
+        // display must find this test's.
+        ::setenv("DISPLAY", s->display_name().c_str(), 1);
         return;
+    }
     XServerOptions options = server_options();
     options.window_manager = true;
     options.window_manager_program = program;
