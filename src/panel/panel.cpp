@@ -162,15 +162,45 @@ int on_root_configure(void*, XEvent* event)
 
 bool g_mapped_once = false;
 
-// The first map ends the start. A later one means a window manager took the dock anew (one that restarts
-// on a screen change lets every window go and manages it again) and placed it by its own idea of the
-// screen, which may be older than the dock's: the dock asks for its place again.
+// How many times more the dock asks for its place when a window manager puts it elsewhere, since the
+// place last changed: a manager that insists on a size of its own is not asked forever.
+constexpr int kPlaceRequests = 3;
+int g_place_requests_left = 0;
+
+void request_place()
+{
+    const PanelGeometry& g = g_panel.geometry;
+    XMoveResizeWindow(display_state().display, g_panel.window, g.x, g.y, panel_drawable_size(g.width),
+                      panel_drawable_size(g.height));
+}
+
+// A window manager that manages the dock anew (one that restarts on a screen change lets every window
+// go and takes it again) places it by the screen it remembers, which may be older than the dock's, and
+// may do so after the dock asked for its place. The dock's size tells; so does its position where the
+// event gives it in the root's coordinates (a manager's own notice, or a dock that is not framed).
+int on_configure(void*, XEvent* event)
+{
+    const XConfigureEvent& c = event->xconfigure;
+    if (c.window != g_panel.window || g_place_requests_left == 0)
+        return 0;
+    const PanelGeometry& g = g_panel.geometry;
+    const bool size_wrong = c.width != static_cast<int>(panel_drawable_size(g.width)) ||
+                            c.height != static_cast<int>(panel_drawable_size(g.height));
+    const bool place_wrong = c.send_event && (c.x != g.x || c.y != g.y);
+    if (!size_wrong && !place_wrong)
+        return 0;
+    --g_place_requests_left;
+    request_place();
+    return 0;
+}
+
+// The first map ends the start. A later one means a window manager took the dock anew: the dock asks
+// for its place again.
 int on_map(void*, XEvent*)
 {
     if (g_mapped_once) {
-        const PanelGeometry& g = g_panel.geometry;
-        XMoveResizeWindow(display_state().display, g_panel.window, g.x, g.y, panel_drawable_size(g.width),
-                          panel_drawable_size(g.height));
+        g_place_requests_left = kPlaceRequests;
+        request_place();
         return 0;
     }
     g_mapped_once = true;
@@ -281,7 +311,9 @@ void panel_build(const std::optional<std::string>& app_menu_file, const PanelCon
 
     g_app_menu_file = app_menu_file;
     g_mapped_once = false;
+    g_place_requests_left = kPlaceRequests;
     handler_install(g_panel.window, MapNotify, nullptr, on_map);
+    handler_install(g_panel.window, ConfigureNotify, nullptr, on_configure);
     if (!g_exit_hook_added) {
         exit_hook_add([](void*) { remove_dock(); });
         g_exit_hook_added = true;
@@ -317,8 +349,8 @@ void panel_follow_screen()
         return;
     g_panel.geometry = g;
     g_panel.screen_height = ds.screen_height;
-    XMoveResizeWindow(ds.display, g_panel.window, g.x, g.y, panel_drawable_size(g.width),
-                      panel_drawable_size(g.height));
+    g_place_requests_left = kPlaceRequests;
+    request_place();
     announce_place(g_panel.window, g);
     tell_parts_the_place(g);
     panel_relayout();

@@ -75,6 +75,19 @@ TEST_F(Screens, ANewScreenSizeMovesTheDock)
     EXPECT_TRUE(wait_until([&] { return window_rect(dpy(), parts.taskbar) == bar; }));
 }
 
+// A dock put elsewhere after it was placed (as a window manager does that places it by a screen it
+// remembers) asks for its place again.
+TEST_F(Screens, ADockPutElsewhereAsksForItsPlaceAgain)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\noverride_redirect 1\n"});
+    ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 736, 1024, 32}; }));
+    XMoveResizeWindow(dpy(), panel.dock(), 0, 568, 800, 32);
+    XSync(dpy(), False);
+    std::optional<Rect> r;
+    EXPECT_TRUE(wait_until([&] { return (r = window_rect(dpy(), panel.dock())) == Rect{0, 736, 1024, 32}; }))
+        << r.value_or(Rect{}).y << " " << r.value_or(Rect{}).width;
+}
+
 // Real screen changes through RandR, which Xvfb refuses: the display is an Xephyr that can be resized,
 // nested in a larger Xvfb, under each window manager of the set (jwm restarts on such a change and
 // manages the dock anew).
@@ -95,9 +108,6 @@ protected:
 
 TEST_P(ScreenChanges, TheDockAndItsStrutFollowTheScreensSize)
 {
-    if (GetParam() == "jwm")
-        GTEST_SKIP() << "jwm restarts on a screen change and in about one run in twenty places the dock by the "
-                        "old screen after the panel asked for its place again";
     PanelRun panel(server(), {.config = "clock_on 0\n"});
     ASSERT_TRUE(wait_until([&] { return window_rect(dpy(), panel.dock()) == Rect{0, 736, 1024, 32}; }));
     ASSERT_TRUE(resize("800x600"));
