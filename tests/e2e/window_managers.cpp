@@ -13,10 +13,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
-#include <memory>
-#include <stdexcept>
-
 
 namespace vestrik::test {
 namespace {
@@ -27,37 +23,6 @@ constexpr int kPanelH = 32;
 constexpr int kMid = 16;   // a row through the middle of the panel
 constexpr std::uint32_t kBg = 0xEDEDED;
 constexpr std::uint32_t kActive = 0x000000;
-
-// The client messages of one type sent to the root, as the window manager gets them (a connection of
-// its own, listening beside the manager).
-class RootRequests {
-public:
-    RootRequests(const std::string& display_name, const char* type)
-        : display_(XOpenDisplay(display_name.c_str()), XCloseDisplay)
-    {
-        if (!display_)
-            throw std::runtime_error("cannot connect to " + display_name);
-        type_ = atom(display_.get(), type);
-        XSelectInput(display_.get(), DefaultRootWindow(display_.get()), SubstructureNotifyMask);
-        XSync(display_.get(), False);
-    }
-    // Whether a request with this first datum has come.
-    bool asked(long value)
-    {
-        while (XPending(display_.get()) > 0) {
-            XEvent event;
-            XNextEvent(display_.get(), &event);
-            if (event.type == ClientMessage && event.xclient.message_type == type_)
-                values_.push_back(event.xclient.data.l[0]);
-        }
-        return std::find(values_.begin(), values_.end(), value) != values_.end();
-    }
-
-private:
-    std::unique_ptr<::Display, int (*)(::Display*)> display_;
-    ::Atom type_ = None;
-    std::vector<long> values_;
-};
 
 class Desktop : public WindowManagerSuite {
 protected:
@@ -217,13 +182,14 @@ TEST_P(Desktop, PagerClickSwitchesTheDesktop)
     };
     // The requests are watched as the window manager gets them, so that a failure tells a click the
     // panel did not answer from a request the manager did not follow.
-    RootRequests requests(server().display_name(), "_NET_CURRENT_DESKTOP");
-    click_cell(1);
-    ASSERT_TRUE(wait_until([&] { return requests.asked(1); })) << "the panel asked for no desktop";
-    EXPECT_TRUE(wait_until([&] { return current_desktop() == 1; })) << "on " << current_desktop();
-    click_cell(0);
-    ASSERT_TRUE(wait_until([&] { return requests.asked(0); })) << "the panel did not ask for the first desktop";
-    EXPECT_TRUE(wait_until([&] { return current_desktop() == 0; })) << "on " << current_desktop();
+    RootMessageWatcher requests;
+    for (const long d : {1, 0}) {
+        click_cell(static_cast<unsigned>(d));
+        const std::optional<XClientMessageEvent> asked = requests.next("_NET_CURRENT_DESKTOP");
+        ASSERT_TRUE(asked) << "the panel asked for no desktop";
+        EXPECT_EQ(asked->data.l[0], d);
+        EXPECT_TRUE(wait_until([&] { return current_desktop() == d; })) << "on " << current_desktop();
+    }
 }
 
 // A click on the panel leaves the keyboard focus on the user's window: the dock never takes it.
