@@ -174,6 +174,14 @@ void request_place()
                       panel_drawable_size(g.height));
 }
 
+// The place changed, or a window manager took the dock anew: the dock asks for its place, with its
+// further requests renewed.
+void ask_for_place()
+{
+    g_place_requests_left = kPlaceRequests;
+    request_place();
+}
+
 // A window manager that manages the dock anew (one that restarts on a screen change lets every window
 // go and takes it again) places it by the screen it remembers, which may be older than the dock's, and
 // may do so after the dock asked for its place. The dock's size tells; so does its position where the
@@ -199,8 +207,7 @@ int on_configure(void*, XEvent* event)
 int on_map(void*, XEvent*)
 {
     if (g_mapped_once) {
-        g_place_requests_left = kPlaceRequests;
-        request_place();
+        ask_for_place();
         return 0;
     }
     g_mapped_once = true;
@@ -349,8 +356,7 @@ void panel_follow_screen()
         return;
     g_panel.geometry = g;
     g_panel.screen_height = ds.screen_height;
-    g_place_requests_left = kPlaceRequests;
-    request_place();
+    ask_for_place();
     announce_place(g_panel.window, g);
     tell_parts_the_place(g);
     panel_relayout();
