@@ -171,7 +171,10 @@ int on_destroy(void*, XEvent* event)
         release_saved_handler(std::move(client->saved_destroy_handler));
     }
     unwatch(window, client->special);
-    // The taskbar and the pager follow the root window's lists, which the window manager updates.
+    // The root window's lists may name the window for a while yet: the taskbar and the pager drop it
+    // at the end of this batch, and look up nothing of it meanwhile.
+    refresh_taskbar();
+    refresh_pager();
     return 0;
 }
 
@@ -463,6 +466,11 @@ bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
         client->icon_pixels = std::move(image.owned);
         return true;
     });
+}
+
+ClientWindow* client_find(::Window window)
+{
+    return g_tree.find(window);
 }
 
 ClientWindow* client_get(::Window window)

@@ -69,6 +69,10 @@ ClientTree& client_tree();
 // stale or invented entry of a client list: such ids get no record, so they cannot pile up) and for
 // the root window.
 ClientWindow* client_get(::Window window);
+// The record of a window already seen and not yet destroyed, or null; asks nothing of the server. Parts
+// keep window ids, never records: a record goes with its window's DestroyNotify, which may come long
+// before the window manager updates the root's client lists.
+ClientWindow* client_find(::Window window);
 
 // Each makes its group's value available in the record; false when it is not (a failed read is not
 // tried again until an event clears the group).

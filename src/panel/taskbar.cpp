@@ -18,13 +18,16 @@
 #include <cstdio>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vestrik {
 namespace {
 
+// A button names its window by id: the window's record is looked up at each use, so a window destroyed
+// before the root's client list drops it leaves nothing behind to read.
 struct TaskbarButton {
-    ClientWindow* client = nullptr;
     ::Window window = 0;
     int x = 0;
     int width = 0;
@@ -59,6 +62,12 @@ struct Taskbar {
     bool dirty = false;
     bool active_dirty = false;
     std::vector<::Window> retitled;   // at most kTaskbarMaxButtons; more make the whole taskbar dirty
+    // Each listed window's place in the order windows first appeared: the buttons keep it whatever order
+    // the root's list comes in (some window managers reorder it when a window is minimised, and the
+    // buttons would jump under the pointer). Only windows the list still names are kept.
+    std::unordered_map<::Window, std::uint64_t> first_seen;
+    std::uint64_t next_seen = 0;
+    std::vector<std::pair<std::uint64_t, ::Window>> listed;   // reused: (first seen, window)
 };
 
 Taskbar g_bar;
@@ -97,8 +106,8 @@ void render_title(std::string_view title, int clip_width)
 // active one. Becoming active settles the request until the window asks anew.
 bool wants_attention(const TaskbarButton& button)
 {
-    ClientWindow* client = button.client;
-    if (!client_wants_attention(client))
+    ClientWindow* client = client_find(button.window);
+    if (!client || !client_wants_attention(client))
         return false;
     if (button.window == g_bar.active_window && g_bar.active_window != 0) {
         client->urgency_seen = true;
@@ -107,23 +116,24 @@ bool wants_attention(const TaskbarButton& button)
     return true;
 }
 
-std::string_view title_of(ClientWindow* client)
+std::string_view title_of(::Window window)
 {
-    return client_title(client) && client->title ? std::string_view(*client->title) : "Window";
+    ClientWindow* client = client_find(window);
+    return client && client_title(client) && client->title ? std::string_view(*client->title) : "Window";
 }
 
 void draw_button(const TaskbarButton& button)
 {
     Surface& s = *g_bar.surface;
     const TaskbarSettings& st = g_bar.settings;
-    ClientWindow* client = button.client;
+    ClientWindow* client = client_find(button.window);
     const int line_height = g_bar.font ? g_bar.font->line_height : 0;
     const std::uint32_t bg = wants_attention(button) ? rgb(st.urgent) : rgb(st.bg);
     if (bg != rgb(st.bg))
         fill_rect(s.pixels, s.width, s.height, button.x, 0, button.width, g_bar.height, bg);
 
     int icon_w = 0, icon_h = 0;
-    const bool has_icon = client_icon(client, static_cast<unsigned>(std::max(1, st.icon_size)),
+    const bool has_icon = client && client_icon(client, static_cast<unsigned>(std::max(1, st.icon_size)),
                                       static_cast<unsigned>(std::max(1, st.icon_size)));
     if (has_icon) {
         icon_w = client->icon_width;
@@ -136,7 +146,7 @@ void draw_button(const TaskbarButton& button)
                    p.icon_src_x, p.icon_src_y, p.icon_w, p.icon_h, bg);
 
     if (g_bar.font && p.text_w > 0) {
-        render_title(title_of(client), p.text_w);
+        render_title(title_of(button.window), p.text_w);
         const int w = std::min(static_cast<int>(g_bar.text.width), p.text_w);
         const int h = std::min(g_bar.text.height, g_bar.height - p.text_y);
         if (w > 0 && h > 0)
@@ -170,7 +180,7 @@ int on_motion(void*, XEvent* event)
     const int root_x = crossing ? event->xcrossing.x_root : event->xmotion.x_root;
     g_bar.pointer_x = x;
     if (const TaskbarButton* b = button_at(x))
-        tooltip_hover(g_bar.window, static_cast<long>(b->window), title_of(b->client), root_x);
+        tooltip_hover(g_bar.window, static_cast<long>(b->window), title_of(b->window), root_x);
     else
         tooltip_leave(g_bar.window);
     return 0;
@@ -364,12 +374,15 @@ int on_release(void*, XEvent*)
     if (g_bar.pressed_button == Button1) {
         // A click on the active window's button minimises it; on any other button it activates. The
         // active window as it is now, not as last drawn: an activation in this same batch counts.
-        client_state(button.client);
-        if (button.window == root_active_window() && !button.client->hidden) {
-            const DisplayState& ds = display_state();
-            XIconifyWindow(ds.display, button.window, ds.screen);
-        } else {
-            activate(g_bar.pressed_window);
+        // A window gone since its button was drawn gets nothing: the root's list has not caught up yet.
+        if (ClientWindow* client = client_find(button.window)) {
+            client_state(client);
+            if (button.window == root_active_window() && !client->hidden) {
+                const DisplayState& ds = display_state();
+                XIconifyWindow(ds.display, button.window, ds.screen);
+            } else {
+                activate(g_bar.pressed_window);
+            }
         }
     } else if (g_bar.pressed_button == Button3) {
         open_window_menu(button);
@@ -407,7 +420,21 @@ void collect_buttons()
         return;
     g_bar.current_desktop = root_current_desktop().value_or(0);
 
+    g_bar.listed.clear();
     for (unsigned long id : *list) {
+        const auto [at, added] = g_bar.first_seen.try_emplace(id, g_bar.next_seen);
+        g_bar.next_seen += added ? 1 : 0;
+        g_bar.listed.emplace_back(at->second, id);
+    }
+    std::sort(g_bar.listed.begin(), g_bar.listed.end());
+    g_bar.listed.erase(std::unique(g_bar.listed.begin(), g_bar.listed.end()), g_bar.listed.end());
+    if (g_bar.first_seen.size() > g_bar.listed.size()) {   // windows the list no longer names
+        g_bar.first_seen.clear();
+        for (const auto& [seen, id] : g_bar.listed)
+            g_bar.first_seen.emplace(id, seen);
+    }
+
+    for (const auto& [seen, id] : g_bar.listed) {
         if (g_bar.buttons.size() >= static_cast<std::size_t>(kTaskbarMaxButtons))
             break;
         ClientWindow* client = client_get(id);
@@ -419,7 +446,7 @@ void collect_buttons()
         // A window on every desktop has a button on every desktop.
         if (client_desktop(client) && client->desktop != g_bar.current_desktop && client->desktop != kAllDesktops)
             continue;
-        g_bar.buttons.push_back({client, id, 0, 0});
+        g_bar.buttons.push_back({id, 0, 0});
     }
     if (g_bar.buttons.empty())
         return;
@@ -484,7 +511,7 @@ void taskbar_draw()
         if (!b || static_cast<long>(b->window) != item)
             tooltip_forget(g_bar.window, item);
         else
-            tooltip_hover(g_bar.window, item, title_of(b->client), 0);  // the title may be new
+            tooltip_hover(g_bar.window, item, title_of(b->window), 0);  // the title may be new
     }
     g_bar.active_window = root_active_window();
     if (!g_bar.buttons.empty()) {
@@ -566,7 +593,7 @@ void taskbar_redraw_dirty()
     for (const ::Window window : g_bar.retitled) {
         if (tooltip_item(g_bar.window) == static_cast<long>(window))
             if (const TaskbarButton* b = button_of(window))
-                tooltip_hover(g_bar.window, static_cast<long>(window), title_of(b->client), 0);
+                tooltip_hover(g_bar.window, static_cast<long>(window), title_of(b->window), 0);
         for (std::size_t i = 0; i < g_bar.buttons.size(); ++i) {
             if (g_bar.buttons[i].window == window && shows_title(g_bar.buttons[i]) && !redraw_button(i)) {
                 taskbar_refresh();
@@ -579,7 +606,8 @@ void taskbar_redraw_dirty()
         g_bar.active_dirty = false;
         // A window asking for attention that becomes active loses its colour: its button is drawn anew.
         const ::Window active = root_active_window();
-        if (const TaskbarButton* b = active ? button_of(active) : nullptr; b && client_wants_attention(b->client)) {
+        ClientWindow* client = active && button_of(active) ? client_find(active) : nullptr;
+        if (client && client_wants_attention(client)) {
             taskbar_refresh();
             return;
         }
