@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/xerror.h"
 #include "gfx/start.h"
+#include "menu/menu_file.h"
 #include "config/part_settings.h"
 #include "panel/app_menu.h"
 #include "panel/clock.h"
@@ -25,9 +26,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,12 +67,36 @@ void reload_configuration()
     panel_rebuild(g_config);
 }
 
+// A reload asked for waits this long for the rest of its burst: a thousand requests in a second (a
+// script, an editor saving on every key) rebuild the dock a few times, not a thousand.
+constexpr std::chrono::milliseconds kReloadSettle{50};
+std::optional<std::chrono::steady_clock::time_point> g_reload_due;
+
 void on_signal(int signal_number)
 {
-    if (signal_number == SIGUSR1)
-        reload_configuration();
-    else
+    if (signal_number != SIGUSR1)
         event_loop_stop();
+    else if (!g_reload_due)
+        g_reload_due = std::chrono::steady_clock::now() + kReloadSettle;
+}
+
+// The loop's timed work for a reload asked for: done when due, else the milliseconds until it is.
+int reload_timers()
+{
+    if (!g_reload_due)
+        return -1;
+    const auto left = *g_reload_due - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero())
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    g_reload_due.reset();
+    reload_configuration();
+    return -1;
+}
+
+// The sooner of two timed works' waits, where -1 means none.
+int sooner(int a, int b)
+{
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
 }
 
 }  // namespace
@@ -142,6 +169,9 @@ int main(int argc, char** argv)
     g_config_file = g_config_file_given ? command_line.config_file : paths.config_file;
     load_configuration();
     PanelConfig& config = g_config;
+    // A save the process did not live to finish leaves its temporaries beside the menu files.
+    for (const auto& menu_file : {paths.app_menu_file, paths.left_box_file, paths.right_box_file})
+        menu_file_remove_temporaries(menu_file);
 
     // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus.
     static const std::optional<std::string> app_menu_file = paths.app_menu_file;
@@ -181,8 +211,8 @@ int main(int argc, char** argv)
     panel_build(paths.app_menu_file, config);
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
-    // The timed work: the clock's next change (it wakes on it, not just within a minute of it) and
-    // a pending tooltip.
+    // The timed work: the clock's next change (it wakes on it, not just within a minute of it), a
+    // pending tooltip and a reload asked for.
     event_loop_set_hooks({.tick = clock_tick,
                           .drained =
                               [] {
@@ -191,9 +221,8 @@ int main(int argc, char** argv)
                                   root_events_redraw_dirty();
                               },
                           .timers = [] {
-                              const int tooltip = tooltip_timers();
-                              const int clock = clock_timers();
-                              return tooltip < 0 ? clock : clock < 0 ? tooltip : std::min(tooltip, clock);
+                              const int reload = reload_timers();   // first: it rebuilds the parts
+                              return sooner(reload, sooner(tooltip_timers(), clock_timers()));
                           }});
     run_event_loop();
 

@@ -50,19 +50,24 @@ void on_signal(int number)
     errno = saved;
 }
 
-// Calls the callback of every signal that came since the last call.
+// Calls the callback of every signal that came since the last call, once however often it came: a
+// burst of the same signal asks for one thing.
 void take_signals()
 {
+    std::vector<int> came;
     unsigned char bytes[64];
     for (;;) {
         const ssize_t n = ::read(g_signal_pipe[0], bytes, sizeof bytes);
         if (n <= 0)
-            return;
+            break;
         for (ssize_t i = 0; i < n; ++i)
-            for (const SignalEntry& entry : g_signals)
-                if (entry.number == bytes[i] && entry.callback)
-                    entry.callback(entry.number);
+            if (std::find(came.begin(), came.end(), bytes[i]) == came.end())
+                came.push_back(bytes[i]);
     }
+    for (const int number : came)
+        for (const SignalEntry& entry : g_signals)
+            if (entry.number == number && entry.callback)
+                entry.callback(entry.number);
 }
 
 // Waits until the connection is readable, a signal came (whose callbacks then run) or timeout_ms
@@ -154,7 +159,8 @@ LoopExit run_plain(::Display* dpy)
                 continue;
             const int due = run_timers();
             XFlush(dpy);
-            if (XQLength(dpy) > 0 || g_stop_requested)
+            // Timed work may have changed the mode (a reload that turns the clock on).
+            if (XQLength(dpy) > 0 || g_stop_requested || g_timed)
                 continue;
             // What arrives is read by XPending above: the descriptor may carry nothing but an X error,
             // and a blocking read of an event would then keep a signal waiting.
@@ -191,7 +197,7 @@ LoopExit run_timed(::Display* dpy)
             // dispatched first.
             const int due = run_timers();
             XFlush(dpy);
-            if (XQLength(dpy) > 0 || g_stop_requested)
+            if (XQLength(dpy) > 0 || g_stop_requested || !g_timed)
                 continue;
             // 4. The limit is spent: start over with a new one.
             if (limit.tv_sec == 0)

@@ -18,8 +18,17 @@ namespace vestrik {
 
 namespace {
 
-// Client-side addresses of segments whose surfaces are gone; the server has been told to detach.
-std::vector<void*> g_pending_detach;
+// Segments whose surfaces are gone: the server has been told to detach (the request's serial), and the
+// client side stays attached until the server has handled that request. Detached any earlier, a segment
+// the server has not attached yet would vanish under its attach request (it is marked for removal).
+struct PendingDetach {
+    void* address = nullptr;
+    unsigned long serial = 0;
+};
+std::vector<PendingDetach> g_pending_detach;
+// Most segments left waiting: past this, a storm of rebuilds (reloads, resizes) waits for the server
+// once and lets them all go, so it never holds more than a few sets of the panel's pictures.
+constexpr std::size_t kMaxPendingDetach = 64;
 // Surfaces created and not yet destroyed.
 std::size_t g_live_surfaces = 0;
 
@@ -121,8 +130,12 @@ void surface_destroy(Surface* raw)
     --g_live_surfaces;
     if (surface->shared) {
         if (const int major = display_shm_opcode()) {
-            shm_detach(display_state().display, major, surface->segment.shmseg);
-            g_pending_detach.push_back(surface->segment.shmaddr);
+            ::Display* dpy = display_state().display;
+            const unsigned long serial = NextRequest(dpy);
+            shm_detach(dpy, major, surface->segment.shmseg);
+            g_pending_detach.push_back({surface->segment.shmaddr, serial});
+            if (g_pending_detach.size() >= kMaxPendingDetach)
+                release_detached_segments();
         } else {
             ::shmdt(surface->segment.shmaddr);   // the connection is gone, and the server's side with it
         }
@@ -134,10 +147,16 @@ void surface_destroy(Surface* raw)
 
 void release_detached_segments()
 {
-    while (!g_pending_detach.empty()) {
-        ::shmdt(g_pending_detach.back());
-        g_pending_detach.pop_back();
-    }
+    if (g_pending_detach.empty())
+        return;
+    // Serials grow with every request: the last detach handled means all of them were. One round trip
+    // at most, and only after surfaces went.
+    ::Display* dpy = display_state().display;
+    if (dpy && static_cast<long>(LastKnownRequestProcessed(dpy) - g_pending_detach.back().serial) < 0)
+        XSync(dpy, False);
+    for (const PendingDetach& pending : g_pending_detach)
+        ::shmdt(pending.address);
+    g_pending_detach.clear();
 }
 
 std::size_t live_surface_count_for_testing()

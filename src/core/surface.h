@@ -45,8 +45,8 @@ inline constexpr std::size_t kSurfaceMaxPixels = std::size_t{1} << 24;
 SurfacePtr surface_create(unsigned width, unsigned height);
 void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface, int src_x, int src_y,
                   int w, int h);
-// Detaches the client side of every segment whose surface was destroyed (the server side is
-// detached at once by surface_destroy).
+// Detaches the client side of every segment whose surface was destroyed, once the server has handled
+// its own detach (asked for by surface_destroy), waiting for it when it has not yet.
 void release_detached_segments();
 // For tests only: segments waiting for release_detached_segments.
 std::size_t pending_detach_count_for_testing();

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace vestrik::test {
@@ -139,6 +140,54 @@ TEST_F(PanelInstances, Usr1ReadsTheSettingsAgain)
     const std::vector<::Window> parts = children_by_x(dpy(), docks().at(0));
     EXPECT_GE(parts.size(), 4u);
     for (::Window part : parts) EXPECT_EQ(window_rect(dpy(), part).value_or(Rect{}).height, 44);
+    EXPECT_EQ(panel.process().stderr_text(), "");
+}
+
+// The shared-memory segments a process made that still exist (marked for removal ones too, while
+// attached), as the kernel lists them.
+std::size_t shm_segments_of(pid_t pid)
+{
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(list, line);   // the heading
+    std::size_t count = 0;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        long key = 0, shmid = 0, perms = 0, cpid = 0;
+        unsigned long size = 0;
+        if (fields >> key >> shmid >> perms >> size >> cpid && cpid == pid)
+            ++count;
+    }
+    return count;
+}
+
+// Storms of reload requests rebuild the dock a few times, and leave as many segments as before: the
+// system's segments are few (4096 by default) and every X client shares them.
+TEST_F(PanelInstances, Usr1StormsHoldTheSharedSegmentsFlat)
+{
+    PanelRun panel(*server, {.config = "clock_on 1 height 30\n"});
+    TestClient app({.title = "app"});
+    ASSERT_TRUE(wait_until([&] { return work_area_bottom() == 570; }));
+    const pid_t pid = panel.process().pid();
+    ASSERT_TRUE(wait_until([&] { return shm_segments_of(pid) > 0; })) << "the panel uses no shared memory";
+    const std::size_t before = shm_segments_of(pid);
+    std::size_t peak = 0;
+    for (int storm = 0; storm < 2; ++storm) {
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+            if (i % 20 == 0)
+                peak = std::max(peak, shm_segments_of(pid));
+            ::usleep(500);
+        }
+        // The last request is followed by a rebuild that reads the file as it is now.
+        std::ofstream(panel.config_dir() / "config") << "clock_on 1 height " << 36 + storm << "\n";
+        ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        EXPECT_TRUE(wait_until([&] { return work_area_bottom() == 600 - 36 - storm; })) << work_area_bottom();
+        EXPECT_TRUE(wait_until([&] { return shm_segments_of(pid) <= before; }))
+            << "storm " << storm << ": " << shm_segments_of(pid) << " segments, " << before << " before";
+    }
+    EXPECT_LE(peak, 3 * before) << "before the storms: " << before;
+    EXPECT_TRUE(panel.process().running());
     EXPECT_EQ(panel.process().stderr_text(), "");
 }
 
