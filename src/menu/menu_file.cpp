@@ -2,16 +2,21 @@
 
 #include "core/file_read.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -459,6 +464,8 @@ MenuFileLoad menu_file_load(const std::optional<std::string>& path)
 
 std::optional<std::string> menu_files_save(std::span<const MenuFileSave> files)
 {
+    for (const MenuFileSave& file : files)
+        menu_file_remove_temporaries(file.path);
     const FileSizeSignalHeld held;
     std::vector<Staged> staged;
     staged.reserve(files.size());
@@ -484,6 +491,42 @@ std::optional<std::string> menu_files_save(std::span<const MenuFileSave> files)
         if (!file.replacement.empty() && !file.replacement.rename_to(file.target)) return failure(file.path, "", errno);
     for (const Staged& file : staged) sync_directory_of(file.target);
     return std::nullopt;
+}
+
+namespace {
+
+// Whether `name` is one of the temporaries a save of `base` makes: base + "." or base + "~." followed by
+// the six letters and digits mkostemp puts in.
+bool is_temporary_of(std::string_view name, std::string_view base)
+{
+    if (!name.starts_with(base)) return false;
+    name.remove_prefix(base.size());
+    if (name.starts_with("~")) name.remove_prefix(1);
+    if (!name.starts_with(".") || name.size() != 7) return false;
+    return std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+void menu_file_remove_temporaries(const std::optional<std::string>& path)
+{
+    if (!path || path->empty()) return;
+    const std::optional<std::string> target = link_target(*path);
+    if (!target) return;
+    const std::string directory = directory_of(*target);
+    const std::size_t slash = target->rfind('/');
+    const std::string base = slash == std::string::npos ? *target : target->substr(slash + 1);
+    if (base.empty()) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!is_temporary_of(entry->d_name, base)) continue;
+        // Only plain files of our own: never a directory or a link someone put under such a name.
+        const std::string name = directory + "/" + entry->d_name;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlink(name.c_str());
+    }
 }
 
 bool menu_file_write(const std::optional<std::string>& path, const MenuList& main, const MenuList* trash)

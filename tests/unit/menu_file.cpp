@@ -428,6 +428,36 @@ TEST_F(MenuFileOnDisk, ReplacingKeepsModeAndSymbolicLink)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A save the process did not live to finish (killed between its temporary and its rename) leaves files
+// that only the next start or save takes away: the save's own temporaries, beside the file or the file
+// a link points to, and nothing else.
+TEST_F(MenuFileOnDisk, InterruptedSavesLeaveNoTemporariesForLong)
+{
+    std::filesystem::create_directory(path("real"));
+    std::filesystem::create_symlink(path("real/leftbox"), path("leftbox"));
+    const char* stale[] = {"appmenu.Ab12Cd", "appmenu~.x9Y8z7", "real/leftbox.QWErty", "real/leftbox~.000000"};
+    const char* kept[] = {"appmenu.keep", "appmenu.Ab12Cde", "appmenu.Ab-2Cd", "appmenux.Ab12Cd", "rightbox.Ab12Cd",
+                          "leftbox.Ab12Cd"};
+    for (const char* name : stale) put(path(name), "half");
+    for (const char* name : kept) put(path(name), "mine");
+    std::filesystem::create_directory(path("appmenu.DIR123"));
+    std::filesystem::create_symlink(path("rightbox.Ab12Cd"), path("appmenu.LINK12"));
+
+    menu_file_remove_temporaries(path("appmenu"));
+    menu_file_remove_temporaries(path("leftbox"));
+    for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    for (const char* name : kept) EXPECT_EQ(contents(path(name)), "mine") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(path("appmenu.DIR123")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("appmenu.LINK12")));
+    menu_file_remove_temporaries(std::nullopt);   // no path: nothing to do
+
+    // A save clears what an earlier one left, and leaves nothing of its own.
+    put(path("appmenu.Zz99Yy"), "half");
+    ASSERT_TRUE(menu_file_write(path("appmenu"), *sample(), nullptr));
+    EXPECT_FALSE(std::filesystem::exists(path("appmenu.Zz99Yy")));
+    EXPECT_EQ(contents(path("appmenu")), menu_file_encode(*sample(), nullptr));
+}
+
 // Failures that bite as root too: a file size limit (the write fails), a directory in the way (the rename
 // fails), a missing directory and no path at all.
 TEST_F(MenuFileOnDisk, FailedWriteLeavesOldFileWhole)
