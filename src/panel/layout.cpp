@@ -89,7 +89,8 @@ int panel_compute_taskbar_width(PanelSlots& slots, int panel_width, int spacing)
         // One gap per present neighbour of the taskbar chain: p other parts give p gaps.
         width -= static_cast<long long>(slots[i].width) + spacing;
     }
-    slots[kSlotTaskbar].width = clamp_int(width);
+    // Never below nothing: the parts after it would slide left over the ones before.
+    slots[kSlotTaskbar].width = clamp_int(std::max(width, 0LL));
     return slots[kSlotTaskbar].width;
 }
 

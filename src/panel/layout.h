@@ -70,7 +70,8 @@ ScreenArea monitor_on_screen(const ScreenArea& monitor, int screen_w, int screen
 std::size_t monitor_choose(std::span<const Monitor> monitors, std::string_view wanted);
 
 // Sets and returns the taskbar slot's width: what the other present parts and the gaps between all present
-// parts leave of the panel width. May be zero or negative when the others do not fit.
+// parts leave of the panel width; 0 when the others do not fit (they then reach past the dock's right
+// edge, which cuts them).
 int panel_compute_taskbar_width(PanelSlots& slots, int panel_width, int spacing);
 
 // Sets the x of every present part, left to right with `spacing` between neighbours. Absent parts

@@ -139,12 +139,19 @@ void screen_changed()
     g_screen_changed = true;
 }
 
-// RandR told of a change: Xlib's idea of the screen size is up to date.
+// RandR told of a change. The screen's size is the root window's: the event's (and Xlib's copy of it)
+// can be one Xinerama head's alone, where a monitor beside it would seem off the screen.
 void randr_changed()
 {
     DisplayState& ds = display_state();
-    ds.screen_width = DisplayWidth(ds.display, ds.screen);
-    ds.screen_height = DisplayHeight(ds.display, ds.screen);
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(ds.display, ds.root, &root, &x, &y, &width, &height, &border, &depth) && width > 0 &&
+        height > 0) {
+        ds.screen_width = static_cast<int>(width);
+        ds.screen_height = static_cast<int>(height);
+    }
     screen_changed();
 }
 
@@ -340,6 +347,13 @@ void panel_place_parts()
         if (slot.window == 0)
             continue;
         XMoveWindow(display, slot.window, slot.x, 0);
+    }
+    // A taskbar squeezed to nothing still has a window of one pixel: it must not cover the part after it.
+    if (const PanelSlot& bar = g_slots[kSlotTaskbar]; bar.window != 0) {
+        if (bar.width > 0)
+            XMapWindow(display, bar.window);
+        else
+            XUnmapWindow(display, bar.window);
     }
     // No round trip: the server applies the moves in order, before anything sent after them.
 }

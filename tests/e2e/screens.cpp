@@ -161,5 +161,23 @@ TEST_F(Monitors, TheDockSitsOnTheChosenMonitor)
     }
 }
 
+// RandR can tell of a change with one head's size while the root stays as wide as both heads: here the
+// panel is the first client to look at the outputs, and the server then tells of them with the first
+// head's size. The dock named for the second monitor stays there. No window manager: nothing but the
+// panel answers the change.
+TEST(MonitorsAlone, ARandrChangeKeepsTheDockOnItsMonitor)
+{
+    XServer server({.width = 1920, .height = 1080,
+                    .nested = {"+xinerama", "-screen", "960x1080", "-screen", "960x1080"}});
+    ::Display* dpy = server.display();
+    PanelRun panel(server, {.config = "clock_on 0\nmonitor 1\n"});
+    const Rect second{960, 1048, 960, 32};
+    auto elsewhere = [&] { return window_rect(dpy, panel.dock()) != second; };
+    EXPECT_FALSE(wait_until(elsewhere, std::chrono::milliseconds(2000)))
+        << window_rect(dpy, panel.dock()).value_or(Rect{}).x;
+    EXPECT_EQ(get_cardinals(dpy, panel.dock(), "_NET_WM_STRUT_PARTIAL"),
+              (std::vector<long>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 960, 1919}));
+}
+
 }  // namespace
 }  // namespace vestrik::test

@@ -58,16 +58,35 @@ TEST(PanelLayout, AbsentPartsTakeNoRoomAndNoGap)
     }
 }
 
-TEST(PanelLayout, TooWidePartsGiveNegativeTaskbarAndRunPastTheEdge)
+// Parts wider than the panel squeeze the taskbar to nothing, never below: the parts after it keep their
+// places to its right and the dock cuts them at its right edge, where a negative taskbar would slide them
+// left over the menu button (a click there would switch desktops).
+TEST(PanelLayout, TooWidePartsSqueezeTheTaskbarAndAreCutAtTheRightEdge)
 {
-    PanelSlots slots = slots_with({40, 500, 0, 500, -1, 100, 60});
-    int w = panel_compute_taskbar_width(slots, 1000, 2);
-    EXPECT_EQ(w, 1000 - 1200 - 10);
-    panel_compute_positions(slots, 2);
-    // The placement keeps the arithmetic; only drawables are clamped.
-    EXPECT_EQ(slots[kSlotRightBox].x, 40 + 2 + 500 + 2 + w + 2);
-    EXPECT_EQ(slots[kSlotClock].x + 60, 1000);
-    EXPECT_EQ(panel_drawable_size(w), 1u);
+    struct Case {
+        std::array<int, kSlotCount> widths;
+        int panel_width;
+        int spacing;
+    };
+    const Case cases[] = {
+        {{40, 500, 0, 500, -1, 100, 60}, 1000, 2},
+        {{32, -1, 0, -1, -1, 168, -1}, 160, 0},   // a 160-pixel screen, a pager of four desktops
+        {{32, -1, 0, -1, -1, 128, -1}, 160, 0},   // exactly full
+    };
+    for (const Case& c : cases) {
+        PanelSlots slots = slots_with(c.widths);
+        EXPECT_EQ(panel_compute_taskbar_width(slots, c.panel_width, c.spacing), 0);
+        panel_compute_positions(slots, c.spacing);
+        int end = -c.spacing;
+        for (const PanelSlot& slot : slots) {
+            if (slot.window == 0)
+                continue;
+            EXPECT_EQ(slot.x, end + c.spacing) << "part " << &slot - slots.data();
+            end = slot.x + slot.width;
+        }
+        EXPECT_GE(end, c.panel_width);
+    }
+    EXPECT_EQ(panel_drawable_size(-5), 1u);
     EXPECT_EQ(panel_drawable_size(0), 1u);
     EXPECT_EQ(panel_drawable_size(7), 7u);
 }
