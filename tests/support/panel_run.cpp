@@ -81,7 +81,10 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environ
     std::vector<std::string> argv{VESTRIK_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     process_ = std::make_unique<ChildProcess>(argv, panel_env);
+    // A panel that ended (refused, or broken) will show nothing: no need to wait out the deadline.
     const bool found = wait_until([&] {
+        if (!process_->running())
+            return true;
         std::vector<::Window> docks;
         find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", docks);
         dock_ = 0;
@@ -90,7 +93,7 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environ
                 dock_ = w;
         return dock_ != 0 && window_viewable(dpy, dock_);
     });
-    if (!found)
+    if (!found || dock_ == 0 || !window_viewable(dpy, dock_))
         throw std::runtime_error("the panel showed no dock window; stderr: " + process_->stderr_text());
 }
 
