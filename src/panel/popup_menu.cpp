@@ -365,7 +365,8 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     // reports its own destruction to its opener.
     menu->window = create_child_window(ds.root, x, y, static_cast<unsigned>(std::max(menu->width, 1)),
                                        static_cast<unsigned>(std::max(menu->height, 1)),
-                                       ExposureMask | kPointerMask | (top_level ? StructureNotifyMask : NoEventMask),
+                                       ExposureMask | kPointerMask |
+                                           (top_level ? StructureNotifyMask : NoEventMask),
                                        1);
     if (!menu->ximage && menu->width > 0 && menu->height > 0) {
         menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
@@ -548,21 +549,24 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
     // The pointer, as menus take it: every press and motion comes to the menu, wherever it happens, even
     // when a window manager holds a button grab on the root. The menu judges each press by its root
     // position, then lets the pointer go on (synchronous mode, see pointer_allow).
-    const int pointer = XGrabPointer(ds.display, menu->window, False, kPointerMask, GrabModeSync, GrabModeAsync,
-                                     None, None, CurrentTime);
+    const int pointer = XGrabPointer(ds.display, menu->window, False, kPointerMask, GrabModeSync,
+                                     GrabModeAsync, None, None, CurrentTime);
     g_pointer_grabbed = pointer == GrabSuccess;
     if (g_pointer_grabbed)
         XAllowEvents(ds.display, SyncPointer, CurrentTime);
     else
-        std::fprintf(stderr, "vestrik: cannot take the pointer for the menu (%s): it sees only presses on itself\n",
+        std::fprintf(stderr,
+                     "vestrik: cannot take the pointer for the menu (%s): it sees only presses on itself\n",
                      grab_status_text(pointer));
     // The keyboard too, while the menu is open, so that its keys reach no other window. Someone else may
     // hold it: the menu then works by the pointer alone.
-    const int keyboard = XGrabKeyboard(ds.display, menu->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int keyboard =
+        XGrabKeyboard(ds.display, menu->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (keyboard == GrabSuccess)
         handler_install(menu->window, KeyPress, menu, on_key);
     else
-        std::fprintf(stderr, "vestrik: cannot take the keyboard for the menu (%s): it works by the pointer alone\n",
+        std::fprintf(stderr,
+                     "vestrik: cannot take the keyboard for the menu (%s): it works by the pointer alone\n",
                      grab_status_text(keyboard));
     XSync(ds.display, False);
     g_open_menu = menu;

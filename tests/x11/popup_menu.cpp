@@ -143,14 +143,14 @@ public:
     // A button 1 grab on the root, as some window managers hold one to focus on click.
     void grab_root_button1()
     {
-        XGrabButton(display_, Button1, AnyModifier, root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                    None, None);
+        XGrabButton(display_, Button1, AnyModifier, root(), False, ButtonPressMask, GrabModeAsync,
+                    GrabModeAsync, None, None);
         XSync(display_, False);
     }
     int grab_pointer()
     {
-        const int status = XGrabPointer(display_, root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                                        None, None, CurrentTime);
+        const int status = XGrabPointer(display_, root(), False, ButtonPressMask, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
         XSync(display_, False);
         return status;
     }
