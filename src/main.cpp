@@ -143,12 +143,13 @@ int main(int argc, char** argv)
     load_configuration();
     PanelConfig& config = g_config;
 
-    // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus.
+    // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus. The
+    // window gets the time of the press or key that ran the command, to take the focus with it.
     static const std::optional<std::string> app_menu_file = paths.app_menu_file;
     launch_set_configure_callback(
         [](void*) {
             open_settings_window(display_state().root, 300, 200, app_menu_file, g_config,
-                                 [](void*) { panel_reload_menus(); }, nullptr);
+                                 [](void*) { panel_reload_menus(); }, nullptr, launch_command_time());
         },
         nullptr);
 
