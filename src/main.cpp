@@ -173,12 +173,13 @@ int main(int argc, char** argv)
     for (const auto& menu_file : {paths.app_menu_file, paths.left_box_file, paths.right_box_file})
         menu_file_remove_temporaries(menu_file);
 
-    // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus.
+    // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus. The
+    // window gets the time of the press or key that ran the command, to take the focus with it.
     static const std::optional<std::string> app_menu_file = paths.app_menu_file;
     launch_set_configure_callback(
         [](void*) {
             open_settings_window(display_state().root, 300, 200, app_menu_file, g_config,
-                                 [](void*) { panel_reload_menus(); }, nullptr);
+                                 [](void*) { panel_reload_menus(); }, nullptr, launch_command_time());
         },
         nullptr);
 

@@ -16,6 +16,7 @@ namespace {
 
 ConfigureCallback g_configure = nullptr;
 void* g_configure_data = nullptr;
+::Time g_command_time = CurrentTime;   // of the command running an internal callback
 
 // For the forked children: one line on stderr, "<prefix><what><reason>", with write(2) alone.
 void report_from_child(const std::string& prefix, const char* what, int error)
@@ -38,13 +39,16 @@ void report_from_child(const std::string& prefix, const char* what, int error)
 
 }  // namespace
 
-void run_command(const char* command)
+void run_command(const char* command, ::Time time)
 {
     if (!command)
         return;
     if (command[0] == ':') {
-        if (std::strcmp(command, ":configure") == 0 && g_configure)
+        if (std::strcmp(command, ":configure") == 0 && g_configure) {
+            g_command_time = time;
             g_configure(g_configure_data);
+            g_command_time = CurrentTime;
+        }
         return;
     }
 
@@ -85,6 +89,11 @@ void launch_set_configure_callback(ConfigureCallback callback, void* user_data)
 {
     g_configure = callback;
     g_configure_data = user_data;
+}
+
+::Time launch_command_time()
+{
+    return g_command_time;
 }
 
 void launch_protect_fd(int fd)

@@ -129,4 +129,10 @@ void request_current_desktop(std::int32_t desktop);
 void request_window_desktop(::Window client, std::int32_t desktop);
 void request_window_close(::Window client);
 
+// A window the user asked for: _NET_WM_USER_TIME carries the time of the press or key that asked, and
+// the activation request (source: an application) carries it too, so a window manager that guards the
+// focus lets the window take it. CurrentTime sets no user time (0 there would mean "do not focus").
+void set_user_time(::Window window, ::Time time);
+void request_window_activation(::Window window, ::Time time);
+
 }  // namespace vestrik

@@ -59,7 +59,7 @@ int on_press(void* user_data, XEvent* event)
     tooltip_press(box->window);
     const int k = row_item_at(box->button_x, box->button_width, event->xbutton.x);
     if (k >= 0)
-        run_command(box->commands[k].c_str());
+        run_command(box->commands[k].c_str(), event->xbutton.time);
     return 0;
 }
 

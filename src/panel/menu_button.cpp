@@ -32,7 +32,7 @@ int on_menu_destroyed(void*, XEvent* event)
     handler_remove(event->xdestroywindow.window, DestroyNotify);
     if (PopupMenu* menu = app_menu())
         if (const std::string* command = app_menu_command(popup_menu_chosen(menu)))
-            run_command(command->c_str());
+            run_command(command->c_str(), popup_menu_chosen_time(menu));
     return 0;
 }
 

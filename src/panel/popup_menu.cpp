@@ -16,6 +16,7 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace vestrik {
@@ -34,8 +35,28 @@ constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
 constexpr int kItemCapacity = 20;
 
 // The one top-level menu open at a time: opening another closes it first, so no menu is left mapped
-// without its grab and its root handler.
+// without its grab.
 PopupMenu* g_open_menu = nullptr;
+
+// What every menu window selects: its own presses and motion reach it even when no grab could be had.
+constexpr long kPointerMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
+// Whether the open menu holds the pointer. The grab is synchronous: after each press or release the
+// pointer waits until the menu has judged it (pointer_allow), so that a press outside the menus can be
+// handed on to the window under the pointer as if no menu had been open.
+bool g_pointer_grabbed = false;
+
+// Why a grab was refused, for the message that says so.
+const char* grab_status_text(int status)
+{
+    switch (status) {
+    case AlreadyGrabbed: return "another client holds it";
+    case GrabFrozen: return "another client froze it";
+    case GrabNotViewable: return "the menu is not viewable";
+    case GrabInvalidTime: return "invalid time";
+    default: return "refused";
+    }
+}
 
 int clamp_size(long long v)
 {
@@ -181,40 +202,6 @@ int on_expose(void* user_data, XEvent* event)
     return 0;
 }
 
-int on_motion(void* user_data, XEvent* event)
-{
-    popup_menu_highlight(static_cast<PopupMenu*>(user_data), event->xmotion.y);
-    return 0;
-}
-
-void release_grab()
-{
-    const DisplayState& ds = display_state();
-    XUngrabButton(ds.display, Button1, AnyModifier, ds.root);
-    XUngrabKeyboard(ds.display, CurrentTime);
-    XAllowEvents(ds.display, AsyncBoth, CurrentTime);
-    log_message(LOG_USER | LOG_NOTICE, "UnGrabbing button1\n");
-    XSync(ds.display, False);
-}
-
-// Every button-1 press on the screen while a top-level menu is open comes here (root coordinates).
-int on_root_press(void* user_data, XEvent* event)
-{
-    auto* menu = static_cast<PopupMenu*>(user_data);
-    if (event->xbutton.button != Button1) {
-        // Only button 1 is the menu's; others belong to whoever had the root before.
-        invoke_saved_handler(menu->saved_root_handler, event);
-        return 0;
-    }
-    const PopupPressResult result = popup_menu_judge_press(*menu, event->xbutton.x_root, event->xbutton.y_root);
-    menu->chosen = result.value;
-    if (result.action == PopupPress::Keep)
-        return 0;
-    release_grab();
-    popup_menu_close(menu);
-    return 0;
-}
-
 // The submenu shown from a menu's highlighted row, or null.
 PopupMenu* shown_submenu(const PopupMenu* menu)
 {
@@ -224,10 +211,90 @@ PopupMenu* shown_submenu(const PopupMenu* menu)
     return sub->window ? sub : nullptr;
 }
 
+// The top-level menu of a menu chain.
+PopupMenu* top_of(PopupMenu* menu)
+{
+    while (menu->parent)
+        menu = menu->parent;
+    return menu;
+}
+
+// Lets the held pointer go on to the next press or release, which the menu judges again.
+void pointer_allow()
+{
+    if (g_pointer_grabbed)
+        XAllowEvents(display_state().display, SyncPointer, CurrentTime);
+}
+
+// Gives back the pointer and the keyboard. With `replay`, the press the menu holds is delivered again as
+// if the menu had never taken the pointer, to whatever window is under it.
+void release_grab(bool replay = false)
+{
+    const DisplayState& ds = display_state();
+    if (g_pointer_grabbed) {
+        // A replay ends the grab by itself; an ungrab after it would take the pointer from the window
+        // the press now goes to.
+        if (replay)
+            XAllowEvents(ds.display, ReplayPointer, CurrentTime);
+        else
+            XUngrabPointer(ds.display, CurrentTime);
+        g_pointer_grabbed = false;
+    }
+    XUngrabKeyboard(ds.display, CurrentTime);
+    log_message(LOG_USER | LOG_NOTICE, "UnGrabbing button1\n");
+    XSync(ds.display, False);
+}
+
+// The deepest open menu of the chain whose window holds the root point, or null.
+PopupMenu* menu_at(PopupMenu* top, int x, int y)
+{
+    PopupMenu* found = nullptr;
+    for (PopupMenu* menu = top; menu && menu->window; menu = shown_submenu(menu))
+        if (rect_contains({menu->x + 1, menu->y + 1, menu->width, menu->height}, x, y))   // inside the border
+            found = menu;
+    return found;
+}
+
+// While the pointer is held every motion comes to the top-level menu's window; without the grab each
+// menu window gets its own. Either way the root position finds the menu under the pointer.
+int on_motion(void* user_data, XEvent* event)
+{
+    const XMotionEvent& e = event->xmotion;
+    if (PopupMenu* menu = menu_at(top_of(static_cast<PopupMenu*>(user_data)), e.x_root, e.y_root))
+        popup_menu_highlight(menu, e.y_root - menu->y - 1);
+    return 0;
+}
+
+// Every press while a top-level menu is open comes here, in root coordinates. Button 1 on a command row
+// chooses it and anywhere outside the menus closes them; another button outside closes them too, and
+// the press goes on to the window under the pointer (a panel part may open its own menu with it).
+int on_press(void* user_data, XEvent* event)
+{
+    PopupMenu* top = top_of(static_cast<PopupMenu*>(user_data));
+    const XButtonEvent& e = event->xbutton;
+    const PopupPressResult result = popup_menu_judge_press(*top, e.x_root, e.y_root);
+    if (result.action == PopupPress::Keep || (e.button != Button1 && result.action == PopupPress::Choose)) {
+        pointer_allow();
+        return 0;
+    }
+    top->chosen = e.button == Button1 ? result.value : -1;
+    top->chosen_time = e.time;
+    release_grab(e.button != Button1);
+    popup_menu_close(top);
+    return 0;
+}
+
+int on_release(void*, XEvent*)
+{
+    pointer_allow();
+    return 0;
+}
+
 // Closes the whole chain of a top-level menu with `chosen` as its outcome.
-void close_all(PopupMenu* top, int chosen)
+void close_all(PopupMenu* top, int chosen, ::Time time)
 {
     top->chosen = chosen;
+    top->chosen_time = time;
     release_grab();
     popup_menu_close(top);
 }
@@ -246,7 +313,7 @@ int on_key(void* user_data, XEvent* event)
     const KeySym key = XLookupKeysym(&event->xkey, 0);
     switch (key) {
     case XK_Escape:
-        close_all(top, -1);
+        close_all(top, -1, event->xkey.time);
         break;
     case XK_Up:
     case XK_KP_Up:
@@ -274,7 +341,7 @@ int on_key(void* user_data, XEvent* event)
         const MenuItem& item = menu->items[menu->highlighted];
         if (item.kind == kMenuItemCommand) {
             if (key == XK_Return || key == XK_KP_Enter)
-                close_all(top, item.value);
+                close_all(top, item.value, event->xkey.time);
         } else if (is_open_submenu_row(menu, menu->highlighted)) {
             PopupMenu* sub = item.submenu.get();
             if (!sub->window)
@@ -298,7 +365,8 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     // reports its own destruction to its opener.
     menu->window = create_child_window(ds.root, x, y, static_cast<unsigned>(std::max(menu->width, 1)),
                                        static_cast<unsigned>(std::max(menu->height, 1)),
-                                       ExposureMask | PointerMotionMask | (top_level ? StructureNotifyMask : NoEventMask),
+                                       ExposureMask | kPointerMask |
+                                           (top_level ? StructureNotifyMask : NoEventMask),
                                        1);
     if (!menu->ximage && menu->width > 0 && menu->height > 0) {
         menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
@@ -322,6 +390,8 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
 
     handler_install(menu->window, Expose, menu, on_expose);
     handler_install(menu->window, MotionNotify, menu, on_motion);
+    handler_install(menu->window, ButtonPress, menu, on_press);
+    handler_install(menu->window, ButtonRelease, menu, on_release);
 }
 
 void popup_menu_close(PopupMenu* menu)
@@ -335,18 +405,15 @@ void popup_menu_close(PopupMenu* menu)
     }
     if (menu->window) {
         XDestroyWindow(display_state().display, menu->window);
-        handler_remove(menu->window, Expose);
-        handler_remove(menu->window, MotionNotify);
-        handler_remove(menu->window, KeyPress);
+        for (const int type : {Expose, MotionNotify, ButtonPress, ButtonRelease, KeyPress})
+            handler_remove(menu->window, type);
     }
     menu->window = 0;
     menu->highlighted = -1;
-    if (!menu->parent && menu->root_handler_installed) {
-        handler_remove(display_state().root, ButtonPress, std::move(menu->saved_root_handler));
-        menu->root_handler_installed = false;
-    }
-    if (g_open_menu == menu)
+    if (g_open_menu == menu) {
         g_open_menu = nullptr;
+        g_pointer_grabbed = false;   // a grab ends with its window
+    }
 }
 
 }  // namespace
@@ -471,26 +538,40 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
     if (menu->window)   // already open: the running opening keeps its grab and its outcome
         return {menu->window, DestroyNotify};
     if (g_open_menu) {
-        // Another menu is open (opened with a button the grab does not take): close it as an outside
-        // press would, so its opener learns it closed with nothing chosen and its root handler is back
-        // before this menu saves it.
+        // Another menu is open (its opener was pressed with a button handed on from it): close it as an
+        // outside press would, so its opener learns it closed with nothing chosen.
         g_open_menu->chosen = -1;
         release_grab();
         popup_menu_close(g_open_menu);
     }
     popup_menu_show(menu, x, static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20)), true);
-    XGrabButton(ds.display, Button1, AnyModifier, ds.root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
-                None, None);
     log_message(LOG_USER | LOG_NOTICE, "Grabbing button1\n");
+    // The pointer, as menus take it: every press and motion comes to the menu, wherever it happens, even
+    // when a window manager holds a button grab on the root. The menu judges each press by its root
+    // position, then lets the pointer go on (synchronous mode, see pointer_allow).
+    const int pointer = XGrabPointer(ds.display, menu->window, False, kPointerMask, GrabModeSync,
+                                     GrabModeAsync, None, None, CurrentTime);
+    g_pointer_grabbed = pointer == GrabSuccess;
+    if (g_pointer_grabbed)
+        XAllowEvents(ds.display, SyncPointer, CurrentTime);
+    else
+        std::fprintf(stderr,
+                     "vestrik: cannot take the pointer for the menu (%s): it sees only presses on itself\n",
+                     grab_status_text(pointer));
     // The keyboard too, while the menu is open, so that its keys reach no other window. Someone else may
     // hold it: the menu then works by the pointer alone.
-    if (XGrabKeyboard(ds.display, menu->window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess)
+    const int keyboard =
+        XGrabKeyboard(ds.display, menu->window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboard == GrabSuccess)
         handler_install(menu->window, KeyPress, menu, on_key);
+    else
+        std::fprintf(stderr,
+                     "vestrik: cannot take the keyboard for the menu (%s): it works by the pointer alone\n",
+                     grab_status_text(keyboard));
     XSync(ds.display, False);
-    handler_install(ds.root, ButtonPress, menu, on_root_press, &menu->saved_root_handler);
-    menu->root_handler_installed = true;
     g_open_menu = menu;
     menu->chosen = -1;
+    menu->chosen_time = CurrentTime;
     menu->ready = false;
     return {menu->window, DestroyNotify};
 }
@@ -505,6 +586,11 @@ bool popup_menu_any_open()
 int popup_menu_chosen(const PopupMenu* menu)
 {
     return menu->chosen;
+}
+
+::Time popup_menu_chosen_time(const PopupMenu* menu)
+{
+    return menu->chosen_time;
 }
 
 bool popup_menu_is_ready(const PopupMenu* menu)
@@ -523,12 +609,10 @@ void popup_menu_free(PopupMenu* menu)
         return;
     // Freeing an open menu would leave its handlers pointing at freed memory: close it first.
     if (menu->window) {
-        if (!menu->parent && menu->root_handler_installed)
+        if (menu == g_open_menu)
             release_grab();
         popup_menu_close(menu);
     }
-    if (menu->root_handler_installed)
-        handler_remove(display_state().root, ButtonPress, std::move(menu->saved_root_handler));
     // Items, submenus, the image and the pixels go with the record.
     delete menu;
 }

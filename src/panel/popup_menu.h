@@ -1,9 +1,11 @@
 // Popup menus: a vertical list of command, submenu and separator rows, rendered once into a picture and
-// shown in an override-redirect window as often as needed. While a top-level menu is open it grabs
-// pointer button 1 on the root window: a press on a command row chooses it, a press outside all open
-// menus closes them. It also takes the keyboard while open (when no one else holds it): Up and Down move
-// the highlight, Right or Return open a submenu, Left closes one, Return chooses a command and Escape
-// closes everything. The opener learns the outcome from the DestroyNotify of the menu window.
+// shown in an override-redirect window as often as needed. While a top-level menu is open it holds the
+// pointer: button 1 on a command row chooses it, a press outside all open menus closes them (a press of
+// another button then goes on to the window under the pointer), and resting on a submenu row opens it.
+// It also takes the keyboard while open: Up and Down move the highlight, Right or Return open a submenu,
+// Left closes one, Return chooses a command and Escape closes everything. A grab that cannot be had is
+// reported on standard error; the menu windows then still take their own presses. The opener learns
+// the outcome from the DestroyNotify of the menu window.
 #pragma once
 
 #include "core/event.h"
@@ -55,9 +57,8 @@ struct PopupMenu {
     int x = 0;                            // root position of the open window
     int y = 0;
     PopupMenu* parent = nullptr;          // the menu holding this one as a submenu
-    SavedHandler saved_root_handler;      // root ButtonPress handler replaced while open
-    bool root_handler_installed = false;
     int chosen = -1;                      // value of the command pressed during the last opening
+    ::Time chosen_time = CurrentTime;     // of the press or key that closed the last opening
     bool ready = false;                   // once rendered; false while open until the user sets it again
     long long rows_end = 0;               // bottom of the rows added so far, below the top padding
     // Fills and renders a submenu the first time it is shown (popup_menu_prepare); empty once done.
@@ -107,6 +108,9 @@ PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, i
 bool popup_menu_any_open();
 
 int popup_menu_chosen(const PopupMenu* menu);
+// The X time of the press or key that closed the last opening (CurrentTime while open): what the chosen
+// command hands on, so that a window it opens may take the focus.
+::Time popup_menu_chosen_time(const PopupMenu* menu);
 bool popup_menu_is_ready(const PopupMenu* menu);
 void popup_menu_set_ready(PopupMenu* menu);
 

@@ -239,7 +239,19 @@ int on_client_message(void* data, XEvent* event)
     return 0;
 }
 
-constexpr int kHandledTypes[] = {Expose, ButtonPress, ButtonRelease, KeyPress, SelectionNotify, ClientMessage};
+constexpr int kHandledTypes[] = {Expose,          ButtonPress,   ButtonRelease, KeyPress,
+                                 SelectionNotify, ClientMessage, MapNotify};
+
+// Once the window manager has mapped the new window, the window asks to be activated, with the time of
+// the press or key that opened it: mapped alone, a window manager that guards the focus may leave it
+// behind the active window.
+int on_first_map(void* data, XEvent*)
+{
+    auto* sw = static_cast<SettingsWindow*>(data);
+    handler_remove(sw->window, MapNotify);
+    request_window_activation(sw->window, sw->user_time);
+    return 0;
+}
 
 // A single click selects the row (and makes its pane the one the keys act on); a double click edits a
 // command or enters a folder.
@@ -322,20 +334,20 @@ void set_window_properties(::Window window)
     }
 }
 
-// Raises the open window and asks the window manager to give it the focus (as a pager would: the user
-// asked for it).
-void raise_and_focus(::Window window)
+// Raises the open window and asks the window manager to give it the focus, with the time of the press
+// or key that asked for it. Left on another desktop, the window is first asked onto the one the user is
+// on: some window managers only mark a window of another desktop that asks for the focus.
+void raise_and_focus(SettingsWindow& sw, ::Time time)
 {
-    ::Display* dpy = display_state().display;
-    XMapRaised(dpy, window);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atoms().net_active_window ? atoms().net_active_window : intern("_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, display_state().root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    if (atoms().net_current_desktop && atoms().net_wm_desktop) {
+        const std::optional<std::uint32_t> current = get_current_desktop();
+        const std::optional<unsigned long> desktop = get_cardinal(sw.window, atoms().net_wm_desktop);
+        if (current && desktop && *desktop != 0xFFFFFFFFul && *desktop != *current)
+            request_window_desktop(sw.window, static_cast<std::int32_t>(*current));
+    }
+    set_user_time(sw.window, time);
+    XMapRaised(display_state().display, sw.window);
+    request_window_activation(sw.window, time);
 }
 
 std::unique_ptr<MenuEntry> default_entry()
@@ -454,10 +466,11 @@ SettingsWindow::~SettingsWindow()
 }
 
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
-                                     PanelConfig& config, SettingsDone on_done, void* on_done_data)
+                                     PanelConfig& config, SettingsDone on_done, void* on_done_data,
+                                     ::Time time)
 {
     if (g_window) {
-        raise_and_focus(g_window->window);
+        raise_and_focus(*g_window, time);
         return g_window.get();
     }
     ::Display* dpy = display_state().display;
@@ -465,14 +478,18 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     SettingsWindow* sw = owned.get();
 
     sw->window = create_top_level(parent, x, y);
-    XSelectInput(dpy, sw->window, ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask);
+    XSelectInput(dpy, sw->window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask);
     handler_install(sw->window, Expose, sw, expose_handler<SettingsWindow>);
     handler_install(sw->window, ButtonPress, sw, on_press);
     handler_install(sw->window, ButtonRelease, sw, on_release);
     handler_install(sw->window, KeyPress, sw, on_key);
     handler_install(sw->window, SelectionNotify, sw, on_selection);
     handler_install(sw->window, ClientMessage, sw, on_client_message);
+    handler_install(sw->window, MapNotify, sw, on_first_map);
     set_window_properties(sw->window);
+    sw->user_time = time;
+    set_user_time(sw->window, time);
     sw->text_input = text_input_create(sw->window);
 
     sw->surface = surface_create(kSettingsWidth, kSettingsHeight);

@@ -175,6 +175,7 @@ struct SettingsWindow : MenuTrees {
     std::string message;                    // the one-line message shown, or empty
     SettingsDone on_done = nullptr;
     void* on_done_data = nullptr;
+    ::Time user_time = CurrentTime;         // of the press or key that last asked for the window
     TextInputPtr text_input;                // keys of the window, for whichever dialog is on top
     // The dialogs over the window; at most one of them is open (each covers the whole window). They
     // come after everything they reach, so they are released first.
@@ -189,9 +190,12 @@ struct SettingsWindow : MenuTrees {
 
 // Opens the settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box
 // files named by `config`; when one is open already, raises and focuses that one instead and returns
-// it. `on_done(on_done_data)` is called after Done has written the files.
+// it. `on_done(on_done_data)` is called after Done has written the files. `time` is the X time of the
+// press or key that asked for the window (CurrentTime when unknown): the window carries it as its user
+// time and asks to be activated with it once mapped, so that window managers give it the focus.
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
-                                     PanelConfig& config, SettingsDone on_done, void* on_done_data);
+                                     PanelConfig& config, SettingsDone on_done, void* on_done_data,
+                                     ::Time time = CurrentTime);
 
 // What a window opened over an empty or missing menu file shows instead of only "Vestrik Settings":
 // the applications the panel's menu offers on a first start, so that Done keeps them. Null: nothing.

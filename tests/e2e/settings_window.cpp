@@ -1,15 +1,21 @@
 // The settings window of the real panel, opened from a launcher button and driven with real presses:
 // edits saved with Done reach the files and the panel at once; a close through the window manager
-// changes nothing; a write that fails keeps the old file and still closes and reloads.
+// changes nothing; a write that fails keeps the old file and still closes and reloads. Opened by a press
+// or a key, it takes the focus with that input's time, from another desktop too.
 #include "support/suite.h"
+#include "support/panel_parts.h"
 #include "support/panel_run.h"
+#include "support/test_client.h"
 
 #include "menu/menu_file.h"
 #include "settings/settings_window.h"
 
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace vestrik::test {
 namespace {
@@ -66,6 +72,30 @@ protected:
     }
 
     bool settings_gone() { return !window_exists(dpy(), settings) || !window_viewable(dpy(), settings); }
+
+    ::Window active() const
+    {
+        const std::vector<::Window> w = get_windows(dpy(), root(), "_NET_ACTIVE_WINDOW");
+        return w.empty() ? 0 : w[0];
+    }
+    // The settings window's _NET_WM_USER_TIME, 0 while it has none.
+    long user_time() const
+    {
+        const std::vector<long> t = get_cardinals(dpy(), settings, "_NET_WM_USER_TIME");
+        return t.size() == 1 ? t[0] : 0;
+    }
+    // The server's time now, from the PropertyNotify of an empty append to a window of our own.
+    long server_time() const
+    {
+        const ::Window w =
+            XCreateWindow(dpy(), root(), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+        XSelectInput(dpy(), w, PropertyChangeMask);
+        XChangeProperty(dpy(), w, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        XEvent event;
+        XWindowEvent(dpy(), w, PropertyChangeMask, &event);
+        XDestroyWindow(dpy(), w);
+        return static_cast<long>(event.xproperty.time);
+    }
 
     static std::string names(const MenuList& list)
     {
@@ -143,6 +173,94 @@ TEST_F(SettingsEdit, TwentyThousandEntriesRoundTripByteForByte)
     EXPECT_TRUE(panel.process().running());
     EXPECT_TRUE(read_file(dir / "appmenu") == appmenu) << "appmenu changed";
     EXPECT_TRUE(read_file(dir / "leftbox") == leftbox) << "leftbox changed";
+}
+
+// However ":configure" runs (a launcher press, a menu row pressed or chosen with Return), the new window
+// carries the time of that input as its user time and becomes the active window, taking the focus from
+// the window the user worked in.
+TEST_F(SettingsEdit, NewWindowTakesTheFocusWithTheTimeOfThePressOrKeyThatOpenedIt)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command("Settings", ":configure")},
+                             .leftbox = configure_button()});
+    TestClient editor({.title = "editor", .x = 600, .y = 100});
+    const std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
+    ASSERT_GE(parts.size(), 2u);
+    const auto click_part = [&](std::size_t index) {
+        const std::optional<Rect> r = window_rect(dpy(), parts[index]);
+        ASSERT_TRUE(r);
+        pointer_click(dpy(), r->x + 8, r->y + r->height / 2);
+    };
+    // Opens the application menu and waits until it holds the input (its picture is in after the grabs).
+    const auto open_menu = [&]() -> Rect {
+        click_part(0);
+        Rect menu;
+        EXPECT_TRUE(wait_until([&] {
+            const std::vector<::Window> menus = popup_menu_windows(dpy());
+            menu = menus.size() == 1 ? window_rect(dpy(), menus[0]).value_or(Rect{}) : Rect{};
+            return menu.width > 4 && read_pixel(dpy(), menus[0], menu.width - 4, 2) == 0xFFFFFF;
+        }));
+        return menu;
+    };
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } ways[] = {
+        {"launcher press", [&] { click_part(1); }},
+        {"menu row press",
+         [&] {
+             const Rect menu = open_menu();
+             pointer_click(dpy(), menu.x + 10, menu.y + menu.height / 2);   // the only row
+         }},
+        {"menu key",
+         [&] {
+             open_menu();
+             key_tap(dpy(), XK_Down);
+             key_tap(dpy(), XK_Return);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        const std::optional<Rect> e = window_rect(dpy(), editor.window());
+        ASSERT_TRUE(e);
+        pointer_click(dpy(), e->x + 20, e->y + 20);
+        ASSERT_TRUE(wait_until([&] { return active() == editor.window(); })) << "active " << active();
+        const long before = server_time();
+
+        way.open();
+        ASSERT_TRUE(wait_until([&] {
+            settings = find_window_by_class(dpy(), root(), "vestrik-settings");
+            return settings != 0 && window_viewable(dpy(), settings);
+        })) << panel.process().stderr_text();
+        EXPECT_TRUE(wait_until([&] { return user_time() >= before; })) << "user time " << user_time();
+        EXPECT_TRUE(wait_until([&] { return active() == settings; })) << "active " << active();
+
+        send_client_message(dpy(), root(), settings, "_NET_CLOSE_WINDOW", {CurrentTime, 2},
+                            SubstructureNotifyMask | SubstructureRedirectMask);
+        ASSERT_TRUE(wait_until([&] { return settings_gone(); }));
+    }
+}
+
+// ":configure" with the window open on another desktop brings it back to the user with the focus.
+TEST_F(SettingsEdit, OpenWindowOnAnotherDesktopComesBackWithTheFocus)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = kMenu, .leftbox = configure_button()});
+    open_settings(panel);
+    ASSERT_TRUE(wait_until([&] { return active() == settings; })) << "active " << active();
+    const auto current_desktop = [&] {
+        const std::vector<long> d = get_cardinals(dpy(), root(), "_NET_CURRENT_DESKTOP");
+        return d.empty() ? -1 : d[0];
+    };
+    request_desktop(dpy(), 1);
+    ASSERT_TRUE(wait_until([&] { return current_desktop() == 1 && !window_viewable(dpy(), settings); }));
+    const long before = server_time();
+
+    open_settings(panel);
+    EXPECT_TRUE(wait_until([&] { return active() == settings && window_viewable(dpy(), settings); }))
+        << "active " << active() << " on desktop " << current_desktop();
+    EXPECT_GE(user_time(), before);
+    request_desktop(dpy(), 0);
+    EXPECT_TRUE(wait_until([&] { return current_desktop() == 0; }));
 }
 
 TEST_F(SettingsEdit, CloseThroughTheWindowManagerChangesNoFile)

@@ -1,7 +1,8 @@
 // The panel under each window manager of the matrix: the dock and its struts, activation from the
-// taskbar, the window menu's Close, the pager's desktops, the focus a click on the panel leaves with the
-// user's window, typing into the settings window with the pointer outside it; and under openbox, icewm
-// and jwm the urgent and the sticky windows of the taskbar.
+// taskbar, the pager's desktops, the focus a click on the panel leaves with the user's window, typing
+// into the settings window with the pointer outside it; the application menu and the window menu's
+// Close, under spectrwm too; and under openbox, icewm and jwm the urgent and the sticky windows of the
+// taskbar.
 #include "support/suite.h"
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
@@ -135,30 +136,6 @@ TEST_P(Desktop, TaskbarClickActivatesTheWindow)
         << "active " << active();
 }
 
-// "Close", the window menu's last row, has the window manager ask the window to close itself.
-TEST_P(Desktop, WindowMenuCloseAsksTheWindowToClose)
-{
-    start_panel();
-    TestClient& a = add_client({.title = "alpha"});
-    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
-    click_bar(20, 3);
-    Rect menu;
-    ASSERT_TRUE(wait_until([&] {
-        const std::vector<::Window> menus = popup_menu_windows(dpy());
-        if (menus.empty())
-            return false;
-        menu = window_rect(dpy(), menus.back()).value_or(Rect{});
-        // Its picture is copied in only after the whole opening: then the next press goes to the menu.
-        return menu.width > 4 && read_pixel(dpy(), menus.back(), menu.width - 4, 2) == 0xFFFFFF;
-    }));
-    pointer_click(dpy(), menu.x + menu.width / 2, menu.y + 1 + menu.height - 5 - 6);
-    const std::optional<XClientMessageEvent> message = a.next_client_message();
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->message_type, atom(dpy(), "WM_PROTOCOLS"));
-    EXPECT_EQ(static_cast<::Atom>(message->data.l[0]), atom(dpy(), "WM_DELETE_WINDOW"));
-    EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
-}
-
 // A click on a desktop's cell of the pager switches to that desktop.
 TEST_P(Desktop, PagerClickSwitchesTheDesktop)
 {
@@ -258,6 +235,65 @@ TEST_P(Desktop, SettingsWindowTakesKeysWithThePointerOutside)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop, kWindowManagers, window_manager_name);
+
+// The menus under each manager, and under spectrwm, which holds a button 1 grab on the root: an open
+// menu takes the pointer whatever grabs the manager holds.
+class Menus : public Desktop {
+protected:
+    // Waits for the top-level menu (the last one opened) and returns its rectangle. Its picture is copied
+    // in only after the whole opening: then the next press goes to the menu.
+    Rect wait_menu(std::size_t count = 1)
+    {
+        Rect menu;
+        EXPECT_TRUE(wait_until([&] {
+            const std::vector<::Window> menus = popup_menu_windows(dpy());
+            if (menus.size() != count)
+                return false;
+            menu = window_rect(dpy(), menus.back()).value_or(Rect{});
+            return menu.width > 4 && read_pixel(dpy(), menus.back(), menu.width - 4, 2) == 0xFFFFFF;
+        })) << popup_menu_windows(dpy()).size() << " menus open";
+        return menu;
+    }
+};
+
+// A row of a submenu, reached by resting on its folder row, runs its command when pressed.
+TEST_P(Menus, ApplicationMenuRunsTheCommandOfASubmenuRow)
+{
+    TempDir out;
+    const std::string touch = "touch " + (out.path() / "inner").string();
+    start_panel({.config = "clock_on 0\n",
+                 .appmenu = std::vector<MenuSpec>{menu_folder("More", {menu_command("Inner", touch)})}});
+    const std::optional<Rect> button = window_rect(dpy(), parts.menu_button);
+    ASSERT_TRUE(button);
+    pointer_click(dpy(), button->x + button->width / 2, button->y + kMid);
+    const Rect top = wait_menu();
+    pointer_move(dpy(), top.x + 10, top.y + top.height / 2);   // the only row: More
+    const Rect sub = wait_menu(2);
+    pointer_move(dpy(), sub.x + 10, sub.y + sub.height / 2);
+    pointer_click(dpy(), sub.x + 10, sub.y + sub.height / 2);
+    EXPECT_TRUE(wait_for_file(out.path() / "inner")) << panel->process().stderr_text();
+    EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+}
+
+// "Close", the window menu's last row, has the window manager ask the window to close itself.
+TEST_P(Menus, WindowMenuCloseAsksTheWindowToClose)
+{
+    start_panel();
+    TestClient& a = add_client({.title = "alpha"});
+    ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
+    click_bar(20, 3);
+    const Rect menu = wait_menu();
+    pointer_click(dpy(), menu.x + menu.width / 2, menu.y + 1 + menu.height - 5 - 6);
+    const std::optional<XClientMessageEvent> message = a.next_client_message();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->message_type, atom(dpy(), "WM_PROTOCOLS"));
+    EXPECT_EQ(static_cast<::Atom>(message->data.l[0]), atom(dpy(), "WM_DELETE_WINDOW"));
+    EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Menus,
+                         ::testing::Values("openbox", "fluxbox", "icewm", "jwm", "xfwm4", "spectrwm"),
+                         window_manager_name);
 
 // Windows of other desktops and of special types get no button; a window on all desktops
 // (_NET_WM_DESKTOP 0xFFFFFFFF) gets one on every desktop.

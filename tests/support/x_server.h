@@ -31,7 +31,8 @@ struct XServerOptions {
     bool mit_shm = true;                  // false passes -extension MIT-SHM
     bool window_manager = false;          // start the window manager and wait until it manages the screen
     std::vector<std::string> extra_args{};  // appended to the Xvfb command line
-    std::string window_manager_program = "openbox";   // "openbox", "fluxbox", "icewm", "jwm" or "xfwm4"
+    // "openbox", "fluxbox", "icewm", "jwm", "xfwm4" or "spectrwm"
+    std::string window_manager_program = "openbox";
     std::vector<std::string> more_screens{};   // "WxHxD" of screens 1, 2, ... (DISPLAY=:N.1 reaches screen 1)
     // Not empty: the display of the tests is an Xephyr with these arguments, nested in the Xvfb (which
     // must be large enough to show it), for what Xvfb cannot do: "-resizeable" lets RandR change the

@@ -1,5 +1,6 @@
-// Popup menus in-process: the grab and its log lines, the root press handler put back on closing, and
-// freeing a menu that is still open.
+// Popup menus in-process: the grab and its log lines, the root press handler put back on closing,
+// freeing a menu that is still open, and the pointer held while a menu is open: its rows work under a
+// window manager's button grab on the root, presses elsewhere close it, and the pointer comes back.
 #include "support/suite.h"
 #include "support/dialog_picture_png.h"
 #include "support/panel_events.h"
@@ -17,6 +18,7 @@
 #include "panel/popup_layout.h"
 #include "panel/popup_menu.h"
 
+#include <X11/keysym.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -109,6 +111,191 @@ TEST_F(PopupMenuX, FreeingAnOpenMenuClosesItAndReleasesTheGrab)
     ASSERT_FALSE(grab_log().empty());
     EXPECT_EQ(grab_log().back().second, "UnGrabbing button1\n");
     pump();   // the late DestroyNotify finds no handler of the freed menu
+}
+
+// Another client on the same server, as a window manager or an application would be: it may hold
+// grabs, and its window (override-redirect, at 500,300, 100 x 100) records the presses it gets.
+class OtherClient {
+public:
+    OtherClient()
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_)
+            return;
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        attrs.event_mask = ButtonPressMask;
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), 500, 300, 100, 100, 0, CopyFromParent,
+                                InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attrs);
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+    }
+    ~OtherClient()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    ::Display* display() const { return display_; }
+    ::Window root() const { return DefaultRootWindow(display_); }
+    // A button 1 grab on the root, as some window managers hold one to focus on click.
+    void grab_root_button1()
+    {
+        XGrabButton(display_, Button1, AnyModifier, root(), False, ButtonPressMask, GrabModeAsync,
+                    GrabModeAsync, None, None);
+        XSync(display_, False);
+    }
+    int grab_pointer()
+    {
+        const int status = XGrabPointer(display_, root(), False, ButtonPressMask, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
+        XSync(display_, False);
+        return status;
+    }
+    void ungrab_pointer()
+    {
+        XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+    }
+    // Buttons of the presses the window got so far.
+    const std::vector<unsigned>& presses()
+    {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ButtonPress)
+                presses_.push_back(event.xbutton.button);
+        }
+        return presses_;
+    }
+
+private:
+    ::Display* display_ = nullptr;
+    ::Window window_ = 0;
+    std::vector<unsigned> presses_;
+};
+
+// Rows: One (1), More (Inner (5)), Two (2).
+PopupMenuPtr menu_with_submenu()
+{
+    PopupMenuPtr menu = popup_menu_new();
+    popup_menu_add_command(menu.get(), 0, 0, nullptr, "One", 1);
+    PopupMenu* sub = popup_menu_add_submenu(menu.get(), 0, 0, nullptr, "More", popup_menu_new());
+    popup_menu_add_command(sub, 0, 0, nullptr, "Inner", 5);
+    popup_menu_render(sub);
+    popup_menu_add_command(menu.get(), 0, 0, nullptr, "Two", 2);
+    popup_menu_render(menu.get());
+    return menu;
+}
+
+// Root coordinates of the middle of a row of an open menu, clear of the row's text.
+int row_x(const PopupMenu& menu)
+{
+    return menu.x + 1 + menu.width - 6;
+}
+int row_y(const PopupMenu& menu, int row)
+{
+    const MenuItem& item = menu.items[static_cast<std::size_t>(row)];
+    return menu.y + 1 + item.y + item.height / 2;
+}
+
+// A window manager holding a button 1 grab on the root takes no press from an open menu: hovering opens
+// a submenu, a press on a row chooses it, and a press outside closes the menu with nothing chosen.
+TEST_F(PopupMenuX, MenuTakesThePointerOverARootButtonGrab)
+{
+    OtherClient wm;
+    ASSERT_TRUE(wm.display());
+    wm.grab_root_button1();
+    PopupMenuPtr menu = menu_with_submenu();
+    PopupMenu* sub = menu->items[1].submenu.get();
+
+    popup_menu_open(menu.get(), 40, 10);
+    pump();
+    pointer_move(dpy(), row_x(*menu), row_y(*menu, 1));
+    ASSERT_TRUE(pump_panel_events_until([&] { return sub->window != 0; })) << "no submenu on hover";
+    pointer_move(dpy(), row_x(*sub), row_y(*sub, 0));
+    pointer_click(dpy(), row_x(*sub), row_y(*sub, 0));
+    ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; })) << "the row press never came";
+    EXPECT_EQ(popup_menu_chosen(menu.get()), 5);
+    EXPECT_NE(popup_menu_chosen_time(menu.get()), static_cast<::Time>(CurrentTime));
+
+    popup_menu_open(menu.get(), 40, 10);
+    pump();
+    pointer_click(dpy(), 300, 100);
+    ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; })) << "the outside press never came";
+    EXPECT_EQ(popup_menu_chosen(menu.get()), -1);
+}
+
+// While a menu is open no other client can take the pointer; however the menu closes (an outside press,
+// a choice, Escape), the pointer is free again.
+TEST_F(PopupMenuX, PointerIsHeldWhileOpenAndFreeOnceClosed)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.display());
+    PopupMenuPtr menu = menu_with_submenu();
+    const struct {
+        const char* how;
+        std::function<void()> close;
+        int chosen;
+    } cases[] = {
+        {"outside press", [] { pointer_click(dpy(), 300, 100); }, -1},
+        {"row press", [&] { pointer_click(dpy(), row_x(*menu), row_y(*menu, 2)); }, 2},
+        {"Escape", [] { key_tap(dpy(), XK_Escape); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        popup_menu_open(menu.get(), 40, 10);
+        pump();
+        EXPECT_EQ(other.grab_pointer(), AlreadyGrabbed);
+        c.close();
+        ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+        EXPECT_EQ(popup_menu_chosen(menu.get()), c.chosen);
+        EXPECT_EQ(other.grab_pointer(), GrabSuccess);
+        other.ungrab_pointer();
+    }
+}
+
+// A press outside the menus closes them. Button 1 is the menu's and ends there; another button goes on
+// to the window under the pointer, as if no menu had been open.
+TEST_F(PopupMenuX, OutsidePressOfAnotherButtonGoesOnToTheWindowBelow)
+{
+    OtherClient app;
+    ASSERT_TRUE(app.display());
+    PopupMenuPtr menu = menu_with_submenu();
+    for (const unsigned button : {3u, 1u}) {
+        SCOPED_TRACE(button);
+        popup_menu_open(menu.get(), 40, 10);
+        pump();
+        pointer_click(dpy(), 550, 350, button);
+        ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+        EXPECT_EQ(popup_menu_chosen(menu.get()), -1);
+    }
+    // Button 3 arrived; button 1 never does (a short look: it is asserting an absence).
+    EXPECT_TRUE(wait_until([&] { return !app.presses().empty(); }));
+    EXPECT_FALSE(wait_until([&] { return app.presses().size() > 1; }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(app.presses(), std::vector<unsigned>{3u});
+}
+
+// A grab that cannot be had is said on standard error; the menu still takes its keys.
+TEST_F(PopupMenuX, RefusedPointerGrabIsReported)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.display());
+    ASSERT_EQ(other.grab_pointer(), GrabSuccess);
+    PopupMenuPtr menu = menu_with_submenu();
+    ::testing::internal::CaptureStderr();
+    popup_menu_open(menu.get(), 40, 10);
+    pump();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("vestrik: cannot take the pointer for the menu (another client holds it)"),
+              std::string::npos)
+        << said;
+    key_tap(dpy(), XK_Escape);
+    EXPECT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+    other.ungrab_pointer();
 }
 
 // Rows below the largest picture are never shown, so they get no picture of their own while the menu is
