@@ -96,8 +96,11 @@ private:
         if (!token().out_of_range)
             return value;
         std::string key;
-        for (std::string_view part : keys_)
-            key += (key.empty() ? "" : ".") + std::string(part);
+        for (std::string_view part : keys_) {
+            if (!key.empty())
+                key += '.';
+            key += part;
+        }
         std::string message = key + " " + number_as_written(token().text);
         const auto range = std::find_if(std::begin(kConfigRanges), std::end(kConfigRanges),
                                         [&](const ConfigRange& r) { return r.key == key; });
