@@ -367,17 +367,16 @@ const DialogPicture& settings_picture()
 
 std::unique_ptr<ListRow> ListPaneRows::take_loose(PaneRow row)
 {
-    auto it = std::find_if(loose->begin(), loose->end(), [row](const auto& r) { return r.get() == row; });
-    if (it == loose->end()) return nullptr;
-    std::unique_ptr<ListRow> taken = std::move(*it);
-    loose->erase(it);
-    return taken;
+    auto node = loose->extract(static_cast<const ListRow*>(row));
+    return node.empty() ? nullptr : std::move(node.mapped());
 }
 
 PaneRow ListPaneRows::make_row(const std::string& icon, const std::string& text, MenuEntry* entry)
 {
-    loose->push_back(list_make_lazy_row(icon, text, entry));
-    return loose->back().get();
+    std::unique_ptr<ListRow> row = list_make_lazy_row(icon, text, entry);
+    ListRow* made = row.get();
+    loose->emplace(made, std::move(row));
+    return made;
 }
 
 void ListPaneRows::clear()
@@ -411,7 +410,10 @@ void ListPaneRows::insert_after(PaneRow after, PaneRow row)
 
 void ListPaneRows::remove(PaneRow row)
 {
-    if (auto taken = list_remove(list.get(), static_cast<ListRow*>(row))) loose->push_back(std::move(taken));
+    if (auto taken = list_remove(list.get(), static_cast<ListRow*>(row))) {
+        const ListRow* key = taken.get();
+        loose->emplace(key, std::move(taken));
+    }
 }
 
 void ListPaneRows::free_row(PaneRow row)

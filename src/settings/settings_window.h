@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config/config.h"
@@ -129,8 +130,10 @@ inline constexpr Rect kSettingsMessage{200, 33, 240, 22};
 const DialogPicture& settings_picture();
 
 // Rows the model holds outside any list: made and not yet inserted, or removed and not yet freed (or put
-// into the other pane's list). Shared by both panes of a window and freed with it.
-using LooseRows = std::vector<std::unique_ptr<ListRow>>;
+// into the other pane's list). Shared by both panes of a window and freed with it. Kept by address, so
+// that taking one back costs the same however many there are: a pane showing a folder of 200 000
+// entries makes them all before it takes them.
+using LooseRows = std::unordered_map<const ListRow*, std::unique_ptr<ListRow>>;
 
 // The rows of a pane kept in a list widget.
 class ListPaneRows final : public PaneRows {
