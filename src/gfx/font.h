@@ -29,7 +29,7 @@ struct Font {
     int descent = 0;      // baseline to the bottom of the line, at least 1
     int size = 0;         // points at 96 dpi
     int refcount = 0;
-    Resource* file = nullptr;  // the bytes the face reads
+    Resource* file = nullptr;  // the bytes the face reads; null for a fallback face, read from its file
     int face_index = 0;        // the face of a font collection
     std::string pattern;       // the fontconfig pattern that chose the file; empty for files and resources
     std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
