@@ -588,4 +588,47 @@ std::span<const std::int32_t> text_ellipsis(const Font& font)
     return kStops;
 }
 
+std::vector<std::string> text_wrap(const Font& font, std::string_view utf8, std::span<const long> widths)
+{
+    std::vector<std::int32_t> codepoints;
+    utf8_to_codepoints(utf8.substr(0, utf8.find('\0')), codepoints);
+    std::span<const std::int32_t> rest = codepoints;
+    const auto skip_blanks = [&rest] {
+        while (!rest.empty() && rest.front() == ' ')
+            rest = rest.subspan(1);
+    };
+    std::vector<std::string> lines;
+    skip_blanks();
+    for (std::size_t i = 0; i < widths.size() && !rest.empty(); ++i) {
+        const long width = widths[i];
+        const std::size_t fit = text_fitting_prefix(font, rest, width);
+        if (fit == rest.size()) {
+            lines.push_back(codepoints_to_utf8(rest));
+            return lines;
+        }
+        if (i + 1 == widths.size()) {
+            const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
+            std::size_t keep = text_fitting_prefix(font, rest, std::max(0L, width - text_width(font, ellipsis)));
+            while (keep > 0 && rest[keep - 1] == ' ')
+                --keep;
+            lines.push_back(codepoints_to_utf8(rest.first(keep)) + codepoints_to_utf8(ellipsis));
+            return lines;
+        }
+        // Break at the last blank that leaves the words before it whole; else inside the word, taking at
+        // least one character so that every line moves on.
+        std::size_t cut = fit;
+        while (cut > 0 && rest[cut] != ' ')
+            --cut;
+        std::size_t end = cut;
+        while (end > 0 && rest[end - 1] == ' ')
+            --end;
+        if (end == 0)
+            cut = end = std::max<std::size_t>(fit, 1);
+        lines.push_back(codepoints_to_utf8(rest.first(end)));
+        rest = rest.subspan(cut);
+        skip_blanks();
+    }
+    return lines;
+}
+
 }  // namespace vestrik

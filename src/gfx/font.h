@@ -91,6 +91,12 @@ std::size_t text_fitting_prefix(const Font& font, std::span<const std::int32_t> 
 // The mark that ends a cut text: the ellipsis character, or three full stops in a font without it.
 std::span<const std::int32_t> text_ellipsis(const Font& font);
 
+// Breaks UTF-8 text (up to its first NUL) into lines, the first at most widths[0] wide, the next
+// widths[1], and so on: after the last word that fits, the blanks at the break dropped; a word wider
+// than a whole line is broken inside. Text still left for the last line is cut there and ends with the
+// ellipsis. No lines for an empty text.
+std::vector<std::string> text_wrap(const Font& font, std::string_view utf8, std::span<const long> widths);
+
 // One glyph bitmap placed on a line: its pen position, its bearing and its rows (stride = width).
 struct PlacedGlyph {
     int pen = 0;
