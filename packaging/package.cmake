@@ -36,7 +36,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lightweight desktop panel for X11")
 # CPack puts the summary on the first line and indents the lines below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "vestrik runs beside any window manager that follows EWMH and puts one dock
 window along the bottom of the screen: a menu button with an application
-menu, two launcher boxes, a taskbar of the managed windows, a pager of the
+menu, two launcher boxes, a taskbar of the managed windows, a notification
+area for the status icons of other programs (system tray), a pager of the
 virtual desktops and a clock. A settings window edits the menus and imports
 applications from the system's desktop entry files.")
 include(CPack)

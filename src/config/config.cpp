@@ -1,9 +1,11 @@
 #include "config/config.h"
 
 #include "config/lexer.h"
+#include "config/part_settings.h"
 #include "config/schema.h"
 #include "core/file_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -53,9 +55,16 @@ std::int32_t truncate_to_int(double value)
 // names) would read them anyway.
 std::string stored_string(const std::string& value) { return std::string(value.c_str()); }
 
+// How a number is shown in a message: as written, cut when it is absurdly long.
+std::string number_as_written(const std::string& text)
+{
+    constexpr std::size_t kShown = 40;
+    return text.size() <= kShown ? text : text.substr(0, kShown - 3) + "...";
+}
+
 class Parser {
 public:
-    explicit Parser(CfglLexer& lexer) : lexer_(lexer) {}
+    Parser(CfglLexer& lexer, const std::string& name) : lexer_(lexer), name_(name) {}
 
     void parse(std::span<const ConfigField> schema, void* record)
     {
@@ -66,8 +75,10 @@ public:
 
 private:
     CfglLexer& lexer_;
+    const std::string& name_;
     CfglKind kind_ = CfglKind::End;
     int depth_ = 0;  // open blocks
+    std::vector<std::string_view> keys_;  // the key being read and the sections around it
 
     [[noreturn]] void fail(std::string message, std::string explained = {})
     {
@@ -75,6 +86,35 @@ private:
     }
 
     const CfglToken& token() const { return lexer_.token; }
+
+    // The current integer token's value. One past the 32-bit range is a mistake the rest of the file
+    // survives: it is clamped to the key's range (the 32-bit range for a key without one) and said here,
+    // with its place in the file, once; the clamped value then passes the key's own check silently.
+    std::int32_t integer()
+    {
+        std::int32_t value = token().int_value;
+        if (!token().out_of_range)
+            return value;
+        std::string key;
+        for (std::string_view part : keys_) {
+            if (!key.empty())
+                key += '.';
+            key += part;
+        }
+        std::string message = key + " " + number_as_written(token().text);
+        const auto range = std::find_if(std::begin(kConfigRanges), std::end(kConfigRanges),
+                                        [&](const ConfigRange& r) { return r.key == key; });
+        if (range != std::end(kConfigRanges)) {
+            value = std::clamp(value, range->min, range->max);
+            message += " is outside " + std::to_string(range->min) + ".." + std::to_string(range->max);
+        } else {
+            message += " is out of range";
+        }
+        message += "; using " + std::to_string(value);
+        const ConfigError said{name_, token().line, token().column, cut(std::move(message))};
+        std::fprintf(stderr, "vestrik: %s\n", said.text().c_str());
+        return value;
+    }
 
     void next()
     {
@@ -115,13 +155,13 @@ private:
         }
         if constexpr (is_string) {
             if (kind_ == CfglKind::Integer && row.number_as_text)
-                out = stored_string(std::to_string(token().int_value));
+                out = stored_string(std::to_string(integer()));
             else if (kind_ != CfglKind::String)
                 return false;
             else
                 out = stored_string(token().string_value);
         } else if (kind_ == CfglKind::Integer) {
-            out = token().int_value;
+            out = integer();
         } else if (kind_ == CfglKind::Float) {
             if constexpr (is_float)
                 out = token().float_value;
@@ -152,7 +192,9 @@ private:
         if (row == nullptr)
             fail("unknown field '" + token().text + "'", "unknown key '" + token().text + "'");
         next();
+        keys_.push_back(row->name);
         value(*row, row->locate(record));
+        keys_.pop_back();
     }
 
     void value(const ConfigField& row, void* at)
@@ -245,7 +287,7 @@ std::optional<std::string> config_parse(CfglLexer& lexer, const std::string& nam
                                         std::span<const ConfigField> schema, void* record, ConfigError* detail)
 {
     try {
-        Parser(lexer).parse(schema, record);
+        Parser(lexer, name).parse(schema, record);
     } catch (const ParseError& error) {
         if (detail)
             *detail = {name, error.line, error.column, error.explained.empty() ? error.message : error.explained};

@@ -1,7 +1,9 @@
 #include "config/lexer.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 namespace vestrik {
@@ -63,11 +65,29 @@ void cfgl_take_run(CfglLexer& lexer, Pred pred)
         lexer.token.text.push_back(static_cast<char>(cfgl_take(lexer)));
 }
 
-// 64-bit conversion that saturates at its limits, then the low 32 bits.
-std::int32_t cfgl_low_32_bits(const std::string& text, int base)
+// The value of an integer token's digits. Past the 32-bit range the value is held at the nearest end and
+// flagged, so that a huge number never comes back as some small one (4294967336 is not 40).
+void cfgl_integer(CfglToken& token, std::string_view digits, int base, bool negative)
 {
-    const long long wide = std::strtoll(text.c_str(), nullptr, base);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
+    // Anything past 33 bits is out of range either way; stopping there keeps the arithmetic in 64 bits.
+    constexpr std::uint64_t kCap = std::uint64_t{1} << 33;
+    std::uint64_t magnitude = 0;
+    for (const char c : digits)
+        magnitude = std::min(magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(cfgl_hex_value(c)), kCap);
+    constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (base == 16) {
+        token.out_of_range = magnitude > std::numeric_limits<std::uint32_t>::max();
+        token.int_value = token.out_of_range ? std::numeric_limits<std::int32_t>::max()
+                                             : static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    } else if (negative) {
+        token.out_of_range = magnitude > kMax + 1;
+        token.int_value = token.out_of_range ? std::numeric_limits<std::int32_t>::min()
+                                             : static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
+    } else {
+        token.out_of_range = magnitude > kMax;
+        token.int_value = token.out_of_range ? std::numeric_limits<std::int32_t>::max()
+                                             : static_cast<std::int32_t>(magnitude);
+    }
 }
 
 // The decimal conversion of the C locale, whatever locale the process runs in.
@@ -89,13 +109,13 @@ CfglKind cfgl_number(CfglLexer& lexer)
         text.push_back(static_cast<char>(cfgl_take(lexer)));
         text.push_back(static_cast<char>(cfgl_take(lexer)));
         cfgl_take_run(lexer, cfgl_is_hex);
-        lexer.token.int_value = cfgl_low_32_bits(text, 16);
+        cfgl_integer(lexer.token, std::string_view(text).substr(2), 16, false);
         return cfgl_deliver(lexer, CfglKind::Integer);
     }
 
     cfgl_take_run(lexer, cfgl_is_digit);
     if (negative || cfgl_peek(lexer) != '.' || !cfgl_is_digit(cfgl_peek(lexer, 1))) {
-        lexer.token.int_value = cfgl_low_32_bits(text, 10);
+        cfgl_integer(lexer.token, std::string_view(text).substr(negative ? 1 : 0), 10, negative);
         return cfgl_deliver(lexer, CfglKind::Integer);
     }
 
@@ -174,6 +194,7 @@ CfglKind cfgl_lex(CfglLexer& lexer)
     token.text.clear();
     token.string_value.clear();
     token.int_value = 0;
+    token.out_of_range = false;
     token.float_value = 0;
 
     int c = cfgl_peek(lexer);

@@ -2,8 +2,10 @@
 //
 // Tokens follow the longest-match rule (the first rule wins a tie): 12abc is the integer 12 then the
 // identifier abc; 0X1F is the integer 0 then the identifier X1F; 1.5e3 is the float 1.5 then the
-// identifier e3. Integers are converted with 64-bit saturation and then cut to their low 32 bits, so
-// 0xffffffff is -1. Strings (double or single quoted) have no length limit.
+// identifier e3. A hexadecimal integer is a 32-bit pattern, so 0xffffffff is -1 (colours are written
+// so). A decimal integer outside the 32-bit range, or a hexadecimal one past 0xffffffff, is held at the
+// nearest end of the range and flagged out_of_range, for the parser to clamp and report. Strings (double
+// or single quoted) have no length limit.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,7 @@ struct CfglToken {
     CfglKind kind = CfglKind::End;
     std::string text;  // the matched text of braces, identifiers and numbers; the message of an error
     std::int32_t int_value = 0;
+    bool out_of_range = false;  // an integer past the 32-bit range; int_value holds the nearest end
     double float_value = 0;
     std::string string_value;  // a string's bytes after escape processing
     int line = 1;              // where the token starts: its physical line and byte column, from 1

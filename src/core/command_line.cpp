@@ -45,7 +45,8 @@ CommandLine command_line_parse(const std::vector<std::string_view>& args)
 std::string command_line_usage()
 {
     return "Usage: vestrik [OPTION]...\n"
-           "A desktop panel: application menu, launchers, taskbar, pager and clock.\n"
+           "A desktop panel: application menu, launchers, taskbar, notification area for\n"
+           "status icons (system tray), pager and clock.\n"
            "\n"
            "  --config FILE  read the settings from FILE instead of ~/.config/vestrik/config\n"
            "  --replace      take over from the panel running on this screen\n"

@@ -6,9 +6,11 @@
 #include "core/file_read.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <list>
 #include <optional>
 #include <set>
@@ -16,7 +18,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -72,10 +76,46 @@ constexpr int kFallbackSize = 10;
 std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
 std::list<Font> fonts;  // newest first
 
+// The open file of a fallback face, which FreeType reads as it needs its bytes (the tables it keeps and
+// each glyph as it is rendered): a copy of the whole file on the heap would cost a CJK font's size, up
+// to 20 MB, for as long as the face is open. Read with pread rather than mapped, so a file cut short
+// or rewritten while the face is open gives failed reads (missing glyphs), never a fault.
+struct FaceFile {
+    FT_StreamRec stream{};
+    int fd = -1;
+
+    FaceFile() = default;
+    FaceFile(const FaceFile&) = delete;
+    FaceFile& operator=(const FaceFile&) = delete;
+    ~FaceFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+unsigned long read_face_file(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)  // a seek: non-zero says it failed
+        return offset > stream->size ? 1 : 0;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long have = 0;
+    while (have < count) {
+        const ssize_t got = ::pread(fd, buffer + have, count - have, static_cast<off_t>(offset + have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        have += static_cast<unsigned long>(got);
+    }
+    return have;
+}
+
 // A face opened to draw the characters a font lacks, at that font's size.
 struct FallbackFace {
     int id = -1;             // font_match's file id
     std::uint64_t line = 0;  // the last line drawn with it
+    std::unique_ptr<FaceFile> file;  // what the face reads; released after the face
     Font font;
 };
 std::list<FallbackFace> fallback_faces;  // most recently used first
@@ -138,15 +178,47 @@ std::optional<FontSource> font_source(std::string_view name)
     return std::nullopt;
 }
 
+FacePtr sized(FT_Face raw, int size)
+{
+    FacePtr face(raw);
+    if (FT_Set_Char_Size(face.get(), 0, static_cast<FT_F26Dot6>(size) * 64, kDpi, kDpi))
+        return nullptr;
+    return face;
+}
+
 FacePtr open_face(const Resource& resource, int index, int size)
 {
     FT_Face raw = nullptr;
     if (!library ||
         FT_New_Memory_Face(library.get(), resource.data, static_cast<FT_Long>(resource.size), index, &raw))
         return nullptr;
-    FacePtr face(raw);
-    if (FT_Set_Char_Size(face.get(), 0, static_cast<FT_F26Dot6>(size) * 64, kDpi, kDpi))
+    return sized(raw, size);
+}
+
+// Opens the face of a file fontconfig listed; only a regular file, opened without blocking (a FIFO
+// would block) and kept from the commands the panel starts.
+FacePtr open_face_file(const std::string& path, int index, int size, std::unique_ptr<FaceFile>& file)
+{
+    if (!library)
         return nullptr;
+    auto opened = std::make_unique<FaceFile>();
+    opened->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (opened->fd < 0 || ::fstat(opened->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<unsigned long long>(st.st_size) > std::numeric_limits<unsigned long>::max())
+        return nullptr;
+    opened->stream.size = static_cast<unsigned long>(st.st_size);
+    opened->stream.descriptor.value = opened->fd;
+    opened->stream.read = read_face_file;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &opened->stream;
+    FT_Face raw = nullptr;
+    if (FT_Open_Face(library.get(), &args, index, &raw))
+        return nullptr;
+    FacePtr face = sized(raw, size);
+    if (face)
+        file = std::move(opened);
     return face;
 }
 
@@ -176,21 +248,22 @@ void set_metrics(Font& font)
     font.line_height = font.ascent + font.descent;
 }
 
-void fill_font(Font& font, Resource& resource, int index, int size, FacePtr face)
+void fill_font(Font& font, Resource* resource, int index, int size, FacePtr face)
 {
     font.size = size;
     font.face = std::move(face);
     font.refcount = 1;
-    font.file = &resource;
+    font.file = resource;
     font.face_index = index;
     set_metrics(font);
-    ++resource.refcount;
+    if (resource)
+        ++resource->refcount;
 }
 
 Font* add_font(Resource& resource, int index, int size, FacePtr face, std::string pattern = {})
 {
     Font& font = fonts.emplace_front();
-    fill_font(font, resource, index, size, std::move(face));
+    fill_font(font, &resource, index, size, std::move(face));
     font.pattern = std::move(pattern);
     return &font;
 }
@@ -292,26 +365,18 @@ FaceOpen open_fallback(int id, int size, Font*& out)
                                    [](const FallbackFace& f) { return f.line != current_line; });
         if (victim == fallback_faces.rend())
             return FaceOpen::busy;
-        Resource* resource = victim->font.file;
-        fallback_faces.erase(std::next(victim).base());  // the face goes before its bytes
-        drop_resource(resource);
+        fallback_faces.erase(std::next(victim).base());  // with its glyphs
     }
     const FontFile& file = font_match_file(id);
-    Resource* resource = find_resource(file.path);
-    if (!resource)
-        resource = read_font_file(file.path);
-    if (!resource)
+    std::unique_ptr<FaceFile> opened;
+    FacePtr face = open_face_file(file.path, file.index, size, opened);
+    if (!face)
         return FaceOpen::broken;
-    FacePtr face = open_face(*resource, file.index, size);
-    if (!face) {
-        if (resource->refcount == 0 && resource->from_file)
-            release_resource(resource);
-        return FaceOpen::broken;
-    }
     FallbackFace& added = fallback_faces.emplace_front();
     added.id = id;
     added.line = current_line;
-    fill_font(added.font, *resource, file.index, size, std::move(face));
+    added.file = std::move(opened);
+    fill_font(added.font, nullptr, file.index, size, std::move(face));
     out = &added.font;
     return FaceOpen::ok;
 }
@@ -521,6 +586,49 @@ std::span<const std::int32_t> text_ellipsis(const Font& font)
     if (font.face && FT_Get_Char_Index(font.face.get(), 0x2026) != 0)
         return kEllipsis;
     return kStops;
+}
+
+std::vector<std::string> text_wrap(const Font& font, std::string_view utf8, std::span<const long> widths)
+{
+    std::vector<std::int32_t> codepoints;
+    utf8_to_codepoints(utf8.substr(0, utf8.find('\0')), codepoints);
+    std::span<const std::int32_t> rest = codepoints;
+    const auto skip_blanks = [&rest] {
+        while (!rest.empty() && rest.front() == ' ')
+            rest = rest.subspan(1);
+    };
+    std::vector<std::string> lines;
+    skip_blanks();
+    for (std::size_t i = 0; i < widths.size() && !rest.empty(); ++i) {
+        const long width = widths[i];
+        const std::size_t fit = text_fitting_prefix(font, rest, width);
+        if (fit == rest.size()) {
+            lines.push_back(codepoints_to_utf8(rest));
+            return lines;
+        }
+        if (i + 1 == widths.size()) {
+            const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
+            std::size_t keep = text_fitting_prefix(font, rest, std::max(0L, width - text_width(font, ellipsis)));
+            while (keep > 0 && rest[keep - 1] == ' ')
+                --keep;
+            lines.push_back(codepoints_to_utf8(rest.first(keep)) + codepoints_to_utf8(ellipsis));
+            return lines;
+        }
+        // Break at the last blank that leaves the words before it whole; else inside the word, taking at
+        // least one character so that every line moves on.
+        std::size_t cut = fit;
+        while (cut > 0 && rest[cut] != ' ')
+            --cut;
+        std::size_t end = cut;
+        while (end > 0 && rest[end - 1] == ' ')
+            --end;
+        if (end == 0)
+            cut = end = std::max<std::size_t>(fit, 1);
+        lines.push_back(codepoints_to_utf8(rest.first(end)));
+        rest = rest.subspan(cut);
+        skip_blanks();
+    }
+    return lines;
 }
 
 }  // namespace vestrik

@@ -29,7 +29,7 @@ struct Font {
     int descent = 0;      // baseline to the bottom of the line, at least 1
     int size = 0;         // points at 96 dpi
     int refcount = 0;
-    Resource* file = nullptr;  // the bytes the face reads
+    Resource* file = nullptr;  // the bytes the face reads; null for a fallback face, read from its file
     int face_index = 0;        // the face of a font collection
     std::string pattern;       // the fontconfig pattern that chose the file; empty for files and resources
     std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
@@ -90,6 +90,12 @@ long text_width(const Font& font, std::span<const std::int32_t> codepoints);
 std::size_t text_fitting_prefix(const Font& font, std::span<const std::int32_t> codepoints, long max_width);
 // The mark that ends a cut text: the ellipsis character, or three full stops in a font without it.
 std::span<const std::int32_t> text_ellipsis(const Font& font);
+
+// Breaks UTF-8 text (up to its first NUL) into lines, the first at most widths[0] wide, the next
+// widths[1], and so on: after the last word that fits, the blanks at the break dropped; a word wider
+// than a whole line is broken inside. Text still left for the last line is cut there and ends with the
+// ellipsis. No lines for an empty text.
+std::vector<std::string> text_wrap(const Font& font, std::string_view utf8, std::span<const long> widths);
 
 // One glyph bitmap placed on a line: its pen position, its bearing and its rows (stride = width).
 struct PlacedGlyph {

@@ -231,12 +231,17 @@ private:
     bool held_ = false;
 };
 
-// The message of a failed save: the file's name and the system's reason.
-std::string failure(const std::string& path, const char* suffix, int error)
+// The message of a failed save: the file's name and the reason.
+std::string failure(const std::string& path, const char* suffix, const char* reason)
 {
     const std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name + suffix + ": " + std::strerror(error);
+    return name + suffix + ": " + reason;
+}
+
+std::string failure(const std::string& path, const char* suffix, int error)
+{
+    return failure(path, suffix, std::strerror(error));
 }
 
 // A new file beside `target` (named target + suffix + random letters) with `mode`, holding `bytes`, synced.
@@ -322,7 +327,10 @@ std::optional<std::string> stage(const MenuFileSave& file, Staged& staged)
     struct stat old {};
     const bool exists = ::stat(staged.target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) return failure(staged.path, "", errno);
-    if (exists && !S_ISREG(old.st_mode)) return failure(staged.path, "", S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    // A FIFO or a device there is no menu file to replace (the system's word for it would be "Invalid
+    // argument").
+    if (exists && S_ISDIR(old.st_mode)) return failure(staged.path, "", EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) return failure(staged.path, "", "not a regular file");
     // A file the user made read-only keeps its contents: it is not replaced behind their back (not even
     // by root, whom the system would let write it).
     if (exists && ::access(staged.target.c_str(), W_OK) != 0) return failure(staged.path, "", errno);

@@ -15,6 +15,12 @@
 
 namespace vestrik {
 
+const Font* list_font()
+{
+    static const Font* font = font_open(":default", 12);
+    return font;
+}
+
 namespace {
 
 constexpr std::uint32_t kStripColour = 0xEDEDED;
@@ -22,13 +28,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr int kBottomMargin = 6;
 constexpr int kIconMax = 16;
-
-// The list font, opened once for all lists and labels.
-const Font* list_font()
-{
-    static const Font* font = font_open(":default", 12);
-    return font;
-}
 
 std::int64_t row_end(const ListRow& row)
 {

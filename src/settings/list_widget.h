@@ -23,6 +23,11 @@
 
 namespace vestrik {
 
+struct Font;
+
+// The font of lists and labels, opened once for all of them; null only when no font can be made.
+const Font* list_font();
+
 struct ListRow {
     std::vector<std::uint32_t> pixels;  // width x height, destination pixel format
     unsigned width = 0;

@@ -17,8 +17,10 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
+#include "gfx/font.h"
 #include "gfx/icon_cache.h"
 #include "gfx/png.h"
+#include "gfx/utf8.h"
 #include "menu/menu_file.h"
 
 namespace vestrik {
@@ -102,10 +104,23 @@ std::optional<std::string> box_path(const ConfigString& file)
     return file.given ? std::optional(file.value) : std::nullopt;
 }
 
+// The whole message, wrapped: "leftbox: Too many levels of symbolic links" is wider than one line.
 void show_message(SettingsWindow& sw, std::string text)
 {
     sw.message = std::move(text);
-    draw_label(sw.window, *sw.surface, kSettingsMessage, sw.message, kMessageColour, kWhite, true);
+    const std::vector<std::string> lines = settings_message_lines(sw.message);
+    const Font* font = list_font();
+    std::vector<std::int32_t> codepoints;
+    for (std::size_t i = 0; i < kSettingsMessageLines.size(); ++i) {
+        const Rect& r = kSettingsMessageLines[i];
+        draw_label(sw.window, *sw.surface, r, "", kMessageColour, kWhite);
+        if (i >= lines.size() || !font) continue;
+        utf8_to_codepoints(lines[i], codepoints);
+        const int width = static_cast<int>(std::min<long>(text_width(*font, codepoints), r.width));
+        if (width <= 0) continue;
+        draw_label(sw.window, *sw.surface, {r.x + (r.width - width) / 2, r.y, width, r.height}, lines[i],
+                   kMessageColour, kWhite, true);
+    }
 }
 
 // The three files, in the order of `damaged`.
@@ -375,21 +390,29 @@ const DialogPicture& settings_picture()
     return kPicture;
 }
 
+std::vector<std::string> settings_message_lines(std::string_view text)
+{
+    const Font* font = list_font();
+    if (!font) return {};
+    std::array<long, kSettingsMessageLines.size()> widths{};
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = kSettingsMessageLines[i].width;
+    return text_wrap(*font, text, widths);
+}
+
 // ---- rows in a list widget ----
 
 std::unique_ptr<ListRow> ListPaneRows::take_loose(PaneRow row)
 {
-    auto it = std::find_if(loose->begin(), loose->end(), [row](const auto& r) { return r.get() == row; });
-    if (it == loose->end()) return nullptr;
-    std::unique_ptr<ListRow> taken = std::move(*it);
-    loose->erase(it);
-    return taken;
+    auto node = loose->extract(static_cast<const ListRow*>(row));
+    return node.empty() ? nullptr : std::move(node.mapped());
 }
 
 PaneRow ListPaneRows::make_row(const std::string& icon, const std::string& text, MenuEntry* entry)
 {
-    loose->push_back(list_make_lazy_row(icon, text, entry));
-    return loose->back().get();
+    std::unique_ptr<ListRow> row = list_make_lazy_row(icon, text, entry);
+    ListRow* made = row.get();
+    loose->emplace(made, std::move(row));
+    return made;
 }
 
 void ListPaneRows::clear()
@@ -423,7 +446,10 @@ void ListPaneRows::insert_after(PaneRow after, PaneRow row)
 
 void ListPaneRows::remove(PaneRow row)
 {
-    if (auto taken = list_remove(list.get(), static_cast<ListRow*>(row))) loose->push_back(std::move(taken));
+    if (auto taken = list_remove(list.get(), static_cast<ListRow*>(row))) {
+        const ListRow* key = taken.get();
+        loose->emplace(key, std::move(taken));
+    }
 }
 
 void ListPaneRows::free_row(PaneRow row)

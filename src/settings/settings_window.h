@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config/config.h"
@@ -122,15 +123,22 @@ inline constexpr std::array<DialogButton, std::size(settings_table::kButtons)> k
 inline constexpr std::array<Rect, 2> kSettingsLists{{{5, 88, 309, 303}, {327, 88, 308, 303}}};
 inline constexpr std::array<Rect, 2> kSettingsLabels{{{5, 60, 234, 22}, {401, 60, 234, 22}}};
 
-// Where the window writes its one-line message: under the heading, between the two rows of buttons.
-inline constexpr Rect kSettingsMessage{200, 33, 240, 22};
+// Where the window writes its message, centred under the heading: between the two rows of buttons, and
+// when it needs a second line, between the two path labels. A message longer than both ends with "…".
+inline constexpr std::array<Rect, 2> kSettingsMessageLines{{{200, 33, 240, 22}, {242, 60, 156, 22}}};
+inline constexpr Rect kSettingsMessage = kSettingsMessageLines[0];
+
+// The lines a message is shown in, one per rectangle at most.
+std::vector<std::string> settings_message_lines(std::string_view text);
 
 // The background picture, drawn from the tables above.
 const DialogPicture& settings_picture();
 
 // Rows the model holds outside any list: made and not yet inserted, or removed and not yet freed (or put
-// into the other pane's list). Shared by both panes of a window and freed with it.
-using LooseRows = std::vector<std::unique_ptr<ListRow>>;
+// into the other pane's list). Shared by both panes of a window and freed with it. Kept by address, so
+// that taking one back costs the same however many there are: a pane showing a folder of 200 000
+// entries makes them all before it takes them.
+using LooseRows = std::unordered_map<const ListRow*, std::unique_ptr<ListRow>>;
 
 // The rows of a pane kept in a list widget.
 class ListPaneRows final : public PaneRows {
@@ -172,7 +180,7 @@ struct SettingsWindow : MenuTrees {
     PanelConfig* config = nullptr;          // not owned; the scan dialog edits its directory lists
     std::optional<std::string> menu_path;   // the application menu file
     std::array<bool, 3> damaged{};          // appmenu, leftbox, rightbox: kept as "name~" by Done
-    std::string message;                    // the one-line message shown, or empty
+    std::string message;                    // the message shown, or empty
     SettingsDone on_done = nullptr;
     void* on_done_data = nullptr;
     ::Time user_time = CurrentTime;         // of the press or key that last asked for the window
@@ -208,7 +216,7 @@ SettingsWindow* settings_window_current();
 // Runs the action of a button code, as a release on that button does.
 void settings_window_action(SettingsWindow& sw, int code);
 
-// The one-line message shown in the window (after a failed Done, or about a damaged file); empty for none.
+// The message shown in the window (after a failed Done, or about a damaged file); empty for none.
 const std::string& settings_window_message(const SettingsWindow& sw);
 
 // Asks for the text of a selection (XA_PRIMARY, or the CLIPBOARD atom) as UTF-8; when it comes, the

@@ -634,5 +634,62 @@ TEST(ConfigDiagnostic, FileLineColumnAndWhatWasExpected)
     EXPECT_EQ(error.text(), "/nonexistent/vestrik/config: No such file or directory");
 }
 
+// A number past the 32-bit range is not wrapped (2^32 + 40 was a 40-pixel panel): it is clamped to the
+// key's range, or to the 32-bit range for a key without one, said with its place in the file, and the
+// rest of the file still applies.
+TEST(ConfigDiagnostic, IntegersPastTheIntRangeAreClampedAndReportedWithTheirPlace)
+{
+    struct Case {
+        std::string text;
+        std::string record;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"height 4294967336 clock_on 0", "height=512 clock_on=0 ",
+         "vestrik: c:1:8: height 4294967336 is outside 1..512; using 512\n"},
+        {"height 99999999999999999999", "height=512 ",
+         "vestrik: c:1:8: height 99999999999999999999 is outside 1..512; using 512\n"},
+        {"height -99999999999999999999", "height=1 ",
+         "vestrik: c:1:8: height -99999999999999999999 is outside 1..512; using 1\n"},
+        {"height 0x100000028", "height=512 ", "vestrik: c:1:8: height 0x100000028 is outside 1..512; using 512\n"},
+        {"menu_style {\n  sepv 0x10000000000 }", "menu_style.sepv=256 ",
+         "vestrik: c:2:8: menu_style.sepv 0x10000000000 is outside 0..256; using 256\n"},
+        {"bg 4294967296 fg -4294967296", "fg=-2147483648 bg=2147483647 ",
+         "vestrik: c:1:4: bg 4294967296 is out of range; using 2147483647\n"
+         "vestrik: c:1:18: fg -4294967296 is out of range; using -2147483648\n"},
+        {"monitor 4294967296", "monitor='2147483647' ",
+         "vestrik: c:1:9: monitor 4294967296 is out of range; using 2147483647\n"},
+        {"height " + std::string(300, '9'), "height=512 ",
+         "vestrik: c:1:8: height " + std::string(37, '9') + "... is outside 1..512; using 512\n"},
+        // Within 32 bits nothing is said here: a hexadecimal number is a bit pattern, and the key's own
+        // range check reports what is outside it.
+        {"right 0xffffffff height 2147483647", "right=-1 height=2147483647 ", ""},
+    };
+    for (const Case& c : cases) {
+        PanelConfig config;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(config_load_text(c.text, "c", config), std::nullopt) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.text;
+        EXPECT_EQ(dump(config), c.record) << c.text;
+    }
+
+    // Clamped once: the key's own check finds the value within range and says nothing more.
+    PanelConfig config;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(config_load_text("height 4294967336\nheight 5000000000", "c", config), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vestrik: c:1:8: height 4294967336 is outside 1..512; using 512\n"
+              "vestrik: c:2:8: height 5000000000 is outside 1..512; using 512\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(panel_settings(config).height, 512);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // List elements too.
+    testing::internal::CaptureStderr();
+    const ProbeResult r = parse_probe("ints { 7 99999999999 }");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vestrik: p:1:10: ints 99999999999 is out of range; using 2147483647\n");
+    EXPECT_EQ(r.probe.ints, (std::vector<std::int32_t>{7, 2147483647}));
+}
+
 }  // namespace
 }  // namespace vestrik

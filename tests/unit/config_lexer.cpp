@@ -38,7 +38,9 @@ std::string render(CfglLexer& lexer)
         out << static_cast<char>(kind);
         switch (kind) {
         case CfglKind::Identifier: out << ':' << lexer.token.text; break;
-        case CfglKind::Integer: out << ':' << lexer.token.int_value; break;
+        case CfglKind::Integer:
+            out << ':' << lexer.token.int_value << (lexer.token.out_of_range ? "(out of range)" : "");
+            break;
         case CfglKind::Float: out << ':' << lexer.token.float_value; break;
         case CfglKind::Error: out << ':' << lexer.token.text; break;
         case CfglKind::String: out << ":\"" << escaped(lexer.token.string_value) << '"'; break;
@@ -85,10 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"0X1F", "I:0 A:X1F E"},
         LexCase{"-0x10", "I:0 A:x10 E"},
         LexCase{"0x 0xg 00x5", "I:0 A:x I:0 A:xg I:0 A:x5 E"},
-        LexCase{"99999999999", "I:1215752191 E"},            // low 32 bits of the 64-bit value
-        LexCase{"99999999999999999999", "I:-1 E"},           // saturates at INT64_MAX
-        LexCase{"-99999999999999999999", "I:0 E"},           // saturates at INT64_MIN
-        LexCase{"0x123456789abcdef0123", "I:-1 E"},
         LexCase{"1.5e+3 2.25E-2 0.5", "F:1500 F:0.0225 F:0.5 E"},
         LexCase{"1.5e3", "F:1.5 A:e3 E"},
         LexCase{"1.5e+x", "F:1.5 A:e !:unhandled char (43)"},
@@ -102,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{std::string("\0", 1), "!:unhandled char (0)"},
         LexCase{"\xc3\xa9", "!:unhandled char (-61)"},
         LexCase{"\xff", "!:unhandled char (-1)"}));
+
+// Past the 32-bit range a number is held at the nearest end and flagged, never wrapped to a small one.
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, LexTable,
+    testing::Values(
+        LexCase{"2147483647 -2147483648", "I:2147483647 I:-2147483648 E"},
+        LexCase{"2147483648 -2147483649", "I:2147483647(out of range) I:-2147483648(out of range) E"},
+        LexCase{"4294967336", "I:2147483647(out of range) E"},                 // 2^32 + 40, not 40
+        LexCase{"99999999999999999999", "I:2147483647(out of range) E"},       // 20 digits, not 1
+        LexCase{"-99999999999999999999", "I:-2147483648(out of range) E"},
+        LexCase{"00000000000000000000042", "I:42 E"},
+        LexCase{"0x7fffffff 0x80000000 0xffffffff", "I:2147483647 I:-2147483648 I:-1 E"},  // bit patterns
+        LexCase{"0x100000000", "I:2147483647(out of range) E"},
+        LexCase{"0x0000000000ffffff", "I:16777215 E"},
+        LexCase{"0x123456789abcdef0123", "I:2147483647(out of range) E"},
+        LexCase{"99999999999x 1", "I:2147483647(out of range) A:x I:1 E"}));  // the flag is the token's own
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, LexTable,

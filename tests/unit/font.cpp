@@ -2,6 +2,7 @@
 
 #include "gfx/embedded_font.h"
 #include "gfx/start.h"
+#include "gfx/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,45 @@ TEST_F(FontTest, FittingPrefixAgreesWithTheRenderedWidth)
     const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
     ASSERT_FALSE(ellipsis.empty());
     EXPECT_GT(text_width(font, ellipsis), 0);
+}
+
+// Wrapping a message into lines of given widths: breaks after the last word that fits, words wider than a
+// line broken inside, the last line cut with the ellipsis; every line within its width.
+TEST_F(FontTest, WrapBreaksAfterWholeWordsAndCutsOnlyTheLastLine)
+{
+    const Font& font = open(":default", 12);
+    const auto w = [&](std::string_view text) { return text_width(font, text_to_codepoints(text)); };
+    const std::string ell = codepoints_to_utf8(text_ellipsis(font));
+    struct Case {
+        std::string text;
+        std::vector<long> widths;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {100}, {}},
+        {"   ", {100, 100}, {}},
+        {"one line", {w("one line")}, {"one line"}},
+        {"  one line ", {w("one line"), 100}, {"one line"}},
+        {"leftbox: Too many levels of symbolic links",
+         {w("leftbox: Too many levels o"), w("of symbolic links")},
+         {"leftbox: Too many levels", "of symbolic links"}},
+        {"aa   bb", {w("aa "), 1000}, {"aa", "bb"}},
+        {"abcdefgh ij", {w("abcd"), w("efgh ij")}, {"abcd", "efgh ij"}},
+        {"x", {0, 100}, {"x"}},
+        {"one two three four", {w("one two"), w("thr") + w(ell)}, {"one two", "thr" + ell}},
+        {"one two three", {w("one"), w("two ") + w(ell)}, {"one", "two" + ell}},
+        {"one two", {w("on") + w(ell)}, {"on" + ell}},
+        {std::string("cut\0here", 8), {100}, {"cut"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = text_wrap(font, c.text, c.widths);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (std::size_t i = 0; i < lines.size() && i < c.widths.size(); ++i) {
+            if (c.widths[i] > 0) {
+                EXPECT_LE(w(lines[i]), c.widths[i]) << c.text << " line " << i;
+            }
+        }
+    }
 }
 
 // Synthetic glyphs: rows of digits, '.' for 0.

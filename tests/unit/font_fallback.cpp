@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,9 @@ protected:
         const auto font = embedded_font_data();
         std::ofstream(dir / "fonts" / "tuffy.ttf", std::ios::binary)
             .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
+        // A copy, which a test cuts short while a face reads it.
         if (fs::exists(kDroid))
-            fs::create_symlink(kDroid, dir / "fonts" / "droid.ttf");
+            fs::copy_file(kDroid, dir / "fonts" / "droid.ttf");
         std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << (dir / "fonts").string()
                                           << "</dir>\n<cachedir>" << (dir / "cache").string()
                                           << "</cachedir>\n</fontconfig>\n";
@@ -145,6 +147,28 @@ TEST_F(FontFallback, FallbackFacesStayFewAndComeBackWhenNeededAgain)
     }
     EXPECT_EQ(font_fallback_faces_open(), kMaxFallbackFaces);
     EXPECT_EQ(text_render(open(":default", 8), kNihongo).coverage, first.coverage);
+}
+
+// A fallback face reads its file as it draws: the file cut short in place while the face is open (as
+// copying a new version over it does) costs the characters not drawn yet, never a fault, and those
+// already drawn stay; once the file is whole again, characters new to the face draw from it.
+TEST_F(FontFallback, AFallbackFileCutShortWhileOpenIsNoFault)
+{
+    const fs::path file = dir / "fonts" / "droid.ttf";
+    const Font& font = open(":default", 30);  // a size of its own: a face opened here
+    const TextBitmap nihongo = text_render(font, kNihongo);
+    std::string bytes(fs::file_size(file), '\0');
+    std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto has_ink = [](const TextBitmap& b) {
+        return std::any_of(b.coverage.begin(), b.coverage.end(), [](std::uint8_t v) { return v != 0; });
+    };
+
+    fs::resize_file(file, 4096);
+    text_render(font, "\xE4\xB8\xAD\xE6\x96\x87");  // 中文, not drawn before at this size
+    EXPECT_EQ(text_render(font, kNihongo).coverage, nihongo.coverage);
+
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(has_ink(text_render(font, "\xE5\xAD\x97\xE4\xBD\x93")));  // 字体
 }
 
 }  // namespace

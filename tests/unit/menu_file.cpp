@@ -390,6 +390,33 @@ TEST_F(MenuFileOnDisk, UnreadableSourcesGiveEmptyLists)
     }
 }
 
+// What stands where a menu file should be and is no regular file is named as such when Done would write
+// it, and stays as it was.
+TEST_F(MenuFileOnDisk, SavingOverWhatIsNoRegularFileSaysSo)
+{
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", path("device"));
+    std::filesystem::create_directory(path("adir"));
+    const struct {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"fifo", "fifo: not a regular file"},
+        {"device", "device: not a regular file"},
+        {"adir", "adir: Is a directory"},
+    };
+    const auto list = sample();
+    for (const auto& c : cases) {
+        const MenuFileSave save{path(c.name), list.get(), nullptr, true};
+        EXPECT_EQ(menu_files_save(std::span(&save, 1)), c.said);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path("fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("device")));
+    EXPECT_EQ(files_in_dir(), 3u) << "nothing written beside them";
+}
+
 TEST_F(MenuFileOnDisk, WriteThenReadKeepsTreeAndTrash)
 {
     // Bigger than one read chunk, so the file is gathered from several reads.

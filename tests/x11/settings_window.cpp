@@ -403,6 +403,28 @@ TEST_F(SettingsWindowTest, DamagedFileIsKeptBesideTheNewOne)
     EXPECT_EQ(names(*menu_file_read(path("leftbox"))), "l");
 }
 
+// A message wider than its line goes on in a second one, under it between the path labels: nothing of
+// it is cut ("leftbox: Too many levels of symbolic…" lost the reason).
+TEST_F(SettingsWindowTest, LongMessagesShowWhole)
+{
+    ASSERT_EQ(::symlink("leftbox", path("leftbox").c_str()), 0);  // a link to itself
+    SettingsWindow* sw = open();
+    const auto shown_whole = [&](const std::string& message) {
+        const std::vector<std::string> lines = settings_message_lines(message);
+        ASSERT_EQ(lines.size(), 2u) << message;
+        EXPECT_EQ(lines[0] + " " + lines[1], message);
+        EXPECT_TRUE(pump_panel_events_until([&] {
+            return has_text(sw->window, kSettingsMessageLines[0]) && has_text(sw->window, kSettingsMessageLines[1]);
+        })) << message;
+    };
+    EXPECT_EQ(settings_window_message(*sw), "leftbox is damaged: Done keeps it as leftbox~");
+    shown_whole(settings_window_message(*sw));
+    settings_window_action(*sw, kDone);
+    ASSERT_EQ(settings_window_current(), sw);
+    EXPECT_EQ(settings_window_message(*sw), "leftbox: Too many levels of symbolic links");
+    shown_whole(settings_window_message(*sw));
+}
+
 TEST_F(SettingsWindowTest, WithoutPathsNothingIsWrittenButDoneStillCompletes)
 {
     PanelConfig no_paths;
