@@ -25,7 +25,21 @@ struct PendingDetach {
     void* address = nullptr;
     unsigned long serial = 0;
 };
-std::vector<PendingDetach> g_pending_detach;
+// Never destroyed: the parts are process-wide records too, and those destroyed after this file's
+// statics at exit still hand their segments in.
+class PendingDetachList {
+public:
+    PendingDetachList() : list_() {}
+    ~PendingDetachList() {}
+    std::vector<PendingDetach>& operator*() { return list_; }
+    std::vector<PendingDetach>* operator->() { return &list_; }
+
+private:
+    union {
+        std::vector<PendingDetach> list_;
+    };
+};
+PendingDetachList g_pending_detach;
 // Most segments left waiting: past this, a storm of rebuilds (reloads, resizes) waits for the server
 // once and lets them all go, so it never holds more than a few sets of the panel's pictures.
 constexpr std::size_t kMaxPendingDetach = 64;
@@ -133,8 +147,8 @@ void surface_destroy(Surface* raw)
             ::Display* dpy = display_state().display;
             const unsigned long serial = NextRequest(dpy);
             shm_detach(dpy, major, surface->segment.shmseg);
-            g_pending_detach.push_back({surface->segment.shmaddr, serial});
-            if (g_pending_detach.size() >= kMaxPendingDetach)
+            g_pending_detach->push_back({surface->segment.shmaddr, serial});
+            if (g_pending_detach->size() >= kMaxPendingDetach)
                 release_detached_segments();
         } else {
             ::shmdt(surface->segment.shmaddr);   // the connection is gone, and the server's side with it
@@ -147,16 +161,16 @@ void surface_destroy(Surface* raw)
 
 void release_detached_segments()
 {
-    if (g_pending_detach.empty())
+    if (g_pending_detach->empty())
         return;
     // Serials grow with every request: the last detach handled means all of them were. One round trip
     // at most, and only after surfaces went.
     ::Display* dpy = display_state().display;
-    if (dpy && static_cast<long>(LastKnownRequestProcessed(dpy) - g_pending_detach.back().serial) < 0)
+    if (dpy && static_cast<long>(LastKnownRequestProcessed(dpy) - g_pending_detach->back().serial) < 0)
         XSync(dpy, False);
-    for (const PendingDetach& pending : g_pending_detach)
+    for (const PendingDetach& pending : *g_pending_detach)
         ::shmdt(pending.address);
-    g_pending_detach.clear();
+    g_pending_detach->clear();
 }
 
 std::size_t live_surface_count_for_testing()
@@ -166,7 +180,7 @@ std::size_t live_surface_count_for_testing()
 
 std::size_t pending_detach_count_for_testing()
 {
-    return g_pending_detach.size();
+    return g_pending_detach->size();
 }
 
 void surface_blit(::Window window, int dst_x, int dst_y, const Surface& surface, int src_x, int src_y, int w,
