@@ -39,11 +39,11 @@ constexpr int kItemCapacity = 20;
 PopupMenu* g_open_menu = nullptr;
 
 // What every menu window selects: its own presses and motion reach it even when no grab could be had.
-constexpr long kPointerMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr long kPointerMask = ButtonPressMask | PointerMotionMask;
 
-// Whether the open menu holds the pointer. The grab is synchronous: after each press or release the
-// pointer waits until the menu has judged it (pointer_allow), so that a press outside the menus can be
-// handed on to the window under the pointer as if no menu had been open.
+// Whether the open menu holds the pointer. The grab is asynchronous: under a synchronous one (which
+// could replay a press outside to another client) input queued while the menu judged a press reached
+// it with the pointer's later position, and a quick click chose the wrong row.
 bool g_pointer_grabbed = false;
 
 // Why a grab was refused, for the message that says so.
@@ -219,30 +219,51 @@ PopupMenu* top_of(PopupMenu* menu)
     return menu;
 }
 
-// Lets the held pointer go on to the next press or release, which the menu judges again.
-void pointer_allow()
-{
-    if (g_pointer_grabbed)
-        XAllowEvents(display_state().display, SyncPointer, CurrentTime);
-}
-
-// Gives back the pointer and the keyboard. With `replay`, the press the menu holds is delivered again as
-// if the menu had never taken the pointer, to whatever window is under it.
-void release_grab(bool replay = false)
+// Gives back the pointer and the keyboard.
+void release_grab()
 {
     const DisplayState& ds = display_state();
     if (g_pointer_grabbed) {
-        // A replay ends the grab by itself; an ungrab after it would take the pointer from the window
-        // the press now goes to.
-        if (replay)
-            XAllowEvents(ds.display, ReplayPointer, CurrentTime);
-        else
-            XUngrabPointer(ds.display, CurrentTime);
+        XUngrabPointer(ds.display, CurrentTime);
         g_pointer_grabbed = false;
     }
     XUngrabKeyboard(ds.display, CurrentTime);
     log_message(LOG_USER | LOG_NOTICE, "UnGrabbing button1\n");
     XSync(ds.display, False);
+}
+
+// A press of another button outside the menus goes on to the panel's own window under the pointer, as
+// if no menu had been open (a right click on the taskbar opens its window menu). Its release went to the
+// grab, or goes nowhere once the grab is given back mid-click: the window gets one with the press. Other
+// clients' windows get nothing.
+void hand_on_press(const XEvent& press)
+{
+    const DisplayState& ds = display_state();
+    const XButtonEvent& e = press.xbutton;
+    ::Window window = ds.root;
+    for (int depth = 0; depth < 16; ++depth) {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(ds.display, ds.root, window, e.x_root, e.y_root, &x, &y, &child) || child == 0)
+            break;
+        window = child;
+    }
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (window == ds.root || !XTranslateCoordinates(ds.display, ds.root, window, e.x_root, e.y_root, &x, &y, &child))
+        return;
+    XEvent again = press;
+    again.xbutton.window = window;
+    again.xbutton.subwindow = 0;
+    again.xbutton.x = x;
+    again.xbutton.y = y;
+    // First in the queue, press then release: dispatched like any others, by the table, after this
+    // handler returns.
+    XEvent release = again;
+    release.xbutton.type = ButtonRelease;
+    release.xbutton.state |= Button1Mask << (e.button - 1);
+    XPutBackEvent(ds.display, &release);
+    XPutBackEvent(ds.display, &again);
 }
 
 // The deepest open menu of the chain whose window holds the root point, or null.
@@ -273,20 +294,14 @@ int on_press(void* user_data, XEvent* event)
     PopupMenu* top = top_of(static_cast<PopupMenu*>(user_data));
     const XButtonEvent& e = event->xbutton;
     const PopupPressResult result = popup_menu_judge_press(*top, e.x_root, e.y_root);
-    if (result.action == PopupPress::Keep || (e.button != Button1 && result.action == PopupPress::Choose)) {
-        pointer_allow();
+    if (result.action == PopupPress::Keep || (e.button != Button1 && result.action == PopupPress::Choose))
         return 0;
-    }
     top->chosen = e.button == Button1 ? result.value : -1;
     top->chosen_time = e.time;
-    release_grab(e.button != Button1);
+    release_grab();
     popup_menu_close(top);
-    return 0;
-}
-
-int on_release(void*, XEvent*)
-{
-    pointer_allow();
+    if (e.button != Button1)
+        hand_on_press(*event);
     return 0;
 }
 
@@ -391,7 +406,6 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
     handler_install(menu->window, Expose, menu, on_expose);
     handler_install(menu->window, MotionNotify, menu, on_motion);
     handler_install(menu->window, ButtonPress, menu, on_press);
-    handler_install(menu->window, ButtonRelease, menu, on_release);
 }
 
 void popup_menu_close(PopupMenu* menu)
@@ -405,7 +419,7 @@ void popup_menu_close(PopupMenu* menu)
     }
     if (menu->window) {
         XDestroyWindow(display_state().display, menu->window);
-        for (const int type : {Expose, MotionNotify, ButtonPress, ButtonRelease, KeyPress})
+        for (const int type : {Expose, MotionNotify, ButtonPress, KeyPress})
             handler_remove(menu->window, type);
     }
     menu->window = 0;
@@ -548,13 +562,11 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
     log_message(LOG_USER | LOG_NOTICE, "Grabbing button1\n");
     // The pointer, as menus take it: every press and motion comes to the menu, wherever it happens, even
     // when a window manager holds a button grab on the root. The menu judges each press by its root
-    // position, then lets the pointer go on (synchronous mode, see pointer_allow).
-    const int pointer = XGrabPointer(ds.display, menu->window, False, kPointerMask, GrabModeSync,
+    // position.
+    const int pointer = XGrabPointer(ds.display, menu->window, False, kPointerMask, GrabModeAsync,
                                      GrabModeAsync, None, None, CurrentTime);
     g_pointer_grabbed = pointer == GrabSuccess;
-    if (g_pointer_grabbed)
-        XAllowEvents(ds.display, SyncPointer, CurrentTime);
-    else
+    if (!g_pointer_grabbed)
         std::fprintf(stderr,
                      "vestrik: cannot take the pointer for the menu (%s): it sees only presses on itself\n",
                      grab_status_text(pointer));

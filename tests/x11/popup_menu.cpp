@@ -260,10 +260,20 @@ TEST_F(PopupMenuX, PointerIsHeldWhileOpenAndFreeOnceClosed)
 
 // A press outside the menus closes them. Button 1 is the menu's and ends there; another button goes on
 // to the window under the pointer, as if no menu had been open.
-TEST_F(PopupMenuX, OutsidePressOfAnotherButtonGoesOnToTheWindowBelow)
+TEST_F(PopupMenuX, OutsidePressOfAnotherButtonGoesOnToThePanelsWindowBelow)
 {
-    OtherClient app;
-    ASSERT_TRUE(app.display());
+    // A window of the panel's own under the press point, keeping what it is handed.
+    static std::vector<std::pair<int, unsigned>> got;
+    got.clear();
+    const ::Window below = create_child_window(display_state().root, 500, 300, 100, 100,
+                                               ButtonPressMask | ButtonReleaseMask, 0);
+    const auto keep = [](void*, XEvent* e) {
+        got.emplace_back(e->type, e->xbutton.button);
+        return 0;
+    };
+    handler_install(below, ButtonPress, nullptr, keep);
+    handler_install(below, ButtonRelease, nullptr, keep);
+    XSync(dpy(), False);
     PopupMenuPtr menu = menu_with_submenu();
     for (const unsigned button : {3u, 1u}) {
         SCOPED_TRACE(button);
@@ -273,10 +283,12 @@ TEST_F(PopupMenuX, OutsidePressOfAnotherButtonGoesOnToTheWindowBelow)
         ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
         EXPECT_EQ(popup_menu_chosen(menu.get()), -1);
     }
-    // Button 3 arrived; button 1 never does (a short look: it is asserting an absence).
-    EXPECT_TRUE(wait_until([&] { return !app.presses().empty(); }));
-    EXPECT_FALSE(wait_until([&] { return app.presses().size() > 1; }, std::chrono::milliseconds(300)));
-    EXPECT_EQ(app.presses(), std::vector<unsigned>{3u});
+    // Button 3 arrived, press and release; button 1 only closed the menu. What is handed on is queued
+    // in this process when the menu closes, so one more pass has it all.
+    pump();
+    EXPECT_EQ(got, (std::vector<std::pair<int, unsigned>>{{ButtonPress, 3u}, {ButtonRelease, 3u}}));
+    handler_remove_window(below);
+    XDestroyWindow(display_state().display, below);
 }
 
 // A grab that cannot be had is said on standard error; the menu still takes its keys.
