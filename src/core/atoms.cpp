@@ -61,6 +61,7 @@ constexpr AtomName kAtomNames[] = {
     {"_XEMBED", &Atoms::xembed},
     {"_XEMBED_INFO", &Atoms::xembed_info},
     {"_NET_WM_PID", &Atoms::net_wm_pid},
+    {"_NET_WM_USER_TIME", &Atoms::net_wm_user_time},
 };
 
 // The requests of intern_atoms_start, waiting for intern_atoms_finish.

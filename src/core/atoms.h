@@ -53,6 +53,7 @@ struct Atoms {
     ::Atom xembed = 0;
     ::Atom xembed_info = 0;
     ::Atom net_wm_pid = 0;
+    ::Atom net_wm_user_time = 0;
 };
 
 // The process-wide table.

@@ -415,20 +415,18 @@ void set_user_time(::Window window, ::Time time)
     if (time == CurrentTime)
         return;
     const unsigned long value[] = {time};
-    set_cardinal_property(window, XInternAtom(display_state().display, "_NET_WM_USER_TIME", False), value);
+    set_cardinal_property(window, atoms().net_wm_user_time, value);
 }
 
-void request_window_activation(::Window window, ::Time time)
+void request_window_activation(::Window window, ::Time time, ActivationSource source)
 {
-    // Source indication 1: an application asking for one of its own windows; no window of ours is active.
+    // No window of ours is active.
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = atoms().net_active_window
-                                     ? atoms().net_active_window
-                                     : XInternAtom(display_state().display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.message_type = atoms().net_active_window;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;
+    event.xclient.data.l[0] = static_cast<long>(source);
     event.xclient.data.l[1] = static_cast<long>(time);
     event.xclient.data.l[2] = 0;
     XSendEvent(display_state().display, display_state().root, False,

@@ -133,6 +133,9 @@ void request_window_close(::Window client);
 // the activation request (source: an application) carries it too, so a window manager that guards the
 // focus lets the window take it. CurrentTime sets no user time (0 there would mean "do not focus").
 void set_user_time(::Window window, ::Time time);
-void request_window_activation(::Window window, ::Time time);
+// Who asks: an application for a window of its own, or a pager or taskbar for the user.
+enum class ActivationSource : long { kApplication = 1, kPager = 2 };
+void request_window_activation(::Window window, ::Time time,
+                               ActivationSource source = ActivationSource::kApplication);
 
 }  // namespace vestrik

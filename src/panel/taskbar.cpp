@@ -1,6 +1,5 @@
 #include "panel/taskbar.h"
 
-#include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
@@ -314,15 +313,8 @@ void open_window_menu(const TaskbarButton& button)
 // Asks the window manager to activate a window (and raises it at once, for those that only focus).
 void activate(::Window window)
 {
-    const DisplayState& ds = display_state();
-    XRaiseWindow(ds.display, window);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = atoms().net_active_window;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = 2;   // source: pager or taskbar; no timestamp, no active window
-    XSendEvent(ds.display, ds.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &message);
+    XRaiseWindow(display_state().display, window);
+    request_window_activation(window, CurrentTime, ActivationSource::kPager);
 }
 
 // The wheel moves the activation along the buttons, round from one end to the other; with no active
