@@ -170,8 +170,8 @@ int main(int argc, char** argv)
     load_configuration();
     PanelConfig& config = g_config;
     // A save the process did not live to finish leaves its temporaries beside the menu files.
-    for (const auto& menu_file : {paths.app_menu_file, paths.left_box_file, paths.right_box_file})
-        menu_file_remove_temporaries(menu_file);
+    const std::optional<std::string> menu_files[] = {paths.app_menu_file, paths.left_box_file, paths.right_box_file};
+    menu_file_remove_temporaries(menu_files);
 
     // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus. The
     // window gets the time of the press or key that ran the command, to take the focus with it.

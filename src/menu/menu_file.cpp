@@ -472,8 +472,9 @@ MenuFileLoad menu_file_load(const std::optional<std::string>& path)
 
 std::optional<std::string> menu_files_save(std::span<const MenuFileSave> files)
 {
-    for (const MenuFileSave& file : files)
-        menu_file_remove_temporaries(file.path);
+    std::vector<std::optional<std::string>> paths;
+    for (const MenuFileSave& file : files) paths.push_back(file.path);
+    menu_file_remove_temporaries(paths);
     const FileSizeSignalHeld held;
     std::vector<Staged> staged;
     staged.reserve(files.size());
@@ -516,24 +517,35 @@ bool is_temporary_of(std::string_view name, std::string_view base)
 
 }  // namespace
 
-void menu_file_remove_temporaries(const std::optional<std::string>& path)
+void menu_file_remove_temporaries(std::span<const std::optional<std::string>> paths)
 {
-    if (!path || path->empty()) return;
-    const std::optional<std::string> target = link_target(*path);
-    if (!target) return;
-    const std::string directory = directory_of(*target);
-    const std::size_t slash = target->rfind('/');
-    const std::string base = slash == std::string::npos ? *target : target->substr(slash + 1);
-    if (base.empty()) return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (!is_temporary_of(entry->d_name, base)) continue;
-        // Only plain files of our own: never a directory or a link someone put under such a name.
-        const std::string name = directory + "/" + entry->d_name;
-        struct stat info {};
-        if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
-            ::unlink(name.c_str());
+    // The files' names by their directory, so that a directory holding all three is read once.
+    std::vector<std::pair<std::string, std::vector<std::string>>> directories;
+    for (const std::optional<std::string>& path : paths) {
+        if (!path || path->empty()) continue;
+        const std::optional<std::string> target = link_target(*path);
+        if (!target) continue;
+        const std::size_t slash = target->rfind('/');
+        std::string base = slash == std::string::npos ? *target : target->substr(slash + 1);
+        if (base.empty()) continue;
+        const std::string directory = directory_of(*target);
+        auto at = std::find_if(directories.begin(), directories.end(), [&](const auto& d) { return d.first == directory; });
+        if (at == directories.end()) at = directories.insert(directories.end(), {directory, {}});
+        at->second.push_back(std::move(base));
+    }
+    for (const auto& [directory, bases] : directories) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+        if (!dir) continue;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (std::none_of(bases.begin(), bases.end(), [&](const std::string& base) { return is_temporary_of(name, base); }))
+                continue;
+            // Only plain files of our own: never a directory or a link someone put under such a name.
+            const std::string file = directory + "/" + entry->d_name;
+            struct stat info {};
+            if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                ::unlink(file.c_str());
+        }
     }
 }
 

@@ -83,10 +83,10 @@ struct MenuFileSave {
 // else a one-line message naming the file and the reason ("appmenu: Permission denied").
 std::optional<std::string> menu_files_save(std::span<const MenuFileSave> files);
 
-// Removes what an interrupted save of the file at `path` left beside it (or beside the file a link
+// Removes what an interrupted save of each file of `paths` left beside it (or beside the file a link
 // points to): its temporaries "NAME.XXXXXX" and "NAME~.XXXXXX". A save runs it first; so does the start.
 // A save running at the same time in another process then fails and keeps the old file.
-void menu_file_remove_temporaries(const std::optional<std::string>& path);
+void menu_file_remove_temporaries(std::span<const std::optional<std::string>> paths);
 
 // One file alone, as menu_files_save does it; false on any failure or when `path` is absent.
 bool menu_file_write(const std::optional<std::string>& path, const MenuList& main, const MenuList* trash);

@@ -470,13 +470,14 @@ TEST_F(MenuFileOnDisk, InterruptedSavesLeaveNoTemporariesForLong)
     std::filesystem::create_directory(path("appmenu.DIR123"));
     std::filesystem::create_symlink(path("rightbox.Ab12Cd"), path("appmenu.LINK12"));
 
-    menu_file_remove_temporaries(path("appmenu"));
-    menu_file_remove_temporaries(path("leftbox"));
+    const std::optional<std::string> both[] = {path("appmenu"), path("leftbox")};
+    menu_file_remove_temporaries(both);
     for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
     for (const char* name : kept) EXPECT_EQ(contents(path(name)), "mine") << name;
     EXPECT_TRUE(std::filesystem::is_directory(path("appmenu.DIR123")));
     EXPECT_TRUE(std::filesystem::is_symlink(path("appmenu.LINK12")));
-    menu_file_remove_temporaries(std::nullopt);   // no path: nothing to do
+    const std::optional<std::string> none[] = {std::nullopt};
+    menu_file_remove_temporaries(none);   // no path: nothing to do
 
     // A save clears what an earlier one left, and leaves nothing of its own.
     put(path("appmenu.Zz99Yy"), "half");
