@@ -29,6 +29,14 @@ void handler_remove(::Window window, int type, SavedHandler previous = nullptr);
 void handler_remove_window(::Window window);
 void dispatch_event(XEvent* event);
 void invoke_saved_handler(const SavedHandler& saved, XEvent* event);
+
+// Binds a member function `int T::method(XEvent*)` of an object as the handler of (window, type); the
+// object must outlive the handler (objects remove their handlers with their windows).
+template <auto Method, class T> void handler_bind(::Window window, int type, T* object)
+{
+    handler_install(window, type, object,
+                    [](void* self, XEvent* event) { return (static_cast<T*>(self)->*Method)(event); });
+}
 void release_saved_handler(SavedHandler saved);
 
 // Hooks of the loop, installed at start-up. tick: the clock, after every wake-up of the timed mode.
@@ -73,4 +81,4 @@ void event_loop_set_wait_limit_for_testing(int seconds);
 int handler_count_for_testing();
 int handler_capacity_for_testing();
 
-}  // namespace vestrik
+} // namespace vestrik
