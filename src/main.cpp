@@ -12,12 +12,9 @@
 #include "menu/menu_file.h"
 #include "config/part_settings.h"
 #include "panel/app_menu.h"
-#include "panel/clock.h"
 #include "panel/menu_style.h"
 #include "panel/panel.h"
-#include "panel/root_events.h"
 #include "panel/tooltip.h"
-#include "panel/tray.h"
 #include "settings/desktop_import.h"
 #include "settings/settings_window.h"
 
@@ -42,7 +39,9 @@ using namespace vestrik;
 PanelConfig g_config;                       // process-wide; a bad file keeps what was read before the error
 std::optional<std::string> g_config_file;   // --config, else "config" in the configuration directory
 bool g_config_file_given = false;           // a file named on the command line must exist
-ConfigPaths g_paths;
+ConfigPaths g_paths;                        // the configuration file's and the three menu files' paths
+std::unique_ptr<AppMenu> g_app_menu;        // shared by the menu buttons of every dock
+std::unique_ptr<Docks> g_docks;
 
 // Reads the settings file into g_config, reporting its first error once.
 void load_configuration()
@@ -64,7 +63,16 @@ void reload_configuration()
 {
     load_configuration();
     menu_style_apply(g_config);
-    panel_rebuild(g_config);
+    g_docks->build(g_config);
+}
+
+// The settings window's Done saved the menu files: the application menu and the launcher boxes show
+// them.
+void menus_saved()
+{
+    g_app_menu->load(g_paths.app_menu_file);
+    g_docks->menu_saved(MenuFileKind::left_box, *menu_file_read(g_paths.left_box_file));
+    g_docks->menu_saved(MenuFileKind::right_box, *menu_file_read(g_paths.right_box_file));
 }
 
 // A reload asked for waits this long for the rest of its burst: a thousand requests in a second (a
@@ -175,11 +183,10 @@ int main(int argc, char** argv)
 
     // ":configure" opens a settings window over the menu files; its Done reloads the panel's menus. The
     // window gets the time of the press or key that ran the command, to take the focus with it.
-    static const std::optional<std::string> app_menu_file = paths.app_menu_file;
     launch_set_configure_callback(
         [](void*) {
-            open_settings_window(display_state().root, 300, 200, app_menu_file, g_config,
-                                 [](void*) { panel_reload_menus(); }, nullptr, launch_command_time());
+            open_settings_window(display_state().root, 300, 200, g_paths.app_menu_file, g_config,
+                                 [](void*) { menus_saved(); }, nullptr, launch_command_time());
         },
         nullptr);
 
@@ -204,32 +211,29 @@ int main(int argc, char** argv)
         import_desktop_entries(dirs.menu_shortcut_path, dirs.menu_icon_path, *root, trash);
         return root;
     };
-    app_menu_set_fallback(installed_applications);
+    g_app_menu = std::make_unique<AppMenu>(installed_applications);
     settings_window_set_first_menu(installed_applications);
 
-    // 13. Panel.
-    root_events_install();
-    panel_build(paths.app_menu_file, config);
+    // 13. Panel: the docks, and the application menu they open, read when it is first wanted.
+    g_app_menu->load(paths.app_menu_file);
+    g_docks = std::make_unique<Docks>(*g_app_menu, g_paths);
+    g_docks->build(config);
 
     // 14. Main loop; its timed wake-ups drive the clock, and each drained batch of events is drawn once.
     // The timed work: the clock's next change (it wakes on it, not just within a minute of it), a
     // pending tooltip and a reload asked for.
-    event_loop_set_hooks({.tick = clock_tick,
-                          .drained =
-                              [] {
-                                  panel_follow_screen();
-                                  tray_redraw_dirty();
-                                  root_events_redraw_dirty();
-                              },
+    event_loop_set_hooks({.tick = [] { g_docks->tick(); },
+                          .drained = [] { g_docks->redraw_dirty(); },
                           .timers = [] {
                               const int reload = reload_timers();   // first: it rebuilds the parts
-                              return sooner(reload, sooner(tooltip_timers(), clock_timers()));
+                              return sooner(reload, sooner(tooltip_timers(), g_docks->timers()));
                           }});
     run_event_loop();
 
-    // 15. Shutdown: the status icons go back to the root window, to dock into the next tray; then the
-    // dock, its struts and the selection are given back before the process ends.
-    tray_release();
+    // 15. Shutdown: the docks go (the status icons back to the root window, to dock into the next tray,
+    // and the struts), then the selection is given back before the process ends.
+    g_docks.reset();
+    g_app_menu.reset();
     exit_hooks_run();
     closelog();
     return 0;

@@ -32,7 +32,8 @@ void invoke_saved_handler(const SavedHandler& saved, XEvent* event);
 
 // Binds a member function `int T::method(XEvent*)` of an object as the handler of (window, type); the
 // object must outlive the handler (objects remove their handlers with their windows).
-template <auto Method, class T> void handler_bind(::Window window, int type, T* object)
+template <auto Method, class T>
+void handler_bind(::Window window, int type, T* object)
 {
     handler_install(window, type, object,
                     [](void* self, XEvent* event) { return (static_cast<T*>(self)->*Method)(event); });
@@ -81,4 +82,4 @@ void event_loop_set_wait_limit_for_testing(int seconds);
 int handler_count_for_testing();
 int handler_capacity_for_testing();
 
-} // namespace vestrik
+}  // namespace vestrik

@@ -1,38 +1,53 @@
 // The application menu: a popup menu built from the "appmenu" file, folders as submenus, and the table of
-// the commands its rows run.
+// the commands its rows run. One per process, shared by the menu buttons of every dock.
 #pragma once
 
 #include "menu/menu_entry.h"
 #include "panel/popup_menu.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vestrik {
 
 // Folders nested deeper than this show as empty submenus, so a hostile file cannot exhaust the stack.
 inline constexpr int kAppMenuMaxDepth = 32;
 
-// Sets the file the menu comes from and frees the old menu and its command table. Nothing is read or
-// drawn here: app_menu_build does it when the menu is first wanted, so start-up never waits for a menu.
-void app_menu_load(const std::optional<std::string>& path);
+// Adds the entries of `list` to `menu`; `commands` gets the command of every row added, a command row's
+// value being its index there; `depth` counts the enclosing folders. A folder becomes a submenu that is
+// filled and drawn when it is first shown, so `list` and `commands` must outlive `menu`. Icons come from
+// the shared icon cache, and only for rows that can show.
+void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::string>& commands, int depth = 0);
 
-// The menu, built from the file now if it is not yet. A file without entries gives what the fallback
-// offers (the installed applications, imported in memory), a separator, and "Vestrik Settings", which
-// opens the settings window; without a fallback, that entry alone.
-PopupMenu* app_menu_build();
-
-// What the menu offers while the file has no entries; installed at start-up.
+// What the menu offers while the file has no entries.
 using AppMenuFallback = std::unique_ptr<MenuList> (*)();
-void app_menu_set_fallback(AppMenuFallback fallback);
 
-// Adds the entries of `list` to `menu`; `depth` counts the enclosing folders. A folder becomes a submenu
-// that is filled and drawn when it is first shown, so `list` must outlive `menu`. Icons come from the
-// shared icon cache, and only for rows that can show.
-void app_menu_fill(PopupMenu* menu, const MenuList& list, int depth = 0);
+class AppMenu {
+public:
+    explicit AppMenu(AppMenuFallback fallback = nullptr) : fallback_(fallback) {}
 
-// The menu as built (null before app_menu_build) and the command of a row value (null when out of range).
-PopupMenu* app_menu();
-const std::string* app_menu_command(int value);
+    // Sets the file the menu comes from and frees the old menu and its command table. Nothing is read or
+    // drawn here: build does it when the menu is first wanted, so start-up never waits for a menu.
+    void load(const std::optional<std::string>& path);
+    // The same with the entries as the settings window just saved them, not read back from the file.
+    void load(const std::optional<std::string>& path, std::unique_ptr<MenuList> saved);
+    // The menu, built now if it is not yet. A file without entries gives what the fallback offers (the
+    // installed applications, imported in memory), a separator, and "Vestrik Settings", which opens the
+    // settings window; without a fallback, that entry alone.
+    PopupMenu* build();
+    // The menu as built (null before build) and the command of a row value (null when out of range).
+    PopupMenu* menu() const { return menu_.get(); }
+    const std::string* command(int value) const;
 
-}  // namespace vestrik
+private:
+    PopupMenuPtr menu_;
+    std::unique_ptr<MenuList> list_;  // what menu_ shows; its folders fill their submenus when first shown
+    std::unique_ptr<MenuList> saved_;   // entries handed over by the settings window, shown at the next build
+    std::optional<std::string> path_;
+    AppMenuFallback fallback_ = nullptr;
+    std::vector<std::string> commands_;   // a command row's value is its index here
+};
+
+}   // namespace vestrik

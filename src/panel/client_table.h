@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,9 +98,9 @@ void client_table_set_title_source(ClientTitleSource source);
 // marks what to draw, and the drawing follows once the batch of events is dispatched. A title change
 // concerns only the window's own taskbar button.
 struct ClientRefreshHooks {
-    void (*taskbar)() = nullptr;
-    void (*pager)() = nullptr;
-    void (*title)(::Window window) = nullptr;
+    std::function<void()> taskbar;
+    std::function<void()> pager;
+    std::function<void(::Window window)> title;
 };
 void client_table_set_hooks(ClientRefreshHooks hooks);
 

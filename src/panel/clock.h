@@ -4,26 +4,14 @@
 #pragma once
 
 #include "config/part_settings.h"
-#include "panel/slot.h"
+#include "panel/part.h"
 
-#include <X11/Xlib.h>
+#include <memory>
 
 namespace vestrik {
 
-// Creates the clock window in the dock window, as wide as its widest text ("99:99" by default) plus the
-// padding, and draws it. A format that gives no text, or more than kClockTextMax bytes, for some time is
-// reported on stderr and the default is shown instead.
-void clock_build(::Window parent, int height, const ClockSettings& settings, PanelSlot* slot);
+// The clock in the dock window. Its timers give the milliseconds until just after the shown minute or
+// second changes; its tick redraws it when that happened.
+std::unique_ptr<Part> clock_new(const PartContext& context, const ClockSettings& settings);
 
-// Redraws when the shown minute or second changed since the last tick; does nothing before the clock is
-// built.
-void clock_tick();
-
-// Forgets the clock: the dock that held its window is gone.
-void clock_clear();
-
-// For the main loop's timers: the milliseconds until just after the shown minute or second changes,
-// or -1 before the clock is built.
-int clock_timers();
-
-}  // namespace vestrik
+}   // namespace vestrik

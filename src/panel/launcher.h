@@ -1,12 +1,10 @@
-// The two launcher boxes, left (0) and right (1) of the taskbar: a row of icon buttons read from a menu
-// file, each running its command when pressed.
+// The two launcher boxes, left and right of the taskbar: a row of icon buttons read from a menu file, each
+// running its command when pressed.
 #pragma once
 
-#include "panel/slot.h"
+#include "panel/part.h"
 
-#include <X11/Xlib.h>
-
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,16 +13,15 @@ namespace vestrik {
 // Further commands in a file are ignored.
 inline constexpr int kLauncherMaxButtons = 40;
 
-// Stores the settings both boxes share and the box's slot, then builds the box from `path` (or only clears
-// it when there is no path).
-void launcher_box_setup(::Window parent, int height, int index, const std::optional<std::string>& path,
-                        int button_size, int spacing, std::uint32_t bg, PanelSlot* slot);
+struct LauncherBoxSettings {
+    MenuFileKind kind = MenuFileKind::left_box;   // which file it shows: left_box or right_box
+    std::optional<std::string> path;            // that file; none without a configuration directory
+    int button_size = 24;                       // largest icon size of a button
+    int spacing = 2;                            // gap between buttons
+};
 
-// Rebuilds a box from its file with the stored settings. A file without top-level commands leaves the box
-// (and its slot) empty.
-void launcher_box_build(int index, const std::optional<std::string>& path);
+// A box built from its file. A file without top-level commands leaves the box absent (no window, no
+// room); the box follows the entries the settings window saves to its file.
+std::unique_ptr<Part> launcher_box_new(const PartContext& context, const LauncherBoxSettings& settings);
 
-// Removes the box's window, buttons and picture.
-void launcher_box_clear(int index);
-
-}  // namespace vestrik
+}   // namespace vestrik

@@ -80,21 +80,23 @@ std::size_t monitor_choose(std::span<const Monitor> monitors, std::string_view w
     return 0;
 }
 
-int panel_compute_taskbar_width(PanelSlots& slots, int panel_width, int spacing)
+int panel_compute_stretch_width(std::span<PanelSlot> slots, std::size_t stretch, int panel_width, int spacing)
 {
+    if (stretch >= slots.size())
+        return 0;
     long long width = panel_width;
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (i == kSlotTaskbar || slots[i].window == 0)
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (i == stretch || slots[i].window == 0)
             continue;
         // One gap per present neighbour of the taskbar chain: p other parts give p gaps.
         width -= static_cast<long long>(slots[i].width) + spacing;
     }
     // Never below nothing: the parts after it would slide left over the ones before.
-    slots[kSlotTaskbar].width = clamp_int(std::max(width, 0LL));
-    return slots[kSlotTaskbar].width;
+    slots[stretch].width = clamp_int(std::max(width, 0LL));
+    return slots[stretch].width;
 }
 
-void panel_compute_positions(PanelSlots& slots, int spacing)
+void panel_compute_positions(std::span<PanelSlot> slots, int spacing)
 {
     long long x = 0;
     for (PanelSlot& slot : slots) {
@@ -126,6 +128,11 @@ int row_item_at(std::span<const int> x, std::span<const int> widths, int px)
         if (x[k] <= px && static_cast<long long>(px) < static_cast<long long>(x[k]) + widths[k])
             return static_cast<int>(k);
     return -1;
+}
+
+bool dock_on_every_monitor(std::string_view wanted)
+{
+    return wanted.size() == 3 && (wanted[0] | 0x20) == 'a' && (wanted[1] | 0x20) == 'l' && (wanted[2] | 0x20) == 'l';
 }
 
 }  // namespace vestrik

@@ -12,8 +12,6 @@
 
 namespace vestrik {
 
-using PanelSlots = std::array<PanelSlot, kSlotCount>;
-
 // The dock window on the screen: at the bottom, `left` and `right` pixels in from the screen edges.
 struct PanelGeometry {
     int x = 0;
@@ -69,14 +67,17 @@ ScreenArea monitor_on_screen(const ScreenArea& monitor, int screen_w, int screen
 // else the primary one; else the first. 0 for an empty list.
 std::size_t monitor_choose(std::span<const Monitor> monitors, std::string_view wanted);
 
-// Sets and returns the taskbar slot's width: what the other present parts and the gaps between all present
-// parts leave of the panel width; 0 when the others do not fit (they then reach past the dock's right
-// edge, which cuts them).
-int panel_compute_taskbar_width(PanelSlots& slots, int panel_width, int spacing);
+// Sets and returns the width of the stretching slot (index `stretch`; the taskbar): what the other present
+// parts and the gaps between all present parts leave of the panel width; 0 when the others do not fit
+// (they then reach past the dock's right edge, which cuts them), and when there is no such slot.
+int panel_compute_stretch_width(std::span<PanelSlot> slots, std::size_t stretch, int panel_width, int spacing);
 
 // Sets the x of every present part, left to right with `spacing` between neighbours. Absent parts
 // (window 0) take neither room nor a gap.
-void panel_compute_positions(PanelSlots& slots, int spacing);
+void panel_compute_positions(std::span<PanelSlot> slots, int spacing);
+
+// Whether the `monitor` setting asks for a dock on every monitor ("all", in any case).
+bool dock_on_every_monitor(std::string_view wanted);
 
 // A row of items of the given widths with `spacing` between neighbours, as the buttons of a launcher box:
 // the left edge of each and the total width.

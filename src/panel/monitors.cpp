@@ -12,7 +12,7 @@
 namespace vestrik {
 namespace {
 
-void (*g_changed)() = nullptr;
+std::function<void()> g_changed;   // the screen or its monitors changed
 
 struct XFreeDeleter {
     void operator()(void* p) const { XFree(p); }
@@ -93,9 +93,9 @@ std::vector<Monitor> monitors_read(int screen_w, int screen_h)
     return {Monitor{{0, 0, screen_w, screen_h}, {}, true}};
 }
 
-void monitors_watch(void (*changed)())
+void monitors_watch(std::function<void()> changed)
 {
-    g_changed = changed;
+    g_changed = std::move(changed);
     const DisplayState& ds = display_state();
     int event_base = 0, error_base = 0;
     if (!XRRQueryExtension(ds.display, &event_base, &error_base))

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <vector>
 
 namespace vestrik {
@@ -21,6 +22,6 @@ std::vector<Monitor> monitors_read(int screen_w, int screen_h);
 // Asks RandR (when the server has it) for notice of changes of the screen's size and of its outputs and
 // CRTCs, and calls `changed` for each such event. The root window's ConfigureNotify, which the caller
 // selects, tells of a new size where RandR is missing.
-void monitors_watch(void (*changed)());
+void monitors_watch(std::function<void()> changed);
 
 }  // namespace vestrik

@@ -3,37 +3,21 @@
 #pragma once
 
 #include "config/part_settings.h"
-#include "panel/slot.h"
+#include "panel/part.h"
 
-#include <X11/Xlib.h>
-
-#include <cstdint>
+#include <memory>
 
 namespace vestrik {
 
-// Creates the pager window in the dock window and draws it, from the root window's properties as
-// root_properties keeps them (root_properties_watch comes first). work_height is the height of the screen
-// above the panel.
-void pager_build(::Window parent, int height, int work_height, const PagerSettings& settings, PanelSlot* slot);
+// What a pager pictures: the whole screen less the dock's strip, or (monitor_only) the dock's monitor
+// less the strip.
+struct PagerOptions {
+    bool monitor_only = false;
+};
 
-void pager_draw();
-// Draws and redisplays the whole window.
-void pager_refresh();
-// Something the pager shows changed: it is refreshed once by pager_redraw_dirty, when the main loop has
-// dispatched the whole batch of events.
-void pager_invalidate();
-void pager_redraw_dirty();
+// The pager in the dock window, drawn from the root window's properties as root_properties keeps them
+// (root_properties_watch comes first).
+std::unique_ptr<Part> pager_new(const PartContext& context, const PagerSettings& settings,
+                                const PagerOptions& options);
 
-std::uint32_t pager_current();
-unsigned pager_desktops();
-// The current desktop changed (already read from the root window).
-void pager_set_current(std::uint32_t desktop);
-// The number of desktops changed: new geometry, surface and window size, slot width. The panel is laid
-// out again by the caller.
-void pager_set_desktops(std::uint64_t desktops);
-// The screen or the panel's place on it changed: the work area the cells picture starts at root y
-// `top` and is `height` pixels high (the screen's width is the display's). The pager's width may change
-// with it; the caller lays the panel out again.
-void pager_set_work_area(int top, int height);
-
-}  // namespace vestrik
+}   // namespace vestrik

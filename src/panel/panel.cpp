@@ -1,18 +1,18 @@
 #include "panel/panel.h"
 
-#include "config/part_settings.h"
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/properties.h"
 #include "gfx/draw.h"
-#include "panel/app_menu.h"
+#include "menu/menu_file.h"
 #include "panel/client_table.h"
 #include "panel/clock.h"
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
 #include "panel/monitors.h"
 #include "panel/pager.h"
+#include "panel/popup_menu.h"
 #include "panel/root_properties.h"
 #include "panel/taskbar.h"
 #include "panel/tooltip.h"
@@ -22,6 +22,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -30,11 +31,6 @@
 namespace vestrik {
 
 namespace {
-
-PanelState g_panel;
-PanelSlots g_slots;
-std::optional<std::string> g_app_menu_file;   // read when the dock is first shown
-std::array<std::optional<std::string>, 2> g_box_files;   // left, right
 
 struct XFreeSizeHints {
     void operator()(XSizeHints* hints) const { XFree(hints); }
@@ -64,36 +60,15 @@ void name_dock(::Window window)
     }
 }
 
-// The struts and the fixed size, which follow the dock's place on the screen.
-void announce_place(::Window window, const PanelGeometry& g)
-{
-    const Atoms& a = atoms();
-    const std::array<long, 12> strut = panel_strut_partial(g, display_state().screen_height, g_panel.edge);
-    unsigned long partial[12];
-    for (int i = 0; i < 12; ++i)
-        partial[i] = static_cast<unsigned long>(strut[i]);
-    set_cardinal_property(window, a.net_wm_strut_partial, partial);
-    set_cardinal_property(window, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
-    std::unique_ptr<XSizeHints, XFreeSizeHints> hints(XAllocSizeHints());
-    if (hints) {
-        hints->flags = PMinSize | PMaxSize | PWinGravity;
-        hints->min_width = hints->max_width = g.width;
-        hints->min_height = hints->max_height = g.height;
-        hints->win_gravity = StaticGravity;
-        XSetWMNormalHints(display_state().display, window, hints.get());
-    }
-}
-
 // Type, state, struts, role and fixed size: what a window manager needs to keep a dock in place.
-void announce_dock(::Window window, const PanelGeometry& g)
+void announce_dock(::Window window)
 {
     const Atoms& a = atoms();
     const unsigned long type[] = {a.net_wm_window_type_dock};
     set_atom_property(window, a.net_wm_window_type, type);
-    const unsigned long state[] = {a.net_wm_state_sticky, a.net_wm_state_skip_taskbar, a.net_wm_state_skip_pager,
-                                   a.net_wm_state_above};
+    const unsigned long state[] = {a.net_wm_state_sticky, a.net_wm_state_skip_taskbar,
+                                   a.net_wm_state_skip_pager, a.net_wm_state_above};
     set_atom_property(window, a.net_wm_state, state);
-    announce_place(window, g);
     set_string_property(window, a.wm_window_role, "Panel");
     set_no_input_hint(window);
     name_dock(window);
@@ -105,43 +80,367 @@ void announce_dock(::Window window, const PanelGeometry& g)
     // connection, so a window manager never sees the dock without them.
 }
 
-// The application menu is not shown until the menu button is pressed, which cannot happen before the
-// dock is on the screen, so its rows are rendered once the dock is shown: the window manager and the
-// server are not kept waiting for them while they put the dock up. With a large menu that is most of
-// start-up. No press can come before this event, which the server sends when it shows the dock.
-// The dock's place on a screen of the display's current size: along the chosen edge of the chosen
-// monitor.
-PanelGeometry place_on_screen()
+// How many times the dock asks for its place again, after the place changed, when a window manager
+// puts it elsewhere.
+constexpr int kPlaceRequests = 3;
+
+}   // namespace
+
+Panel::Panel(const PanelConfig& config, const DockSpec& spec, const std::vector<Monitor>& monitors,
+             const DockShared& shared)
+    : settings_(panel_settings(config)), spec_(spec)
 {
     const DisplayState& ds = display_state();
-    const std::vector<Monitor> monitors = monitors_read(ds.screen_width, ds.screen_height);
-    g_panel.monitor = monitor_on_screen(monitors[monitor_choose(monitors, g_panel.monitor_wanted)].area,
-                                        ds.screen_width, ds.screen_height);
-    return panel_geometry(g_panel.monitor, g_panel.margin_left, g_panel.margin_right, g_panel.height, g_panel.edge);
+    edge_ = settings_.top ? PanelEdge::kTop : PanelEdge::kBottom;
+    screen_height_ = ds.screen_height;
+    geometry_ = place_on_screen(monitors);
+    const PanelGeometry& g = geometry_;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixel_from_rgb(static_cast<std::uint32_t>(settings_.bg));
+    attributes.override_redirect = True;
+    unsigned long mask = settings_.override_redirect ? CWBackPixel | CWOverrideRedirect : CWBackPixel;
+    if (ds.colormap) {   // a visual other than the root's needs its own colormap
+        attributes.colormap = ds.colormap;
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    // The layout's figures stay as computed; only the window is kept at least one pixel in size.
+    window_ =
+        XCreateWindow(ds.display, ds.root, g.x, g.y, panel_drawable_size(g.width),
+                      panel_drawable_size(g.height), 0, ds.depth, InputOutput, ds.visual, mask, &attributes);
+    XSelectInput(ds.display, window_, ButtonPressMask | ExposureMask | StructureNotifyMask);
+    announce_dock(window_);
+    announce_place();
+
+    build_parts(config, shared);
+    relayout();
+    XMapWindow(ds.display, window_);
+    // The size hints carry no position, so a window manager may place the dock where it likes when it
+    // maps it; asking for the position again after the map puts it back at the bottom of the screen.
+    XMoveWindow(ds.display, window_, g.x, g.y);
+    XFlush(ds.display);
+
+    place_requests_left_ = kPlaceRequests;
+    handler_bind<&Panel::on_map>(window_, MapNotify, this);
+    handler_bind<&Panel::on_configure>(window_, ConfigureNotify, this);
 }
 
-// The parts that open popups beside the dock learn where it is.
-void tell_parts_the_place(const PanelGeometry& g)
+Panel::~Panel()
 {
-    const DockPlacement placement{g, g_panel.edge, g_panel.monitor};
-    menu_button_set_placement(placement);
-    taskbar_set_placement(placement);
-    tooltip_set_placement(placement);
-    // The pager pictures the screen less the panel's strip.
-    const int work_top = g_panel.edge == PanelEdge::kTop ? g.height : 0;
-    pager_set_work_area(work_top, display_state().screen_height - g.height);
+    ::Display* dpy = display_state().display;
+    XDeleteProperty(dpy, window_, atoms().net_wm_strut_partial);
+    XDeleteProperty(dpy, window_, atoms().net_wm_strut);
+    XUnmapWindow(dpy, window_);
+    // Icons embedded in the tray would go with its window: they go back to the root first, and dock
+    // again into the tray of a rebuilt dock.
+    parts_.clear();
+    handler_remove_window(window_);
+    XDestroyWindow(dpy, window_);
+    XSync(dpy, False);
 }
 
-bool g_screen_changed = false;
-
-void screen_changed()
+void Panel::build_parts(const PanelConfig& config, const DockShared& shared)
 {
-    g_screen_changed = true;
+    const PartContext context{window_,
+                              geometry_.height,
+                              static_cast<std::uint32_t>(settings_.bg),
+                              {geometry_, edge_, monitor_},
+                              [this] { relayout(); }};
+    const LauncherSettings launchers = launcher_settings(config);
+    const auto box = [&](MenuFileKind kind, const std::optional<std::string>& path) {
+        return launcher_box_new(context, {kind, path, launchers.button_size, launchers.spacing});
+    };
+    parts_.push_back(menu_button_new(context, shared.app_menu));
+    parts_.push_back(box(MenuFileKind::left_box, shared.paths.left_box_file));
+    parts_.push_back(taskbar_new(context, taskbar_settings(config), {spec_.several}));
+    parts_.push_back(box(MenuFileKind::right_box, shared.paths.right_box_file));
+    if (spec_.holds_tray)
+        parts_.push_back(tray_new(context, tray_settings(config)));
+    parts_.push_back(pager_new(context, pager_settings(config), {spec_.several}));
+    if (settings_.clock_on)
+        parts_.push_back(clock_new(context, clock_settings(config)));
+}
+
+// The dock's place on a screen of the display's current size: along the chosen edge of its monitor.
+PanelGeometry Panel::place_on_screen(const std::vector<Monitor>& monitors)
+{
+    const DisplayState& ds = display_state();
+    const std::size_t index = spec_.monitor < monitors.size() ? spec_.monitor : 0;
+    monitor_ = monitor_on_screen(monitors[index].area, ds.screen_width, ds.screen_height);
+    return panel_geometry(monitor_, settings_.left, settings_.right, settings_.height, edge_);
+}
+
+// The struts and the fixed size, which follow the dock's place on the screen.
+void Panel::announce_place()
+{
+    const Atoms& a = atoms();
+    const PanelGeometry& g = geometry_;
+    const std::array<long, 12> strut = panel_strut_partial(g, display_state().screen_height, edge_);
+    unsigned long partial[12];
+    for (int i = 0; i < 12; ++i)
+        partial[i] = static_cast<unsigned long>(strut[i]);
+    set_cardinal_property(window_, a.net_wm_strut_partial, partial);
+    set_cardinal_property(window_, a.net_wm_strut, std::span<const unsigned long>(partial, 4));
+    std::unique_ptr<XSizeHints, XFreeSizeHints> hints(XAllocSizeHints());
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize | PWinGravity;
+        hints->min_width = hints->max_width = g.width;
+        hints->min_height = hints->max_height = g.height;
+        hints->win_gravity = StaticGravity;
+        XSetWMNormalHints(display_state().display, window_, hints.get());
+    }
+}
+
+// The parts that open popups beside the dock, and the pager that pictures the screen less the dock's
+// strip, learn where it is.
+void Panel::tell_parts_the_place()
+{
+    const DockPlacement placement{geometry_, edge_, monitor_};
+    for (const auto& part : parts_)
+        part->dock_moved(placement);
+}
+
+// Places the parts left to right: the stretching part gets what the others leave.
+void Panel::relayout()
+{
+    std::vector<PanelSlot> slots(parts_.size());
+    std::size_t stretch = parts_.size();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        slots[i].window = parts_[i]->window();
+        if (parts_[i]->stretches()) {
+            stretch = i;
+            slots[i].window = parts_[i]->window();
+        } else {
+            slots[i].width = parts_[i]->width();
+        }
+    }
+    panel_compute_stretch_width(slots, stretch, geometry_.width, settings_.spacing);
+    panel_compute_positions(slots, settings_.spacing);
+    ::Display* display = display_state().display;
+    widths_.assign(parts_.size(), 0);
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        widths_[i] = parts_[i]->width();
+        if (i == stretch && slots[i].width != widths_[i]) {
+            parts_[i]->resize(slots[i].width);
+            widths_[i] = slots[i].width;
+        }
+        if (slots[i].window == 0)
+            continue;
+        XMoveWindow(display, slots[i].window, slots[i].x, 0);
+        parts_[i]->placed(slots[i].x);
+    }
+    // A taskbar squeezed to nothing still has a window of one pixel: it must not cover the part after it.
+    if (stretch < parts_.size() && slots[stretch].window != 0) {
+        if (slots[stretch].width > 0)
+            XMapWindow(display, slots[stretch].window);
+        else
+            XUnmapWindow(display, slots[stretch].window);
+    }
+    // No round trip: the server applies the moves in order, before anything sent after them.
+}
+
+void Panel::request_place()
+{
+    const PanelGeometry& g = geometry_;
+    XMoveResizeWindow(display_state().display, window_, g.x, g.y, panel_drawable_size(g.width),
+                      panel_drawable_size(g.height));
+}
+
+// The place changed, or a window manager took the dock anew: the dock asks for its place, with its
+// further requests renewed.
+void Panel::ask_for_place()
+{
+    place_requests_left_ = kPlaceRequests;
+    request_place();
+}
+
+// A window manager that manages the dock anew (one that restarts on a screen change lets every window
+// go and takes it again) places it by the screen it remembers, which may be older than the dock's, and
+// may do so after the dock asked for its place. The dock's size tells; so does its position where the
+// event gives it in the root's coordinates (a manager's own notice, or a dock that is not framed).
+int Panel::on_configure(XEvent* event)
+{
+    const XConfigureEvent& c = event->xconfigure;
+    if (c.window != window_ || place_requests_left_ == 0)
+        return 0;
+    const PanelGeometry& g = geometry_;
+    const bool size_wrong = c.width != static_cast<int>(panel_drawable_size(g.width)) ||
+                            c.height != static_cast<int>(panel_drawable_size(g.height));
+    const bool place_wrong = c.send_event && (c.x != g.x || c.y != g.y);
+    if (!size_wrong && !place_wrong)
+        return 0;
+    --place_requests_left_;
+    request_place();
+    return 0;
+}
+
+// The first map ends the start: status icons waiting for a tray dock as soon as it is there. A later one
+// means a window manager took the dock anew: the dock asks for its place again.
+int Panel::on_map(XEvent*)
+{
+    if (mapped_once_) {
+        ask_for_place();
+        return 0;
+    }
+    mapped_once_ = true;
+    for (const auto& part : parts_)
+        part->dock_shown();
+    return 0;
+}
+
+void Panel::follow_screen(const std::vector<Monitor>& monitors)
+{
+    const DisplayState& ds = display_state();
+    const ScreenArea before = monitor_;
+    const PanelGeometry g = place_on_screen(monitors);
+    if (g == geometry_ && before == monitor_ && screen_height_ == ds.screen_height)
+        return;
+    geometry_ = g;
+    screen_height_ = ds.screen_height;
+    ask_for_place();
+    announce_place();
+    tell_parts_the_place();
+    relayout();
+}
+
+void Panel::root_changed(unsigned changes)
+{
+    for (const auto& part : parts_)
+        part->root_changed(changes);
+}
+
+void Panel::window_changed(unsigned changes)
+{
+    for (const auto& part : parts_)
+        part->window_changed(changes);
+}
+
+void Panel::window_retitled(::Window window)
+{
+    for (const auto& part : parts_)
+        part->window_retitled(window);
+}
+
+void Panel::menu_saved(MenuFileKind kind, const MenuList& entries)
+{
+    for (const auto& part : parts_)
+        part->menu_saved(kind, entries);
+}
+
+void Panel::redraw_dirty()
+{
+    // A part whose width changed (the pager, with the number of desktops) moves its neighbours first.
+    bool moved = widths_.size() != parts_.size();
+    for (std::size_t i = 0; i < parts_.size() && !moved; ++i)
+        moved = !parts_[i]->stretches() && parts_[i]->width() != widths_[i];
+    if (moved)
+        relayout();
+    for (const auto& part : parts_)
+        part->redraw_dirty();
+}
+
+int Panel::timers()
+{
+    int due = -1;
+    for (const auto& part : parts_)
+        if (const int t = part->timers(); t >= 0 && (due < 0 || t < due))
+            due = t;
+    return due;
+}
+
+void Panel::tick()
+{
+    for (const auto& part : parts_)
+        part->tick();
+}
+
+// --- Docks
+
+Docks::Docks(AppMenu& app_menu, const ConfigPaths& paths) : app_menu_(app_menu), paths_(paths)
+{
+    const DisplayState& ds = display_state();
+    handler_bind<&Docks::on_root_property>(ds.root, PropertyNotify, this);
+    // A new screen size or new monitors move the docks (see follow_screen).
+    handler_bind<&Docks::on_root_configure>(ds.root, ConfigureNotify, this);
+    monitors_watch([this] { randr_changed(); });
+    client_table_set_hooks({[this] {
+                                for (const auto& panel : panels_)
+                                    panel->window_changed(kWindowListed);
+                            },
+                            [this] {
+                                for (const auto& panel : panels_)
+                                    panel->window_changed(kWindowPictured);
+                            },
+                            [this](::Window window) {
+                                for (const auto& panel : panels_)
+                                    panel->window_retitled(window);
+                            }});
+}
+
+Docks::~Docks()
+{
+    client_table_set_hooks({});
+    monitors_watch(nullptr);
+    const DisplayState& ds = display_state();
+    handler_remove(ds.root, PropertyNotify);
+    handler_remove(ds.root, ConfigureNotify);
+    panels_.clear();
+}
+
+void Docks::build(const PanelConfig& config)
+{
+    panels_.clear();
+    tooltip_reset();
+    config_ = config;
+    const DisplayState& ds = display_state();
+    monitors_ = monitors_read(ds.screen_width, ds.screen_height);
+    // The root's property changes are watched from here on, and every root property the pager and the
+    // taskbar show is asked for at once; the answers come while the menu buttons and the launcher boxes
+    // are built, and the batch answers the parts' reads.
+    const PropertyBatch root_properties = root_properties_watch();
+    const PanelSettings settings = panel_settings(config);
+    event_loop_set_timed(settings.clock_on);
+    std::vector<DockSpec> specs;
+    if (dock_on_every_monitor(settings.monitor)) {
+        const std::size_t tray = monitor_choose(monitors_, "");
+        for (std::size_t i = 0; i < monitors_.size(); ++i)
+            specs.push_back({i, i == tray, monitors_.size() > 1});
+    } else {
+        specs.push_back({monitor_choose(monitors_, settings.monitor), true, false});
+    }
+    for (const DockSpec& spec : specs)
+        panels_.push_back(std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_}));
+}
+
+void Docks::menu_saved(MenuFileKind kind, const MenuList& entries)
+{
+    for (const auto& panel : panels_)
+        panel->menu_saved(kind, entries);
+}
+
+int Docks::on_root_property(XEvent* event)
+{
+    // Only mark here; the values are read and the parts drawn once the queue is drained.
+    root_property_stale(event->xproperty.atom);
+    return 0;
+}
+
+// The root window's size changed (the server without RandR tells only this way).
+int Docks::on_root_configure(XEvent* event)
+{
+    DisplayState& ds = display_state();
+    if (event->xconfigure.window == ds.root && event->xconfigure.width > 0 && event->xconfigure.height > 0) {
+        ds.screen_width = event->xconfigure.width;
+        ds.screen_height = event->xconfigure.height;
+        screen_changed_ = true;
+    }
+    return 0;
 }
 
 // RandR told of a change. The screen's size is the root window's: the event's (and Xlib's copy of it)
 // can be one Xinerama head's alone, where a monitor beside it would seem off the screen.
-void randr_changed()
+void Docks::randr_changed()
 {
     DisplayState& ds = display_state();
     ::Window root = 0;
@@ -152,249 +451,54 @@ void randr_changed()
         ds.screen_width = static_cast<int>(width);
         ds.screen_height = static_cast<int>(height);
     }
-    screen_changed();
+    screen_changed_ = true;
 }
 
-// The root window's size changed (the server without RandR tells only this way).
-int on_root_configure(void*, XEvent* event)
+// After the screen's size or its monitors changed, once for the whole batch of events: with a dock on
+// every monitor, a monitor added or removed adds or removes its dock (the docks are built anew); else
+// each dock moves to its monitor's new place.
+void Docks::follow_screen()
 {
-    DisplayState& ds = display_state();
-    if (event->xconfigure.window == ds.root && event->xconfigure.width > 0 && event->xconfigure.height > 0) {
-        ds.screen_width = event->xconfigure.width;
-        ds.screen_height = event->xconfigure.height;
-        screen_changed();
-    }
-    return 0;
-}
-
-bool g_mapped_once = false;
-
-// How many times more the dock asks for its place when a window manager puts it elsewhere, since the
-// place last changed: a manager that insists on a size of its own is not asked forever.
-constexpr int kPlaceRequests = 3;
-int g_place_requests_left = 0;
-
-void request_place()
-{
-    const PanelGeometry& g = g_panel.geometry;
-    XMoveResizeWindow(display_state().display, g_panel.window, g.x, g.y, panel_drawable_size(g.width),
-                      panel_drawable_size(g.height));
-}
-
-// The place changed, or a window manager took the dock anew: the dock asks for its place, with its
-// further requests renewed.
-void ask_for_place()
-{
-    g_place_requests_left = kPlaceRequests;
-    request_place();
-}
-
-// A window manager that manages the dock anew (one that restarts on a screen change lets every window
-// go and takes it again) places it by the screen it remembers, which may be older than the dock's, and
-// may do so after the dock asked for its place. The dock's size tells; so does its position where the
-// event gives it in the root's coordinates (a manager's own notice, or a dock that is not framed).
-int on_configure(void*, XEvent* event)
-{
-    const XConfigureEvent& c = event->xconfigure;
-    if (c.window != g_panel.window || g_place_requests_left == 0)
-        return 0;
-    const PanelGeometry& g = g_panel.geometry;
-    const bool size_wrong = c.width != static_cast<int>(panel_drawable_size(g.width)) ||
-                            c.height != static_cast<int>(panel_drawable_size(g.height));
-    const bool place_wrong = c.send_event && (c.x != g.x || c.y != g.y);
-    if (!size_wrong && !place_wrong)
-        return 0;
-    --g_place_requests_left;
-    request_place();
-    return 0;
-}
-
-// The first map ends the start. A later one means a window manager took the dock anew: the dock asks
-// for its place again.
-int on_map(void*, XEvent*)
-{
-    if (g_mapped_once) {
-        ask_for_place();
-        return 0;
-    }
-    g_mapped_once = true;
-    // Status icons waiting for a tray dock as soon as it is there.
-    tray_start();
-    app_menu_load(g_app_menu_file);
-    return 0;
-}
-
-// The dock goes: its struts first, so the work area is whole again whoever manages it, then the window
-// and the handlers of its parts.
-void remove_dock()
-{
-    if (g_panel.window == 0)
+    if (!screen_changed_ || panels_.empty())
         return;
-    // Icons embedded in the tray would go with its window: they go back to the root first, and dock
-    // again into the tray of a rebuilt dock.
-    tray_release();
-    tooltip_reset();
-    clock_clear();
-    ::Display* dpy = display_state().display;
-    XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut_partial);
-    XDeleteProperty(dpy, g_panel.window, atoms().net_wm_strut);
-    XUnmapWindow(dpy, g_panel.window);
-    for (PanelSlot& slot : g_slots) {
-        if (slot.window)
-            handler_remove_window(slot.window);
-        slot = PanelSlot{};
-    }
-    handler_remove_window(g_panel.window);
-    XDestroyWindow(dpy, g_panel.window);
-    g_panel.window = 0;
-    XSync(dpy, False);
-}
-
-bool g_exit_hook_added = false;
-
-}  // namespace
-
-void panel_rebuild(const PanelConfig& config)
-{
-    remove_dock();
-    panel_build(g_app_menu_file, config);
-}
-
-void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config)
-{
+    screen_changed_ = false;
     const DisplayState& ds = display_state();
-    const PanelSettings settings = panel_settings(config);
-    event_loop_set_timed(settings.clock_on);
-    g_panel.spacing = settings.spacing;
-    g_panel.edge = settings.top ? PanelEdge::kTop : PanelEdge::kBottom;
-    g_panel.monitor_wanted = settings.monitor;
-    g_panel.margin_left = settings.left;
-    g_panel.margin_right = settings.right;
-    g_panel.height = settings.height;
-    g_panel.screen_height = ds.screen_height;
-    const PanelGeometry g = place_on_screen();
-    g_panel.geometry = g;
-
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = pixel_from_rgb(static_cast<std::uint32_t>(settings.bg));
-    attributes.override_redirect = True;
-    unsigned long mask = settings.override_redirect ? CWBackPixel | CWOverrideRedirect : CWBackPixel;
-    if (ds.colormap) {   // a visual other than the root's needs its own colormap
-        attributes.colormap = ds.colormap;
-        attributes.border_pixel = 0;
-        mask |= CWColormap | CWBorderPixel;
-    }
-    // The layout's figures stay as computed; only the window is kept at least one pixel in size.
-    g_panel.window = XCreateWindow(ds.display, ds.root, g.x, g.y, panel_drawable_size(g.width),
-                                   panel_drawable_size(g.height), 0, ds.depth, InputOutput, ds.visual, mask,
-                                   &attributes);
-    XSelectInput(ds.display, g_panel.window, ButtonPressMask | ExposureMask | StructureNotifyMask);
-    announce_dock(g_panel.window, g);
-    // The root's property changes are watched from here on, and every root property the pager and the
-    // taskbar show is asked for at once; the answers come while the menu button and the launcher boxes
-    // are built, and the batch answers the parts' reads.
-    const PropertyBatch root_properties = root_properties_watch();
-
-    const std::uint32_t bg = static_cast<std::uint32_t>(settings.bg);
-    menu_button_build(g_panel.window, g.y, g.height, &g_slots[kSlotMenuButton], bg);
-    g_box_files = {launcher_box_file(config, 0), launcher_box_file(config, 1)};
-    launcher_box_setup(g_panel.window, g.height, 0, g_box_files[0], settings.button_size, settings.spacing, bg,
-                       &g_slots[kSlotLeftBox]);
-    launcher_box_setup(g_panel.window, g.height, 1, g_box_files[1], settings.button_size, settings.spacing, bg,
-                       &g_slots[kSlotRightBox]);
-
-    tray_build(g_panel.window, g.height, g.width, tray_settings(config), &g_slots[kSlotTray], panel_relayout);
-    pager_build(g_panel.window, g.height, ds.screen_height - g.height, pager_settings(config), &g_slots[kSlotPager]);
-    if (settings.clock_on)
-        clock_build(g_panel.window, g.height, clock_settings(config), &g_slots[kSlotClock]);
-    panel_compute_taskbar_width();
-    taskbar_build(g_panel.window, g_slots[kSlotTaskbar].width, g.height, g.x, g.y, taskbar_settings(config),
-                  &g_slots[kSlotTaskbar]);
-    client_table_set_hooks({taskbar_invalidate, pager_invalidate, taskbar_title_changed});
-    tell_parts_the_place(g);
-    // A new screen size or new monitors move the dock (see panel_follow_screen).
-    handler_install(ds.root, ConfigureNotify, nullptr, on_root_configure);
-    monitors_watch(randr_changed);
-
-    panel_place_parts();
-    XMapWindow(ds.display, g_panel.window);
-    // The size hints carry no position, so a window manager may place the dock where it likes when it
-    // maps it; asking for the position again after the map puts it back at the bottom of the screen.
-    XMoveWindow(ds.display, g_panel.window, g.x, g.y);
-    XFlush(ds.display);
-
-    g_app_menu_file = app_menu_file;
-    g_mapped_once = false;
-    g_place_requests_left = kPlaceRequests;
-    handler_install(g_panel.window, MapNotify, nullptr, on_map);
-    handler_install(g_panel.window, ConfigureNotify, nullptr, on_configure);
-    if (!g_exit_hook_added) {
-        exit_hook_add([](void*) { remove_dock(); });
-        g_exit_hook_added = true;
-    }
-}
-
-void panel_compute_taskbar_width()
-{
-    vestrik::panel_compute_taskbar_width(g_slots, g_panel.geometry.width, g_panel.spacing);
-}
-
-void panel_place_parts()
-{
-    panel_compute_positions(g_slots, g_panel.spacing);
-    ::Display* display = display_state().display;
-    for (const PanelSlot& slot : g_slots) {
-        if (slot.window == 0)
-            continue;
-        XMoveWindow(display, slot.window, slot.x, 0);
-    }
-    // A taskbar squeezed to nothing still has a window of one pixel: it must not cover the part after it.
-    if (const PanelSlot& bar = g_slots[kSlotTaskbar]; bar.window != 0) {
-        if (bar.width > 0)
-            XMapWindow(display, bar.window);
-        else
-            XUnmapWindow(display, bar.window);
-    }
-    // No round trip: the server applies the moves in order, before anything sent after them.
-}
-
-void panel_follow_screen()
-{
-    if (!g_screen_changed || g_panel.window == 0)
+    std::vector<Monitor> monitors = monitors_read(ds.screen_width, ds.screen_height);
+    const bool every = dock_on_every_monitor(panel_settings(config_).monitor);
+    if (every && monitors.size() != monitors_.size()) {
+        build(config_);
         return;
-    g_screen_changed = false;
-    DisplayState& ds = display_state();
-    const ScreenArea before = g_panel.monitor;
-    const PanelGeometry g = place_on_screen();
-    if (g == g_panel.geometry && before == g_panel.monitor && g_panel.screen_height == ds.screen_height)
-        return;
-    g_panel.geometry = g;
-    g_panel.screen_height = ds.screen_height;
-    ask_for_place();
-    announce_place(g_panel.window, g);
-    tell_parts_the_place(g);
-    panel_relayout();
-    pager_invalidate();
+    }
+    monitors_ = std::move(monitors);
+    for (const auto& panel : panels_)
+        panel->follow_screen(monitors_);
+    for (const auto& panel : panels_)
+        panel->window_changed(kWindowPictured);
 }
 
-void panel_relayout()
+void Docks::redraw_dirty()
 {
-    panel_compute_taskbar_width();
-    taskbar_resize(g_slots[kSlotTaskbar].width, g_panel.geometry.height);
-    panel_place_parts();
+    follow_screen();
+    if (const unsigned changes = root_properties_refresh())
+        for (const auto& panel : panels_)
+            panel->root_changed(changes);
+    for (const auto& panel : panels_)
+        panel->redraw_dirty();
 }
 
-void panel_reload_menus()
+int Docks::timers()
 {
-    app_menu_load(g_app_menu_file);
-    launcher_box_build(0, g_box_files[0]);
-    launcher_box_build(1, g_box_files[1]);
-    panel_relayout();
+    int due = -1;
+    for (const auto& panel : panels_)
+        if (const int t = panel->timers(); t >= 0 && (due < 0 || t < due))
+            due = t;
+    return due;
 }
 
-const PanelState& panel_state()
+void Docks::tick()
 {
-    return g_panel;
+    for (const auto& panel : panels_)
+        panel->tick();
 }
 
-}  // namespace vestrik
+}   // namespace vestrik

@@ -1,53 +1,126 @@
-// The dock window along the bottom of the screen and the seven parts it holds, placed left to right: menu
-// button, left launcher box, taskbar, right launcher box, notification area, pager, clock. The taskbar
-// takes the width the others leave.
+// The docks: one dock window along the bottom (or top) edge of a monitor, holding its parts left to right
+// (menu button, left launcher box, taskbar, right launcher box, notification area, pager, clock), the
+// taskbar taking the width the others leave. `monitor all` puts one dock on each monitor; otherwise there
+// is one, on the monitor the `monitor` setting names (the primary one by default).
 #pragma once
 
 #include "config/config.h"
+#include "config/part_settings.h"
+#include "core/paths.h"
+#include "panel/app_menu.h"
 #include "panel/layout.h"
+#include "panel/part.h"
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vestrik {
 
-struct PanelState {
-    ::Window window = 0;
-    PanelGeometry geometry;   // along the chosen edge of the chosen monitor, `left`/`right` in from its sides
-    int spacing = 2;
-    PanelEdge edge = PanelEdge::kBottom;
-    ScreenArea monitor;            // the monitor the dock is on
-    std::string monitor_wanted;    // the `monitor` setting
-    int margin_left = 0, margin_right = 0, height = 32;
-    int screen_height = 0;         // when the dock was last placed
+// What one dock is, beside the configuration.
+struct DockSpec {
+    std::size_t monitor = 0;   // index in the monitor list
+    bool holds_tray = true;  // the screen has one notification area, in one dock
+    bool several = false;    // there are several docks: taskbars and pagers keep to their monitor
 };
 
-// Creates and announces the dock window, builds the parts, places them and maps the window.
-void panel_build(const std::optional<std::string>& app_menu_file, const PanelConfig& config);
+// What every dock shares with the process: the application menu and the menu files' paths.
+struct DockShared {
+    AppMenu& app_menu;
+    const ConfigPaths& paths;
+};
 
-// Builds the dock again from `config` (after the settings were read again): the old dock and its parts
-// go, new ones take their places. The client table, the settings windows and the menus' files stay.
-void panel_rebuild(const PanelConfig& config);
+class Panel {
+public:
+    // Creates and announces the dock window, builds the parts, places them and maps the window.
+    Panel(const PanelConfig& config, const DockSpec& spec, const std::vector<Monitor>& monitors,
+          const DockShared& shared);
+    // The dock goes: its struts first, so the work area is whole again whoever manages it, then its parts
+    // (the tray gives its icons back to the root) and its window.
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
 
-// After the screen's size or its monitors changed: moves and resizes the dock, updates its struts and
-// lays the parts out again, once for the whole batch of events. The main loop calls it when its queue
-// is drained; it does nothing when nothing changed.
-void panel_follow_screen();
+    // After the screen's size or its monitors changed: moves and resizes the dock, updates its struts and
+    // lays the parts out again. Nothing when nothing changed.
+    void follow_screen(const std::vector<Monitor>& monitors);
+    // Changes for the parts, marked during a batch of events.
+    void root_changed(unsigned changes);
+    void window_changed(unsigned changes);
+    void window_retitled(::Window window);
+    void menu_saved(MenuFileKind kind, const MenuList& entries);
+    // Draws what the batch changed, laying the parts out again first when a width changed.
+    void redraw_dirty();
+    int timers();
+    void tick();
 
-// Lays the parts out again after one of them changed its width.
-void panel_relayout();
+    ::Window window() const { return window_; }
+    const PanelGeometry& geometry() const { return geometry_; }
+    const ScreenArea& monitor() const { return monitor_; }
 
-// After the settings window saved the menu files: reloads the application menu, rebuilds both launcher
-// boxes from the files the panel was built with, then lays the parts out again.
-void panel_reload_menus();
+private:
+    void build_parts(const PanelConfig& config, const DockShared& shared);
+    PanelGeometry place_on_screen(const std::vector<Monitor>& monitors);
+    void announce_place();
+    void tell_parts_the_place();
+    void relayout();
+    void request_place();
+    void ask_for_place();
+    int on_configure(XEvent* event);
+    int on_map(XEvent* event);
 
-// The two steps of the layout, each on the process-wide slots: the taskbar width, then the placement
-// (which also moves the part windows).
-void panel_compute_taskbar_width();
-void panel_place_parts();
+    PanelSettings settings_;
+    DockSpec spec_;
+    ::Window window_ = 0;
+    PanelGeometry geometry_;   // along the chosen edge of its monitor, `left`/`right` in from its sides
+    PanelEdge edge_ = PanelEdge::kBottom;
+    ScreenArea monitor_;                       // the monitor the dock is on
+    int screen_height_ = 0;                    // when the dock was last placed
+    std::vector<std::unique_ptr<Part>> parts_;   // left to right
+    std::vector<int> widths_;                  // each part's width as last laid out
+    bool mapped_once_ = false;
+    // How many times more the dock asks for its place when a window manager puts it elsewhere, since the
+    // place last changed: a manager that insists on a size of its own is not asked forever.
+    int place_requests_left_ = 0;
+};
 
-const PanelState& panel_state();
+// Every dock of the screen, built from one configuration, and the events they share: the root window's
+// property changes, the client table's changes and the screen's changes.
+class Docks {
+public:
+    Docks(AppMenu& app_menu, const ConfigPaths& paths);
+    ~Docks();
+    Docks(const Docks&) = delete;
+    Docks& operator=(const Docks&) = delete;
 
-}  // namespace vestrik
+    // Builds the docks from `config`; old ones go first. The client table, the settings windows and the
+    // menus' files stay.
+    void build(const PanelConfig& config);
+    // The settings window saved a menu file.
+    void menu_saved(MenuFileKind kind, const MenuList& entries);
+    // Once the queue is drained: follows a changed screen, reads the changed root properties and lets
+    // every dock draw what the batch changed.
+    void redraw_dirty();
+    int timers();
+    void tick();
+
+    const std::vector<std::unique_ptr<Panel>>& panels() const { return panels_; }
+
+private:
+    void follow_screen();
+    int on_root_property(XEvent* event);
+    int on_root_configure(XEvent* event);
+    void randr_changed();
+
+    AppMenu& app_menu_;
+    const ConfigPaths& paths_;
+    PanelConfig config_;
+    std::vector<std::unique_ptr<Panel>> panels_;
+    std::vector<Monitor> monitors_;   // as the docks were placed
+    bool screen_changed_ = false;
+};
+
+}   // namespace vestrik

@@ -91,17 +91,30 @@ void root_property_stale(::Atom atom)
         g_root.active.stale = true;
 }
 
-void root_properties_read_stale()
+// Reads a kept value again if it is stale: `bit` when its value changed.
+template <class Value, class Read>
+unsigned refresh_one(Kept<Value>& k, Read read, unsigned bit)
+{
+    if (!k.stale)
+        return 0;
+    const Value old = std::move(k.value);
+    return read() != old ? bit : 0;
+}
+
+unsigned root_properties_refresh()
 {
     const StaleReads stale = stale_reads();
-    if (stale.count < 2)
-        return;   // a single read costs its round trip either way
-    const PropertyBatch batch(stale.span());
-    (void)root_client_list();
-    (void)root_stacking_list();
-    (void)root_current_desktop();
-    (void)root_desktop_count();
-    (void)root_active_window();
+    if (stale.count == 0)
+        return 0;
+    // A single read costs its round trip either way.
+    std::optional<PropertyBatch> batch;
+    if (stale.count >= 2)
+        batch.emplace(stale.span());
+    return refresh_one(g_root.client_list, root_client_list, kRootClientList) |
+           refresh_one(g_root.stacking, root_stacking_list, kRootStacking) |
+           refresh_one(g_root.current, root_current_desktop, kRootCurrentDesktop) |
+           refresh_one(g_root.count, root_desktop_count, kRootDesktopCount) |
+           refresh_one(g_root.active, root_active_window, kRootActiveWindow);
 }
 
 const std::optional<std::vector<unsigned long>>& root_client_list()

@@ -24,10 +24,20 @@ PropertyBatch root_properties_watch();
 // next use.
 void root_property_stale(::Atom atom);
 
-// Every kept value that changed since it was last read, read in one round trip, so that the parts' reads
-// that follow cost nothing: in a burst, a desktop switch changes the current desktop, the client list
-// and the active window at once.
-void root_properties_read_stale();
+// Root window facts whose values changed, one bit each.
+enum RootChange : unsigned {
+    kRootClientList = 1,
+    kRootStacking = 2,
+    kRootCurrentDesktop = 4,
+    kRootDesktopCount = 8,
+    kRootActiveWindow = 16,
+};
+
+// Every kept value that a PropertyNotify marked since it was last read, read again in one round trip, so
+// that the parts' reads that follow cost nothing: in a burst, a desktop switch changes the current
+// desktop, the client list and the active window at once. Returns the RootChange bits of the values that
+// differ from what was kept (a property set again to the same value changes nothing).
+unsigned root_properties_refresh();
 
 // The root window's properties, read at the first use after their last change. Empty when the property
 // cannot be read; the active window is 0 then, and when the list is empty.

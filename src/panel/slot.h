@@ -1,5 +1,5 @@
-// One of the seven places along the panel. A part fills `window` and `width` when it builds; the layout
-// sets `x`. A window of 0 means the part is absent and takes no room.
+// One place along a dock, as the layout sees it: a part's window, its x and its width. A window of 0
+// means the part is absent and takes no room.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,8 +12,4 @@ struct PanelSlot {
     int width = 0;
 };
 
-// Slot indices, left to right.
-enum PanelSlotIndex { kSlotMenuButton = 0, kSlotLeftBox, kSlotTaskbar, kSlotRightBox, kSlotTray, kSlotPager,
-                      kSlotClock, kSlotCount };
-
-}  // namespace vestrik
+}   // namespace vestrik

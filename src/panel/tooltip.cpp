@@ -125,12 +125,7 @@ void forget_item()
 
 }  // namespace
 
-void tooltip_set_placement(const DockPlacement& dock)
-{
-    g_tip.dock = dock;
-}
-
-void tooltip_hover(::Window part, long key, std::string_view text, int root_x)
+void tooltip_hover(const DockPlacement& dock, ::Window part, long key, std::string_view text, int root_x)
 {
     if (part == g_tip.part && key == g_tip.key) {
         // The same item, renamed (a window's new title): a shown tooltip says the new name.
@@ -147,6 +142,7 @@ void tooltip_hover(::Window part, long key, std::string_view text, int root_x)
         return;
     }
     hide();
+    g_tip.dock = dock;
     g_tip.part = part;
     g_tip.key = key;
     g_tip.text.assign(text.substr(0, kMaxTextBytes));

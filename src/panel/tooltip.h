@@ -18,13 +18,12 @@ inline constexpr int kTooltipDelayMs = 500;
 inline constexpr int kTooltipGap = 4;
 inline constexpr int kTooltipPad = 4;
 
-// Where the dock is: the tooltip shows beside it, inside its monitor.
-void tooltip_set_placement(const DockPlacement& dock);
 
-// The pointer is on item `key` of the part window `part`, named `text`, at root x `root_x`. Another item
+// The pointer is on item `key` of the part window `part` of the dock at `dock`, named `text`, at root x
+// `root_x`; the tooltip shows beside that dock, inside its monitor. Another item
 // than the last one hides a shown tooltip and starts the rest anew; the same one only takes a new text
 // (a shown tooltip is drawn again with it, where it was). An empty text shows nothing.
-void tooltip_hover(::Window part, long key, std::string_view text, int root_x);
+void tooltip_hover(const DockPlacement& dock, ::Window part, long key, std::string_view text, int root_x);
 // The pointer left the part, or pressed in it: the tooltip goes, and comes back only once the pointer
 // rests on another item.
 void tooltip_leave(::Window part);

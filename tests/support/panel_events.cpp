@@ -6,7 +6,6 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "gfx/start.h"
-#include "panel/root_events.h"
 
 namespace vestrik::test {
 
@@ -28,8 +27,6 @@ void pump_panel_events()
         XNextEvent(d, &ev);
         dispatch_event(&ev);
     }
-    // As the main loop does once its queue is drained: the parts draw what the events changed.
-    root_events_redraw_dirty();
 }
 
 bool pump_panel_events_until(const std::function<bool()>& done)

@@ -5,6 +5,11 @@
 namespace vestrik {
 namespace {
 
+// The places of today's default order, left to right.
+enum SlotIndex { kSlotMenuButton = 0, kSlotLeftBox, kSlotTaskbar, kSlotRightBox, kSlotTray, kSlotPager, kSlotClock,
+                 kSlotCount };
+using PanelSlots = std::array<PanelSlot, kSlotCount>;
+
 PanelSlots slots_with(std::array<int, kSlotCount> widths)
 {
     PanelSlots slots;
@@ -22,7 +27,7 @@ TEST(PanelLayout, ThousandPixelPanelWithoutBoxes)
 {
     PanelSlots slots = slots_with({40, -1, 0, -1, -1, 100, 60});
     slots[kSlotLeftBox] = {200, 0, 50};   // left box present, right box absent
-    EXPECT_EQ(panel_compute_taskbar_width(slots, 1000, 2), 742);
+    EXPECT_EQ(panel_compute_stretch_width(slots, kSlotTaskbar, 1000, 2), 742);
     panel_compute_positions(slots, 2);
     EXPECT_EQ(slots[kSlotMenuButton].x, 0);
     EXPECT_EQ(slots[kSlotLeftBox].x, 42);
@@ -47,7 +52,7 @@ TEST(PanelLayout, AbsentPartsTakeNoRoomAndNoGap)
     };
     for (const Case& c : cases) {
         PanelSlots slots = slots_with(c.widths);
-        EXPECT_EQ(panel_compute_taskbar_width(slots, 1000, 2), c.taskbar);
+        EXPECT_EQ(panel_compute_stretch_width(slots, kSlotTaskbar, 1000, 2), c.taskbar);
         panel_compute_positions(slots, 2);
         EXPECT_EQ(slots[kSlotPager].x, c.pager_x);
         for (int i = 0; i < kSlotCount; ++i) {
@@ -75,7 +80,7 @@ TEST(PanelLayout, TooWidePartsSqueezeTheTaskbarAndAreCutAtTheRightEdge)
     };
     for (const Case& c : cases) {
         PanelSlots slots = slots_with(c.widths);
-        EXPECT_EQ(panel_compute_taskbar_width(slots, c.panel_width, c.spacing), 0);
+        EXPECT_EQ(panel_compute_stretch_width(slots, kSlotTaskbar, c.panel_width, c.spacing), 0);
         panel_compute_positions(slots, c.spacing);
         int end = -c.spacing;
         for (const PanelSlot& slot : slots) {
@@ -94,7 +99,7 @@ TEST(PanelLayout, TooWidePartsSqueezeTheTaskbarAndAreCutAtTheRightEdge)
 TEST(PanelLayout, HugeSettingsDoNotOverflow)
 {
     PanelSlots slots = slots_with({40, 2147483000, 0, 2147483000, 2147483000, 100, 60});
-    panel_compute_taskbar_width(slots, 1000, 2147483000);
+    panel_compute_stretch_width(slots, kSlotTaskbar, 1000, 2147483000);
     panel_compute_positions(slots, 2147483000);
     PanelGeometry g = panel_geometry(100, 100, -2147483000, 2147483000, -2147483000);
     EXPECT_LE(g.width, 2147483647);

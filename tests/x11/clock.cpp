@@ -53,8 +53,8 @@ TEST_F(Clock, WidthTextAndMinuteRedraws)
     g_now = 9 * 3600 + 5 * 60;   // 9:05
     clock_set_time_source(fake_now);
     ClockSettings settings;
-    PanelSlot slot;
-    clock_build(parent, 32, settings, &slot);
+    const std::unique_ptr<Part> clock = clock_new(PartContext{parent, 32, 0xEDEDED, {}, {}}, settings);
+    const PanelSlot slot{clock->window(), 0, clock->width()};
     XMapWindow(ds.display, slot.window);
     pump();
 
@@ -76,12 +76,12 @@ TEST_F(Clock, WidthTextAndMinuteRedraws)
     EXPECT_NEAR(slot.width - 1 - last, slot.width - w - (slot.width - w) / 2, 3);
 
     g_now += 30;   // same minute: the picture stays
-    clock_tick();
+    clock->tick();
     pump();
     EXPECT_EQ(grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32).rgb, shown.rgb);
 
     g_now = 23 * 3600 + 59 * 60;   // 23:59
-    clock_tick();
+    clock->tick();
     ASSERT_TRUE(wait_until([&] {
         pump();
         return grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32).rgb != shown.rgb;
@@ -102,8 +102,8 @@ TEST_F(Clock, AFormatIsSizedToItsWidestTextAndShowsSeconds)
     clock_set_time_source(fake_now);
     ClockSettings settings;
     settings.format = "%A %-d %B %-I:%M:%S %p";
-    PanelSlot slot;
-    clock_build(parent, 32, settings, &slot);
+    const std::unique_ptr<Part> clock = clock_new(PartContext{parent, 32, 0xEDEDED, {}, {}}, settings);
+    const PanelSlot slot{clock->window(), 0, clock->width()};
     XMapWindow(ds.display, slot.window);
 
     Font* font = font_open(":default", 12);
@@ -121,7 +121,7 @@ TEST_F(Clock, AFormatIsSizedToItsWidestTextAndShowsSeconds)
         return shown.width > 0 && text_columns(shown, 0xEDEDED).second >= 0;
     }));
     g_now += 1;
-    clock_tick();
+    clock->tick();
     EXPECT_TRUE(wait_until([&] {
         pump();
         return grab_pixels(server->display(), slot.window, 0, 0, slot.width, 32).rgb != shown.rgb;
@@ -139,9 +139,9 @@ TEST_F(Clock, AnOverlongFormatFallsBackToTheDefault)
     ClockSettings settings;
     for (int i = 0; i < 40; ++i)
         settings.format += "%c ";
-    PanelSlot slot;
     ::testing::internal::CaptureStderr();
-    clock_build(parent, 32, settings, &slot);
+    const std::unique_ptr<Part> clock = clock_new(PartContext{parent, 32, 0xEDEDED, {}, {}}, settings);
+    const PanelSlot slot{clock->window(), 0, clock->width()};
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind("vestrik: ", 0), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

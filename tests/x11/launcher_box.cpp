@@ -7,6 +7,7 @@
 #include "core/event.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "menu/menu_file.h"
 #include "panel/launcher.h"
 
 namespace vestrik::test {
@@ -36,39 +37,42 @@ TEST_F(LauncherBox, FortyButtonsAtMostAndRebuildsReplaceEverything)
     for (int i = 0; i < 45; ++i)
         many.push_back(menu_command("c" + std::to_string(i), "true", ":self-settings.png"));
     write_menu_file(dir.path() / "many", many);
-    PanelSlot slot;
-    launcher_box_setup(parent, 32, 0, (dir.path() / "many").string(), 24, 2, 0xEDEDED, &slot);
-    ASSERT_NE(slot.window, 0u);
-    EXPECT_EQ(slot.width, 40 * 16 + 39 * 2);
+    const std::unique_ptr<Part> box =
+        launcher_box_new(PartContext{parent, 32, 0xEDEDED, {}, {}},
+                         {MenuFileKind::left_box, (dir.path() / "many").string(), 24, 2});
+    ASSERT_NE(box->window(), 0u);
+    EXPECT_EQ(box->width(), 40 * 16 + 39 * 2);
     XSync(display_state().display, False);
-    std::optional<Rect> rect = window_rect(dpy(), slot.window);
+    std::optional<Rect> rect = window_rect(dpy(), box->window());
     ASSERT_TRUE(rect);
-    EXPECT_EQ(rect->width, slot.width);
+    EXPECT_EQ(rect->width, box->width());
     EXPECT_EQ(rect->height, 32);
     // Background above the centred 16-pixel icon, icon pixels inside it.
     EXPECT_TRUE(wait_until([&] {
         pump();
-        return read_pixel(dpy(), slot.window, 8, 3) == 0xEDEDEDu;
+        return read_pixel(dpy(), box->window(), 8, 3) == 0xEDEDEDu;
     }));
-    EXPECT_NE(read_pixel(dpy(), slot.window, 8, 16), 0xEDEDEDu);
+    EXPECT_NE(read_pixel(dpy(), box->window(), 8, 16), 0xEDEDEDu);
 
-    // A file whose only top-level entries are a folder and a separator: no box at all.
+    // Entries saved for the box whose only top-level entries are a folder and a separator: no box at all.
     write_menu_file(dir.path() / "folder",
                     {menu_folder("f", {menu_command("x", "true"), menu_command("y", "true")}), menu_separator()});
-    const ::Window old = slot.window;
-    launcher_box_build(0, (dir.path() / "folder").string());
-    EXPECT_EQ(slot.window, 0u);
+    const ::Window old = box->window();
+    box->menu_saved(MenuFileKind::left_box, *menu_file_read((dir.path() / "folder").string()));
+    EXPECT_EQ(box->window(), 0u);
     XSync(display_state().display, False);
     EXPECT_FALSE(window_exists(dpy(), old));
 
-    // Rebuilt from a new file: a new window of the new width; a missing file empties it again.
+    // Rebuilt from new entries: a new window of the new width; the other box's entries change nothing;
+    // no entries empty it again.
     write_menu_file(dir.path() / "two", {menu_command("a", "true", "/missing.png"), menu_command("b", "true")});
-    launcher_box_build(0, (dir.path() / "two").string());
-    ASSERT_NE(slot.window, 0u);
-    EXPECT_EQ(slot.width, 18 + 2 + 18);
-    launcher_box_build(0, (dir.path() / "absent").string());
-    EXPECT_EQ(slot.window, 0u);
-    launcher_box_clear(0);
+    box->menu_saved(MenuFileKind::left_box, *menu_file_read((dir.path() / "two").string()));
+    ASSERT_NE(box->window(), 0u);
+    EXPECT_EQ(box->width(), 18 + 2 + 18);
+    box->menu_saved(MenuFileKind::right_box, *menu_file_read((dir.path() / "many").string()));
+    EXPECT_EQ(box->width(), 18 + 2 + 18);
+    box->menu_saved(MenuFileKind::left_box, *menu_file_read((dir.path() / "absent").string()));
+    EXPECT_EQ(box->window(), 0u);
 }
 
 }  // namespace

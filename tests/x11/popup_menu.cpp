@@ -365,9 +365,10 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     const std::string path = (dir / "appmenu").string();
     ASSERT_TRUE(menu_file_write(path, *list, nullptr));
 
-    app_menu_load(path);
+    AppMenu app_menu;
+    app_menu.load(path);
     const std::size_t before = icon_cache_stats().decodes;
-    PopupMenu* menu = app_menu_build();
+    PopupMenu* menu = app_menu.build();
     ASSERT_TRUE(menu);
     const std::size_t top = icon_cache_stats().decodes - before;
     // The shared file once, and a missing file for each even row that can show; none past the picture.
@@ -387,7 +388,7 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     EXPECT_TRUE(sub_a->items[0].submenu->items.empty()) << "a folder inside waits for its own showing";
     EXPECT_GT(sub_a->height, 1);
     EXPECT_EQ(icon_cache_stats().decodes - before, top) << "the shared icon came from the cache";
-    const std::string* command = app_menu_command(sub_a->items[1].value);
+    const std::string* command = app_menu.command(sub_a->items[1].value);
     ASSERT_TRUE(command);
     EXPECT_EQ(*command, "true");
 
@@ -399,7 +400,7 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     popup_menu_prepare(sub_b);   // a second showing adds nothing
     EXPECT_EQ(sub_b->items.size(), 3u);
 
-    app_menu_load(std::nullopt);
+    app_menu.load(std::nullopt);
     EXPECT_EQ(icon_cache_stats().bytes, 0u) << "a reloaded menu reads its icons again";
     fs::remove_all(dir);
 }

@@ -6,7 +6,6 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "panel/client_table.h"
-#include "panel/slot.h"
 #include "panel/taskbar.h"
 
 #include <X11/Xatom.h>
@@ -35,12 +34,14 @@ protected:
         XSync(d, False);
 
         ASSERT_TRUE(start_panel_layers());
-        client_table_set_hooks({taskbar_invalidate, [] {}, taskbar_title_changed});
+        client_table_set_hooks({[] { taskbar->window_changed(kWindowListed); }, [] {},
+                                [](::Window w) { taskbar->window_retitled(w); }});
         const DisplayState& ds = display_state();
         const ::Window dock = XCreateSimpleWindow(ds.display, ds.root, 0, 768 - kHeight, 1024, kHeight, 0, 0, 0);
         XMapWindow(ds.display, dock);
-        static PanelSlot slot;
-        taskbar_build(dock, 1024, kHeight, 0, 768 - kHeight, TaskbarSettings{}, &slot);
+        const DockPlacement placement{{0, 768 - kHeight, 1024, kHeight}, PanelEdge::kBottom, {0, 0, 1024, 768}};
+        taskbar = taskbar_new(PartContext{dock, kHeight, 0xEDEDED, placement, {}}, TaskbarSettings{}, {});
+        taskbar->resize(1024);
         XMapSubwindows(ds.display, dock);  // as the panel does once its parts are built
         requests_for_events();
     }
@@ -67,12 +68,13 @@ protected:
             XNextEvent(d, &ev);
             dispatch_event(&ev);
         }
-        taskbar_redraw_dirty();
+        taskbar->redraw_dirty();
         XFlush(d);
         return NextRequest(d) - before;
     }
 
     static inline std::vector<::Window> clients;
+    static inline std::unique_ptr<Part> taskbar;
 };
 
 TEST_F(TaskbarTitleCost, OnlyButtonsThatShowATitlePayForItsChange)
@@ -83,7 +85,7 @@ TEST_F(TaskbarTitleCost, OnlyButtonsThatShowATitlePayForItsChange)
 
     // 151 pixels each: the title shows. Its change is one GetProperty and one ClearArea, then the
     // Expose that comes back copies the button (one PutImage).
-    taskbar_resize(kWindows * 151, kHeight);
+    taskbar->resize(kWindows * 151);
     requests_for_events();
     set_title(clients[2], "another title");  // its button lies inside the screen, so it is exposed
     EXPECT_EQ(requests_for_events(), 2u);
