@@ -186,16 +186,28 @@ TEST_F(SettingsEdit, NewWindowTakesTheFocusWithTheTimeOfThePressOrKeyThatOpenedI
     TestClient editor({.title = "editor", .x = 600, .y = 100});
     const std::vector<::Window> parts = children_by_x(dpy(), panel.dock());
     ASSERT_GE(parts.size(), 2u);
-    const auto click_part = [&](std::size_t index) {
+    // openbox now and then keeps a press on the dock that comes right after a click that focused another
+    // window (as synthetic input comes): it never reaches the panel. Such a click is made again, but
+    // only once it has shown nothing for a while.
+    const auto click_part_until = [&](std::size_t index, const std::function<bool()>& shown) {
         const std::optional<Rect> r = window_rect(dpy(), parts[index]);
-        ASSERT_TRUE(r);
-        pointer_click(dpy(), r->x + 8, r->y + r->height / 2);
+        if (!r)
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            pointer_click(dpy(), r->x + 8, r->y + r->height / 2);
+            if (wait_until(shown, std::chrono::seconds(5)))
+                return true;
+        }
+        return false;
+    };
+    const auto settings_shown = [&] {
+        settings = find_window_by_class(dpy(), root(), "vestrik-settings");
+        return settings != 0 && window_viewable(dpy(), settings);
     };
     // Opens the application menu and waits until it holds the input (its picture is in after the grabs).
     const auto open_menu = [&]() -> Rect {
-        click_part(0);
         Rect menu;
-        EXPECT_TRUE(wait_until([&] {
+        EXPECT_TRUE(click_part_until(0, [&] {
             const std::vector<::Window> menus = popup_menu_windows(dpy());
             menu = menus.size() == 1 ? window_rect(dpy(), menus[0]).value_or(Rect{}) : Rect{};
             return menu.width > 4 && read_pixel(dpy(), menus[0], menu.width - 4, 2) == 0xFFFFFF;
@@ -206,7 +218,7 @@ TEST_F(SettingsEdit, NewWindowTakesTheFocusWithTheTimeOfThePressOrKeyThatOpenedI
         const char* how;
         std::function<void()> open;
     } ways[] = {
-        {"launcher press", [&] { click_part(1); }},
+        {"launcher press", [&] { click_part_until(1, settings_shown); }},
         {"menu row press",
          [&] {
              const Rect menu = open_menu();
@@ -228,10 +240,7 @@ TEST_F(SettingsEdit, NewWindowTakesTheFocusWithTheTimeOfThePressOrKeyThatOpenedI
         const long before = server_time();
 
         way.open();
-        ASSERT_TRUE(wait_until([&] {
-            settings = find_window_by_class(dpy(), root(), "vestrik-settings");
-            return settings != 0 && window_viewable(dpy(), settings);
-        })) << panel.process().stderr_text();
+        ASSERT_TRUE(wait_until(settings_shown)) << panel.process().stderr_text();
         EXPECT_TRUE(wait_until([&] { return user_time() >= before; })) << "user time " << user_time();
         EXPECT_TRUE(wait_until([&] { return active() == settings; })) << "active " << active();
 
