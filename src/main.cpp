@@ -66,13 +66,17 @@ void reload_configuration()
     g_docks->build(g_config);
 }
 
-// The settings window's Done saved the menu files: the application menu and the launcher boxes show
-// them.
-void menus_saved()
+// The settings window's Done saved the menu files: the application menu and the launcher boxes show what
+// it saved, without reading the files back. A file without a path (no configuration directory) was not
+// written and shows nothing, as at start-up.
+void menus_saved(MenuTrees& saved)
 {
-    g_app_menu->load(g_paths.app_menu_file);
-    g_docks->menu_saved(MenuFileKind::left_box, *menu_file_read(g_paths.left_box_file));
-    g_docks->menu_saved(MenuFileKind::right_box, *menu_file_read(g_paths.right_box_file));
+    const auto written = [](const std::optional<std::string>& path, std::unique_ptr<MenuList>& tree) {
+        return path && tree ? std::move(tree) : menu_list_new();
+    };
+    g_app_menu->load(g_paths.app_menu_file, written(g_paths.app_menu_file, saved.menu_root));
+    g_docks->menu_saved(MenuFileKind::left_box, *written(g_paths.left_box_file, saved.left_box));
+    g_docks->menu_saved(MenuFileKind::right_box, *written(g_paths.right_box_file, saved.right_box));
 }
 
 // A reload asked for waits this long for the rest of its burst: a thousand requests in a second (a
@@ -186,7 +190,7 @@ int main(int argc, char** argv)
     launch_set_configure_callback(
         [](void*) {
             open_settings_window(display_state().root, 300, 200, g_paths.app_menu_file, g_config,
-                                 [](void*) { menus_saved(); }, nullptr, launch_command_time());
+                                 [](void*, MenuTrees& saved) { menus_saved(saved); }, nullptr, launch_command_time());
         },
         nullptr);
 

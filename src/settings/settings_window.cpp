@@ -142,8 +142,12 @@ void save_and_close(SettingsWindow& sw)
     if (std::optional<std::string> failure = menu_files_save(files_of(sw))) return show_message(sw, *failure);
     const SettingsDone on_done = sw.on_done;
     void* const on_done_data = sw.on_done_data;
+    // The trees go to the panel as they were written; the window goes with fresh empty ones (its rows
+    // point into the saved trees, which outlive it here).
+    MenuTrees saved;
+    std::swap(static_cast<MenuTrees&>(sw), saved);
     release_window();
-    if (on_done) on_done(on_done_data);
+    if (on_done) on_done(on_done_data, saved);
 }
 
 // ---- keys ----

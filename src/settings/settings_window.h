@@ -166,7 +166,9 @@ private:
     std::unique_ptr<ListRow> take_loose(PaneRow row);
 };
 
-using SettingsDone = void (*)(void* user_data);
+// Done wrote the menu files: `saved` holds the trees it wrote (the window is gone by then), for the panel
+// to show without reading the files back.
+using SettingsDone = void (*)(void* user_data, MenuTrees& saved);
 
 // The settings window. It owns its window, surface, list widgets, handlers, dialogs and trees.
 struct SettingsWindow : MenuTrees {
@@ -198,7 +200,7 @@ struct SettingsWindow : MenuTrees {
 
 // Opens the settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box
 // files named by `config`; when one is open already, raises and focuses that one instead and returns
-// it. `on_done(on_done_data)` is called after Done has written the files. `time` is the X time of the
+// it. `on_done(on_done_data, saved)` is called after Done has written the files, with what it wrote. `time` is the X time of the
 // press or key that asked for the window (CurrentTime when unknown): the window carries it as its user
 // time and asks to be activated with it once mapped, so that window managers give it the focus.
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,

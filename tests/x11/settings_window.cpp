@@ -43,12 +43,19 @@ protected:
 
     std::string path(const char* name) const { return (dir.path() / name).string(); }
 
-    static void count_done(void* data) { ++*static_cast<int*>(data); }
+    // Counts the Done calls and keeps the trees each handed over.
+    static void count_done(void* data, MenuTrees& saved)
+    {
+        auto* test = static_cast<SettingsWindowTest*>(data);
+        ++test->done_calls;
+        test->saved = std::move(saved);
+    }
+    MenuTrees saved;
 
     SettingsWindow* open()
     {
         SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, path("appmenu"), config,
-                                                  count_done, &done_calls);
+                                                  count_done, this);
         EXPECT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), sw->window); }));
         return sw;
     }
@@ -163,6 +170,12 @@ TEST_F(SettingsWindowTest, OpensManagedWithDefaultEntryAndDoneWritesIt)
     EXPECT_EQ(e.origin, ":internal");
     EXPECT_EQ(read_file(path("leftbox")), "E");
     EXPECT_EQ(read_file(path("rightbox")), "E");
+    // What Done handed over is what it wrote.
+    ASSERT_EQ(saved.menu_root->size(), 1u);
+    EXPECT_EQ(saved.menu_root->entries[0]->name, "Vestrik Settings");
+    EXPECT_EQ(saved.menu_root->entries[0]->command, ":configure");
+    EXPECT_TRUE(saved.left_box->empty());
+    EXPECT_TRUE(saved.right_box->empty());
 }
 
 // On a first start the window shows what the panel's menu offers (the installed applications), and Done
@@ -337,7 +350,7 @@ TEST_F(SettingsWindowTest, OpeningAgainRaisesTheOpenWindow)
     XMapRaised(dpy(), other);
     XSync(dpy(), False);
     SettingsWindow* second = open_settings_window(display_state().root, kX, kY, path("appmenu"), config,
-                                                  count_done, &done_calls);
+                                                  count_done, this);
     EXPECT_EQ(second, first);
     EXPECT_EQ(rows(first, 0), "a -");  // the same window, edits and all
     // Raised above the window that covered it.
@@ -428,8 +441,7 @@ TEST_F(SettingsWindowTest, LongMessagesShowWhole)
 TEST_F(SettingsWindowTest, WithoutPathsNothingIsWrittenButDoneStillCompletes)
 {
     PanelConfig no_paths;
-    SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, std::nullopt, no_paths, count_done,
-                                              &done_calls);
+    SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, std::nullopt, no_paths, count_done, this);
     EXPECT_EQ(rows(sw, 0), "Vestrik Settings");
     settings_window_action(*sw, kDone);
     EXPECT_EQ(done_calls, 1);
