@@ -123,10 +123,13 @@ void BM_taskbar_draw(benchmark::State& state)
         return;
     }
     s.clients->set_titles(static_cast<std::size_t>(state.range(0)));
-    taskbar_resize(static_cast<int>(state.range(1)), kPanelHeight);
+    s.taskbar->resize(static_cast<int>(state.range(1)));
     TaskbarScene::drain();
-    for (auto _ : state)
-        taskbar_draw();
+    // A whole drawing, and the one request that shows it.
+    for (auto _ : state) {
+        s.taskbar->window_changed(kWindowListed);
+        s.taskbar->redraw_dirty();
+    }
     state.counters["buttons"] = 100;
 }
 // Titles of 40 and 4000 characters; a 1024-pixel taskbar, where 100 buttons leave no room for titles,

@@ -129,6 +129,7 @@ struct TaskbarScene {
     Display* clients_dpy = nullptr;
     std::unique_ptr<Clients> clients;
     bool ok = false;
+    std::unique_ptr<Part> taskbar;
 
     TaskbarScene()
     {
@@ -144,8 +145,10 @@ struct TaskbarScene {
         set_pixel_shifts(ds.red_shift, ds.green_shift, ds.blue_shift);
         const ::Window dock = XCreateSimpleWindow(ds.display, ds.root, 0, 768 - kPanelHeight, kPanelWidth,
                                                   kPanelHeight, 0, 0, 0);
-        static PanelSlot slot;
-        taskbar_build(dock, kPanelWidth, kPanelHeight, 0, 768 - kPanelHeight, TaskbarSettings{}, &slot);
+        const DockPlacement placement{{0, 768 - kPanelHeight, kPanelWidth, kPanelHeight}, PanelEdge::kBottom,
+                                      {0, 0, kPanelWidth, 768}};
+        taskbar = taskbar_new(PartContext{dock, kPanelHeight, 0xEDEDED, placement, {}}, TaskbarSettings{}, {});
+        taskbar->resize(kPanelWidth);
         XSync(ds.display, False);
         ok = true;
     }

@@ -19,12 +19,12 @@ void BM_taskbar_title_change(benchmark::State& state)
         return;
     }
     s.clients->set_titles(40);
-    taskbar_resize(static_cast<int>(state.range(0)), kPanelHeight);
+    s.taskbar->resize(static_cast<int>(state.range(0)));
     TaskbarScene::drain();
     std::size_t i = 0;
     for (auto _ : state) {
-        taskbar_title_changed(s.clients->window(i));
-        taskbar_redraw_dirty();
+        s.taskbar->window_retitled(s.clients->window(i));
+        s.taskbar->redraw_dirty();
         i = (i + 1) % 100;
         if (i == 0) {
             // The Expose events of the redisplayed buttons, as the main loop would serve them.
