@@ -32,7 +32,7 @@ std::int32_t in_range(std::int32_t value, const ConfigKey<Settings>& key, std::s
 
 // Whether a row of `Keys` sets a string.
 template <const auto& Keys>
-constexpr bool kSetsText = std::ranges::any_of(Keys, [](const auto& key) { return key.member.index() == 2; });
+constexpr bool kSetsText = std::ranges::any_of(Keys, [](const auto& key) { return key.sets_text(); });
 
 // Replaces each setting of `settings` whose key the file gave with the file's value, a number clamped
 // to its key's range. `section` is where the keys stand in the file, for the report of a clamp.

@@ -48,6 +48,8 @@ struct ConfigKey {
     ConfigRange range = {};
     std::span<const ConfigConstant> constants = {};  // names the value may be written as
     bool number_as_text = false;  // a string key that also takes an integer, kept as its decimal text
+
+    constexpr bool sets_text() const { return std::holds_alternative<std::string Settings::*>(member); }
 };
 
 // The panel window and its layout: the top-level keys.

@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 namespace vestrik {
@@ -136,8 +135,7 @@ constexpr std::array<ConfigField, N> config_key_fields(const ConfigKey<Settings>
         const ConfigKey<Settings>& key = keys[i];
         ConfigField& row = rows[i];
         row.name = key.name;
-        row.kind = std::holds_alternative<std::string Settings::*>(key.member) ? ConfigKind::string
-                                                                              : ConfigKind::integer;
+        row.kind = key.sets_text() ? ConfigKind::string : ConfigKind::integer;
         row.slots = slots;
         row.slot = i;
         row.constants = key.constants;
