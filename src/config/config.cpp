@@ -1,7 +1,6 @@
 #include "config/config.h"
 
 #include "config/lexer.h"
-#include "config/part_settings.h"
 #include "config/schema.h"
 #include "core/file_read.h"
 
@@ -87,10 +86,11 @@ private:
 
     const CfglToken& token() const { return lexer_.token; }
 
-    // The current integer token's value. One past the 32-bit range is a mistake the rest of the file
-    // survives: it is clamped to the key's range (the 32-bit range for a key without one) and said here,
-    // with its place in the file, once; the clamped value then passes the key's own check silently.
-    std::int32_t integer()
+    // The current integer token's value for `row`. One past the 32-bit range is a mistake the rest of
+    // the file survives: it is clamped to the key's range (the 32-bit range for a key without one) and
+    // said here, with its place in the file, once; the clamped value then passes the key's own check
+    // silently.
+    std::int32_t integer(const ConfigField& row)
     {
         std::int32_t value = token().int_value;
         if (!token().out_of_range)
@@ -102,14 +102,11 @@ private:
             key += part;
         }
         std::string message = key + " " + number_as_written(token().text);
-        const auto range = std::find_if(std::begin(kConfigRanges), std::end(kConfigRanges),
-                                        [&](const ConfigRange& r) { return r.key == key; });
-        if (range != std::end(kConfigRanges)) {
-            value = std::clamp(value, range->min, range->max);
-            message += " is outside " + std::to_string(range->min) + ".." + std::to_string(range->max);
-        } else {
+        value = std::clamp(value, row.range.min, row.range.max);
+        if (row.range.bounded())
+            message += " is outside " + std::to_string(row.range.min) + ".." + std::to_string(row.range.max);
+        else
             message += " is out of range";
-        }
         message += "; using " + std::to_string(value);
         const ConfigError said{name_, token().line, token().column, cut(std::move(message))};
         std::fprintf(stderr, "vestrik: %s\n", said.text().c_str());
@@ -155,13 +152,13 @@ private:
         }
         if constexpr (is_string) {
             if (kind_ == CfglKind::Integer && row.number_as_text)
-                out = stored_string(std::to_string(integer()));
+                out = stored_string(std::to_string(integer(row)));
             else if (kind_ != CfglKind::String)
                 return false;
             else
                 out = stored_string(token().string_value);
         } else if (kind_ == CfglKind::Integer) {
-            out = integer();
+            out = integer(row);
         } else if (kind_ == CfglKind::Float) {
             if constexpr (is_float)
                 out = token().float_value;

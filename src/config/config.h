@@ -1,13 +1,18 @@
 // PanelConfig: what the file "config" said, and the loader that fills it.
 //
-// The record holds no defaults. Every scalar carries a `given` flag that is set once the file gave the
-// key a value; each consumer keeps its own defaults and replaces one only when its flag is set (see
-// config/part_settings.h). A key may appear any number of times: a scalar keeps the last value, a list
-// collects all values, a section merges all its blocks.
+// The record holds no defaults. Each key of a part (config/part_settings.h) has a slot here, one per row
+// of the part's key table, whose `given` flag is set once the file gave the key a value; the part's
+// resolver starts from the part's defaults and replaces one only where the flag is set. A key may
+// appear any number of times: a scalar keeps the last value, a list collects all values, a section
+// merges all its blocks.
 #pragma once
 
+#include "config/part_settings.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,72 +31,21 @@ using ConfigInt = ConfigValue<std::int32_t>;
 using ConfigFloat = ConfigValue<double>;
 using ConfigString = ConfigValue<std::string>;
 
-// Section menu_style: the popup menus.
-struct MenuStyle {
-    ConfigInt hilight;
-    ConfigInt sepcolor;
-    ConfigInt sepv;
-    ConfigInt seph;
-    ConfigInt fg;
-    ConfigInt bg;
-    ConfigString font_name;
-    ConfigInt font_size;
-    ConfigInt icon_h;
-    ConfigInt icon_w;
-    ConfigInt vspc;
-    ConfigInt mid2;
-    ConfigInt mid;
-    ConfigInt right;
-    ConfigInt left;
+// What the file gave for one key of a part: an integer for a number or a flag, a string for text.
+struct ConfigSlot {
+    ConfigInt number;
+    ConfigString text;
 };
 
-// Section clock.
-struct ClockStyle {
-    ConfigInt font_size;
-    ConfigString font_name;
-    ConfigInt pad;
-    ConfigInt bg;
-    ConfigInt fg;
-    ConfigString format;   // strftime format of the time shown
-};
+// The slots of the keys of one table, slot i for row i.
+template <const auto& Keys>
+using ConfigSlots = std::array<ConfigSlot, std::size(Keys)>;
 
-// Section taskbar.
-struct TaskbarStyle {
-    ConfigInt mid;
-    ConfigInt right;
-    ConfigInt left;
-    ConfigInt active;
-    ConfigInt max_size;
-    ConfigInt border;
-    ConfigInt icon_size;
-    ConfigInt font_size;
-    ConfigString font_name;
-    ConfigInt bg;
-    ConfigInt fg;
-    ConfigInt urgent;   // background of the button of a window asking for attention
-    ConfigInt title;    // 0 (icon): icon names first; 1 (window): window names first
-};
-
-// The colours of one kind of pager cell (sections pager_style.active and pager_style.inactive).
-struct PagerColors {
-    ConfigInt window_border;
-    ConfigInt window;
-    ConfigInt root;
-};
-
-// Section pager_style.
-struct PagerStyle {
-    ConfigInt border;
-    PagerColors inactive;
-    PagerColors active;
-};
-
-// Section tray: the notification area.
-struct TrayStyle {
-    ConfigInt enabled;
-    ConfigInt icon_size;
-    ConfigInt spacing;
-    ConfigInt bg;
+// Section pager_style: its own keys and its two sections of cell colours.
+struct PagerStyleConfig {
+    ConfigSlots<kPagerKeys> keys;
+    ConfigSlots<kPagerColorKeys> inactive;
+    ConfigSlots<kPagerColorKeys> active;
 };
 
 // One element of right_button / left_button.
@@ -101,28 +55,18 @@ struct ButtonSpec {
 };
 
 struct PanelConfig {
-    ConfigInt override_redirect;
-    ConfigString right_box_file;  // start-up always sets these two to the files in the config directory
+    ConfigSlots<kPanelKeys> panel;  // the top-level keys
+    ConfigString right_box_file;    // start-up always sets these two to the files in the config directory
     ConfigString left_box_file;
-    ConfigInt button_size;
-    ConfigInt spacing;
-    ConfigInt left;
-    ConfigInt right;
-    ConfigInt fg;
-    ConfigInt bg;
-    ConfigInt height;
-    std::vector<std::string> menu_shortcut_path;  // empty until the file or the scan dialog fills it
+    std::vector<std::string> menu_shortcut_path;  // empty unless the file fills it
     std::vector<std::string> menu_icon_path;
-    MenuStyle menu_style;
-    ConfigInt clock_on;
-    ClockStyle clock;
-    TaskbarStyle taskbar;
-    PagerStyle pager_style;
+    ConfigSlots<kMenuStyleKeys> menu_style;
+    ConfigSlots<kClockKeys> clock;
+    ConfigSlots<kTaskbarKeys> taskbar;
+    PagerStyleConfig pager_style;
     std::vector<ButtonSpec> right_button;
     std::vector<ButtonSpec> left_button;
-    TrayStyle tray;
-    ConfigInt position;     // 0 (bottom) or 1 (top): the edge of its monitor the panel runs along
-    ConfigString monitor;   // the monitor the panel sits on: a 0-based index or a name
+    ConfigSlots<kTrayKeys> tray;
 };
 
 // Most elements a list key keeps; the file's later elements are checked but dropped.

@@ -1,40 +1,70 @@
 #include "config/part_settings.h"
 
+#include "config/config.h"
 #include "core/file_read.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace vestrik {
 
-void apply_in_range(std::int32_t& target, const ConfigInt& field, const ConfigRange& range)
+namespace {
+
+// `value` clamped to the range of `key`. The first clamp of each key is reported on stderr.
+template <class Settings>
+std::int32_t in_range(std::int32_t value, const ConfigKey<Settings>& key, std::string_view section)
 {
-    if (!field.given)
-        return;
-    target = std::clamp(field.value, range.min, range.max);
-    static std::set<std::string_view> reported;
-    if (target != field.value && reported.insert(range.key).second)
-        std::fprintf(stderr, "vestrik: config: %.*s %d is outside %d..%d; using %d\n", static_cast<int>(range.key.size()),
-                     range.key.data(), field.value, range.min, range.max, target);
+    const std::int32_t kept = std::clamp(value, key.range.min, key.range.max);
+    if (kept == value)
+        return kept;
+    static std::set<std::string> reported;
+    std::string name(section);
+    name += (name.empty() ? "" : ".") + std::string(key.name);
+    if (reported.insert(name).second)
+        std::fprintf(stderr, "vestrik: config: %s %d is outside %d..%d; using %d\n", name.c_str(), value,
+                     key.range.min, key.range.max, kept);
+    return kept;
 }
+
+// Whether a row of `Keys` sets a string.
+template <const auto& Keys>
+constexpr bool kSetsText = std::ranges::any_of(Keys, [](const auto& key) { return key.sets_text(); });
+
+// Replaces each setting of `settings` whose key the file gave with the file's value, a number clamped
+// to its key's range. `section` is where the keys stand in the file, for the report of a clamp.
+template <const auto& Keys, class Settings>
+void resolve(Settings& settings, const ConfigSlots<Keys>& given, std::string_view section)
+{
+    for (std::size_t i = 0; i < std::size(Keys); ++i) {
+        const ConfigKey<Settings>& key = Keys[i];
+        const ConfigSlot& slot = given[i];
+        if (const auto* text = std::get_if<std::string Settings::*>(&key.member)) {
+            // Not compiled for a part without strings: g++ warns of a string stored into a smaller struct.
+            if constexpr (kSetsText<Keys>)
+                if (slot.text.given)
+                    settings.*(*text) = slot.text.value;
+            continue;
+        }
+        if (!slot.number.given)
+            continue;
+        if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
+            settings.*(*flag) = slot.number.value != 0;
+        else
+            settings.*std::get<std::int32_t Settings::*>(key.member) =
+                in_range(slot.number.value, key, section);
+    }
+}
+
+}  // namespace
 
 PanelSettings panel_settings(const PanelConfig& config)
 {
     PanelSettings s;
-    apply_in_range(s.height, config.height, config_range("height"));
-    apply_in_range(s.left, config.left, config_range("left"));
-    apply_in_range(s.right, config.right, config_range("right"));
-    apply_given(s.bg, config.bg);
-    apply_given(s.fg, config.fg);
-    apply_in_range(s.spacing, config.spacing, config_range("spacing"));
-    apply_in_range(s.button_size, config.button_size, config_range("button_size"));
-    apply_given(s.override_redirect, config.override_redirect);
-    apply_given(s.clock_on, config.clock_on);
-    apply_given(s.top, config.position);
-    apply_given(s.monitor, config.monitor);
+    resolve<kPanelKeys>(s, config.panel, "");
     return s;
 }
 
@@ -54,67 +84,42 @@ std::optional<std::string> launcher_box_file(const PanelConfig& config, int inde
 
 MenuStyleSettings menu_style_settings(const PanelConfig& config)
 {
-    const MenuStyle& c = config.menu_style;
     MenuStyleSettings s;
-    apply_given(s.bg, c.bg);
-    apply_given(s.fg, c.fg);
-    apply_given(s.hilight, c.hilight);
-    apply_given(s.sepcolor, c.sepcolor);
-    apply_in_range(s.sepv, c.sepv, config_range("menu_style.sepv"));
-    apply_in_range(s.seph, c.seph, config_range("menu_style.seph"));
-    apply_in_range(s.vspc, c.vspc, config_range("menu_style.vspc"));
-    apply_in_range(s.left, c.left, config_range("menu_style.left"));
-    apply_in_range(s.right, c.right, config_range("menu_style.right"));
-    apply_in_range(s.mid, c.mid, config_range("menu_style.mid"));
-    apply_in_range(s.mid2, c.mid2, config_range("menu_style.mid2"));
-    apply_in_range(s.icon_w, c.icon_w, config_range("menu_style.icon_w"));
-    apply_in_range(s.icon_h, c.icon_h, config_range("menu_style.icon_h"));
-    apply_given(s.font_name, c.font_name);
-    apply_in_range(s.font_size, c.font_size, config_range("menu_style.font_size"));
+    resolve<kMenuStyleKeys>(s, config.menu_style, "menu_style");
     return s;
 }
 
 ClockSettings clock_settings(const PanelConfig& config)
 {
-    const ClockStyle& c = config.clock;
     ClockSettings s;
-    apply_given(s.bg, c.bg);
-    apply_given(s.fg, c.fg);
-    apply_given(s.font_name, c.font_name);
-    apply_in_range(s.font_size, c.font_size, config_range("clock.font_size"));
-    apply_in_range(s.pad, c.pad, config_range("clock.pad"));
-    apply_given(s.format, c.format);
+    resolve<kClockKeys>(s, config.clock, "clock");
     return s;
 }
 
 TaskbarSettings taskbar_settings(const PanelConfig& config)
 {
-    const TaskbarStyle& c = config.taskbar;
     TaskbarSettings s;
-    apply_given(s.bg, c.bg);
-    apply_given(s.fg, c.fg);
-    apply_given(s.border, c.border);
-    apply_given(s.active, c.active);
-    apply_in_range(s.max_size, c.max_size, config_range("taskbar.max_size"));
-    apply_in_range(s.icon_size, c.icon_size, config_range("taskbar.icon_size"));
-    apply_in_range(s.left, c.left, config_range("taskbar.left"));
-    apply_in_range(s.right, c.right, config_range("taskbar.right"));
-    apply_in_range(s.mid, c.mid, config_range("taskbar.mid"));
-    apply_given(s.font_name, c.font_name);
-    apply_in_range(s.font_size, c.font_size, config_range("taskbar.font_size"));
-    apply_given(s.urgent, c.urgent);
-    apply_given(s.title_window_names, c.title);
+    resolve<kTaskbarKeys>(s, config.taskbar, "taskbar");
+    return s;
+}
+
+PagerSettings pager_settings(const PanelConfig& config)
+{
+    PagerSettings s;
+    resolve<kPagerKeys>(s, config.pager_style.keys, "pager_style");
+    resolve<kPagerColorKeys>(s.active, config.pager_style.active, "pager_style.active");
+    resolve<kPagerColorKeys>(s.inactive, config.pager_style.inactive, "pager_style.inactive");
+    return s;
+}
+
+TraySettings tray_settings(const PanelConfig& config)
+{
+    TraySettings s;
+    resolve<kTrayKeys>(s, config.tray, "tray");
     return s;
 }
 
 namespace {
-
-void apply_pager_colors(PagerColorSettings& s, const PagerColors& c)
-{
-    apply_given(s.root, c.root);
-    apply_given(s.window, c.window);
-    apply_given(s.window_border, c.window_border);
-}
 
 void fill_if_empty(std::vector<std::string>& list, std::vector<std::string> (*defaults)())
 {
@@ -190,30 +195,15 @@ std::optional<std::string> user_icon_theme()
 
 }  // namespace
 
-PagerSettings pager_settings(const PanelConfig& config)
+void config_fill_default_dirs(std::vector<std::string>& shortcut_dirs, std::vector<std::string>& icon_dirs)
 {
-    PagerSettings s;
-    apply_given(s.border, config.pager_style.border);
-    apply_pager_colors(s.active, config.pager_style.active);
-    apply_pager_colors(s.inactive, config.pager_style.inactive);
-    return s;
-}
-
-TraySettings tray_settings(const PanelConfig& config)
-{
-    const TrayStyle& c = config.tray;
-    TraySettings s;
-    apply_given(s.enabled, c.enabled);
-    apply_in_range(s.icon_size, c.icon_size, config_range("tray.icon_size"));
-    apply_in_range(s.spacing, c.spacing, config_range("tray.spacing"));
-    apply_given(s.bg, c.bg);
-    return s;
+    fill_if_empty(icon_dirs, default_icon_dirs);
+    fill_if_empty(shortcut_dirs, default_shortcut_dirs);
 }
 
 void config_fill_default_dirs(PanelConfig& config)
 {
-    fill_if_empty(config.menu_icon_path, default_icon_dirs);
-    fill_if_empty(config.menu_shortcut_path, default_shortcut_dirs);
+    config_fill_default_dirs(config.menu_shortcut_path, config.menu_icon_path);
 }
 
 std::vector<std::string> default_shortcut_dirs()

@@ -1,63 +1,56 @@
-// The settings each panel part works with, resolved from PanelConfig.
+// The settings each panel part works with, and the keys of the configuration file that set them.
 //
-// Each struct's member initialisers are that part's built-in defaults, kept here and nowhere else. A
-// resolver starts from them and replaces a value only where the file gave the key (apply_given).
-// Colours are 0xRRGGBB.
+// Each part's struct holds its settings, with the part's built-in defaults as member initialisers, and
+// is followed by the table of its keys: one row per key gives the key's name in the file (within the
+// part's section), the member it sets and, for a size, a gap or a font size, its range. The parser's
+// schema (config/schema.cpp), the range checks and the resolvers below all follow from these rows, so a
+// key is added with its member and its row. Colours are 0xRRGGBB.
 #pragma once
 
-#include "config/config.h"
-
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace vestrik {
 
-// Replaces `target` with the configured value when the file gave one.
-template <class T, class V>
-void apply_given(T& target, const ConfigValue<V>& field)
-{
-    if (field.given)
-        target = static_cast<T>(field.value);
-}
+struct PanelConfig;
 
-// The valid values of a numeric key that is a size, a gap or a font size: what a screen can show. A
-// value outside is clamped to the nearest end when the key is consumed. Colours use their low 24 bits
-// and flags only tell zero from non-zero, so every value of those is valid.
+// A named value that may stand wherever a scalar value is expected.
+struct ConfigConstant {
+    std::string_view name;
+    std::variant<std::int32_t, double, std::string_view> value;
+};
+
+// The valid values of a numeric key. A size, a gap or a font size takes what a screen can show, and a
+// value outside is clamped to the nearest end when the key is resolved. Colours use their low 24 bits
+// and flags only tell zero from non-zero, so those take every 32-bit value, the range a row has unless
+// it gives one.
 struct ConfigRange {
-    std::string_view key;  // as written in the file, sections joined with '.'
-    std::int32_t min;
-    std::int32_t max;
-};
-inline constexpr ConfigRange kConfigRanges[] = {
-    {"button_size", 1, 512},         {"spacing", 0, 256},
-    {"left", 0, 32767},              {"right", 0, 32767},
-    {"height", 1, 512},              {"menu_style.sepv", 0, 256},
-    {"menu_style.seph", 0, 256},     {"menu_style.font_size", 1, 256},
-    {"menu_style.icon_h", 0, 256},   {"menu_style.icon_w", 0, 256},
-    {"menu_style.vspc", 0, 256},     {"menu_style.mid2", 0, 256},
-    {"menu_style.mid", 0, 256},      {"menu_style.right", 0, 256},
-    {"menu_style.left", 0, 256},     {"clock.font_size", 1, 256},
-    {"clock.pad", 0, 256},           {"taskbar.mid", 0, 256},
-    {"taskbar.right", 0, 256},       {"taskbar.left", 0, 256},
-    {"taskbar.max_size", 1, 32767},  {"taskbar.icon_size", 0, 256},
-    {"taskbar.font_size", 1, 256},   {"tray.icon_size", 0, 512},
-    {"tray.spacing", 0, 256},
+    std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    std::int32_t max = std::numeric_limits<std::int32_t>::max();
+
+    // Narrower than the 32-bit range: a value can lie outside it.
+    constexpr bool bounded() const { return *this != ConfigRange{}; }
+    bool operator==(const ConfigRange&) const = default;
 };
 
-// The range of `key`; a key missing from the table does not compile.
-consteval const ConfigRange& config_range(std::string_view key)
-{
-    for (const ConfigRange& range : kConfigRanges)
-        if (range.key == key)
-            return range;
-    throw "no range for this key";
-}
+// One key of a part. An integer value sets a number member, or a flag member (non-zero is true); a
+// string value sets a string member.
+template <class Settings>
+struct ConfigKey {
+    std::string_view name;  // as written in the file, within the part's section
+    std::variant<std::int32_t Settings::*, bool Settings::*, std::string Settings::*> member;
+    ConfigRange range = {};
+    std::span<const ConfigConstant> constants = {};  // names the value may be written as
+    bool number_as_text = false;  // a string key that also takes an integer, kept as its decimal text
 
-// Replaces `target` with the configured value when the file gave one, clamped to `range`. The first
-// clamp of each key is reported on stderr.
-void apply_in_range(std::int32_t& target, const ConfigInt& field, const ConfigRange& range);
+    constexpr bool sets_text() const { return std::holds_alternative<std::string Settings::*>(member); }
+};
 
 // The panel window and its layout: the top-level keys.
 struct PanelSettings {
@@ -73,6 +66,21 @@ struct PanelSettings {
     bool top = false;                 // along the top edge of its monitor instead of the bottom
     std::string monitor;              // the monitor's 0-based index or name; empty: the primary one
     bool operator==(const PanelSettings&) const = default;
+};
+// position bottom or position top: the edge the panel runs along.
+inline constexpr ConfigConstant kPositions[] = {{"bottom", 0}, {"top", 1}};
+inline constexpr ConfigKey<PanelSettings> kPanelKeys[] = {
+    {"override_redirect", &PanelSettings::override_redirect},
+    {"button_size", &PanelSettings::button_size, {1, 512}},
+    {"spacing", &PanelSettings::spacing, {0, 256}},
+    {"left", &PanelSettings::left, {0, 32767}},
+    {"right", &PanelSettings::right, {0, 32767}},
+    {"fg", &PanelSettings::fg},
+    {"bg", &PanelSettings::bg},
+    {"height", &PanelSettings::height, {1, 512}},
+    {"clock_on", &PanelSettings::clock_on},
+    {.name = "position", .member = &PanelSettings::top, .constants = kPositions},
+    {.name = "monitor", .member = &PanelSettings::monitor, .number_as_text = true},
 };
 PanelSettings panel_settings(const PanelConfig& config);
 
@@ -108,6 +116,23 @@ struct MenuStyleSettings {
     std::int32_t font_size = 10;
     bool operator==(const MenuStyleSettings&) const = default;
 };
+inline constexpr ConfigKey<MenuStyleSettings> kMenuStyleKeys[] = {
+    {"bg", &MenuStyleSettings::bg},
+    {"fg", &MenuStyleSettings::fg},
+    {"hilight", &MenuStyleSettings::hilight},
+    {"sepcolor", &MenuStyleSettings::sepcolor},
+    {"sepv", &MenuStyleSettings::sepv, {0, 256}},
+    {"seph", &MenuStyleSettings::seph, {0, 256}},
+    {"vspc", &MenuStyleSettings::vspc, {0, 256}},
+    {"left", &MenuStyleSettings::left, {0, 256}},
+    {"right", &MenuStyleSettings::right, {0, 256}},
+    {"mid", &MenuStyleSettings::mid, {0, 256}},
+    {"mid2", &MenuStyleSettings::mid2, {0, 256}},
+    {"icon_w", &MenuStyleSettings::icon_w, {0, 256}},
+    {"icon_h", &MenuStyleSettings::icon_h, {0, 256}},
+    {"font_name", &MenuStyleSettings::font_name},
+    {"font_size", &MenuStyleSettings::font_size, {1, 256}},
+};
 MenuStyleSettings menu_style_settings(const PanelConfig& config);
 
 // Section clock (used only when clock_on).
@@ -120,6 +145,14 @@ struct ClockSettings {
     std::int32_t pad = 3;  // space on each side of the widest time text ("99:99" by default)
     std::string format = kClockDefaultFormat;   // strftime format; the default (or "") shows "9:45"
     bool operator==(const ClockSettings&) const = default;
+};
+inline constexpr ConfigKey<ClockSettings> kClockKeys[] = {
+    {"bg", &ClockSettings::bg},
+    {"fg", &ClockSettings::fg},
+    {"font_name", &ClockSettings::font_name},
+    {"font_size", &ClockSettings::font_size, {1, 256}},
+    {"pad", &ClockSettings::pad, {0, 256}},
+    {"format", &ClockSettings::format},
 };
 ClockSettings clock_settings(const PanelConfig& config);
 
@@ -140,6 +173,23 @@ struct TaskbarSettings {
     bool title_window_names = false;   // title from the window's name before its icon name
     bool operator==(const TaskbarSettings&) const = default;
 };
+// title icon or title window: which names a button's title is taken from first.
+inline constexpr ConfigConstant kTitleSources[] = {{"icon", 0}, {"window", 1}};
+inline constexpr ConfigKey<TaskbarSettings> kTaskbarKeys[] = {
+    {"bg", &TaskbarSettings::bg},
+    {"fg", &TaskbarSettings::fg},
+    {"border", &TaskbarSettings::border},
+    {"active", &TaskbarSettings::active},
+    {"max_size", &TaskbarSettings::max_size, {1, 32767}},
+    {"icon_size", &TaskbarSettings::icon_size, {0, 256}},
+    {"left", &TaskbarSettings::left, {0, 256}},
+    {"right", &TaskbarSettings::right, {0, 256}},
+    {"mid", &TaskbarSettings::mid, {0, 256}},
+    {"font_name", &TaskbarSettings::font_name},
+    {"font_size", &TaskbarSettings::font_size, {1, 256}},
+    {"urgent", &TaskbarSettings::urgent},
+    {.name = "title", .member = &TaskbarSettings::title_window_names, .constants = kTitleSources},
+};
 TaskbarSettings taskbar_settings(const PanelConfig& config);
 
 // The colours of one kind of pager cell.
@@ -149,6 +199,12 @@ struct PagerColorSettings {
     std::int32_t window_border;  // outline of a window rectangle
     bool operator==(const PagerColorSettings&) const = default;
 };
+// Sections pager_style.active and pager_style.inactive.
+inline constexpr ConfigKey<PagerColorSettings> kPagerColorKeys[] = {
+    {"root", &PagerColorSettings::root},
+    {"window", &PagerColorSettings::window},
+    {"window_border", &PagerColorSettings::window_border},
+};
 
 // Section pager_style.
 struct PagerSettings {
@@ -156,6 +212,10 @@ struct PagerSettings {
     PagerColorSettings active{0x376594, 0x85BCF6, 0xFFFFFF};    // the current desktop and active window
     PagerColorSettings inactive{0xA6A6A6, 0xEDEDED, 0x313739};  // all other desktops
     bool operator==(const PagerSettings&) const = default;
+};
+// The keys of pager_style itself; its sections active and inactive hold the colour keys above.
+inline constexpr ConfigKey<PagerSettings> kPagerKeys[] = {
+    {"border", &PagerSettings::border},
 };
 PagerSettings pager_settings(const PanelConfig& config);
 
@@ -166,6 +226,12 @@ struct TraySettings {
     std::int32_t spacing = 2;     // gap between neighbouring icons
     std::int32_t bg = 0xEDEDED;   // behind the icons (those drawn with a transparent background)
     bool operator==(const TraySettings&) const = default;
+};
+inline constexpr ConfigKey<TraySettings> kTrayKeys[] = {
+    {"enabled", &TraySettings::enabled},
+    {"icon_size", &TraySettings::icon_size, {0, 512}},
+    {"spacing", &TraySettings::spacing, {0, 256}},
+    {"bg", &TraySettings::bg},
 };
 TraySettings tray_settings(const PanelConfig& config);
 
@@ -178,7 +244,9 @@ TraySettings tray_settings(const PanelConfig& config);
 std::vector<std::string> default_shortcut_dirs();
 std::vector<std::string> default_icon_dirs();
 
-// Fills menu_icon_path and then menu_shortcut_path with their defaults where they are empty.
+// Fills the icon directories and then the shortcut directories with their defaults where they are empty.
+void config_fill_default_dirs(std::vector<std::string>& shortcut_dirs, std::vector<std::string>& icon_dirs);
+// The same for menu_shortcut_path and menu_icon_path.
 void config_fill_default_dirs(PanelConfig& config);
 
 }  // namespace vestrik

@@ -1,12 +1,15 @@
 // The schema that drives the configuration parser: one table of ConfigField rows per record level.
 //
 // A row names a key, the kind of value it takes and where the value lives in the record being filled.
-// The kind (ConfigKind) is taken from the member's type, so a table cannot disagree with its record.
+// The rows of the parts' keys are made from their key tables (config/part_settings.h) and fill the
+// record's slots; the other rows (sections, lists, the launcher box files) name a member of the record,
+// and their kind (ConfigKind) is taken from the member's type, so a table cannot disagree with its record.
 #pragma once
 
 #include "config/config.h"
 #include "config/lexer.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,16 +17,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 namespace vestrik {
-
-// A named value that may stand wherever a scalar value is expected.
-struct ConfigConstant {
-    std::string_view name;
-    std::variant<std::int32_t, double, std::string_view> value;
-};
 
 // The process-wide constant tables, searched after a field's own table. This panel has no constants,
 // so an identifier in a value position is always "unknown constant".
@@ -45,13 +41,26 @@ enum class ConfigKind {
 struct ConfigField {
     std::string_view name;
     ConfigKind kind = ConfigKind::integer;
-    void* (*locate)(void* record) = nullptr;     // the value inside the record being filled
-    void* (*append)(void* list) = nullptr;       // record_list: adds a default element, returns it
-    void (*drop_last)(void* list) = nullptr;     // record_list: removes the last element
-    std::size_t (*size)(void* list) = nullptr;   // record_list: the number of elements
-    std::span<const ConfigField> sub;            // record and record_list: the nested record's table
-    std::span<const ConfigConstant> constants;   // scalars and simple lists: the field's own constants
-    bool number_as_text = false;                 // 's': an integer token is taken as its decimal text
+    void* (*member)(void* record) = nullptr;       // the value: a member of the record being filled,
+    ConfigSlot* (*slots)(void* record) = nullptr;  // or else slot `slot` of the record's key slots
+    std::size_t slot = 0;
+    void* (*append)(void* list) = nullptr;         // record_list: adds a default element, returns it
+    void (*drop_last)(void* list) = nullptr;       // record_list: removes the last element
+    std::size_t (*size)(void* list) = nullptr;     // record_list: the number of elements
+    std::span<const ConfigField> sub;              // record and record_list: the nested record's table
+    std::span<const ConfigConstant> constants;     // scalars and simple lists: the field's own constants
+    bool number_as_text = false;                   // 's': an integer token is taken as its decimal text
+    ConfigRange range = {};                        // integer: the key's valid values
+
+    // Where the value lives inside `record`: a ConfigValue for a scalar, the vector for a list, the
+    // nested record for a record.
+    void* locate(void* record) const
+    {
+        if (slots == nullptr)
+            return member(record);
+        ConfigSlot& given = slots(record)[slot];
+        return kind == ConfigKind::string ? static_cast<void*>(&given.text) : &given.number;
+    }
 };
 
 namespace config_schema_detail {
@@ -93,7 +102,7 @@ constexpr ConfigKind kind_of()
 }  // namespace config_schema_detail
 
 // The row for `Member` (a pointer to a member of the record the table describes), e.g.
-//   config_field<&ClockStyle::pad>("pad")  or  config_field<&PanelConfig::clock>("clock", clock_table)
+//   config_field<&ButtonSpec::exe>("exe")  or  config_field<&PanelConfig::clock>("clock", clock_table)
 template <auto MemberPtr>
 constexpr ConfigField config_field(std::string_view name, std::span<const ConfigField> sub = {},
                                    std::span<const ConfigConstant> constants = {})
@@ -104,7 +113,7 @@ constexpr ConfigField config_field(std::string_view name, std::span<const Config
     ConfigField row;
     row.name = name;
     row.kind = config_schema_detail::kind_of<Value>();
-    row.locate = [](void* record) -> void* { return &(static_cast<Record*>(record)->*MemberPtr); };
+    row.member = [](void* record) -> void* { return &(static_cast<Record*>(record)->*MemberPtr); };
     if constexpr (config_schema_detail::kind_of<Value>() == ConfigKind::record_list) {
         row.append = [](void* list) -> void* { return &static_cast<Value*>(list)->emplace_back(); };
         row.drop_last = [](void* list) { static_cast<Value*>(list)->pop_back(); };
@@ -115,17 +124,59 @@ constexpr ConfigField config_field(std::string_view name, std::span<const Config
     return row;
 }
 
-// The row of a string key that also takes an integer, kept as its decimal text (an index or a name).
-template <auto MemberPtr>
-constexpr ConfigField config_text_or_number_field(std::string_view name)
+// The rows of a part's keys, one per row of `keys` in its order; `slots` finds the slots of the record
+// being filled (ConfigSlots<keys>).
+template <class Settings, std::size_t N>
+constexpr std::array<ConfigField, N> config_key_fields(const ConfigKey<Settings> (&keys)[N],
+                                                       ConfigSlot* (*slots)(void* record))
 {
-    ConfigField row = config_field<MemberPtr>(name);
-    row.number_as_text = true;
-    return row;
+    std::array<ConfigField, N> rows{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const ConfigKey<Settings>& key = keys[i];
+        ConfigField& row = rows[i];
+        row.name = key.name;
+        row.kind = key.sets_text() ? ConfigKind::string : ConfigKind::integer;
+        row.slots = slots;
+        row.slot = i;
+        row.constants = key.constants;
+        row.number_as_text = key.number_as_text;
+        row.range = key.range;
+    }
+    return rows;
+}
+
+// The rows of a section that holds only the keys of `Keys`.
+template <const auto& Keys>
+constexpr auto config_section_fields()
+{
+    return config_key_fields(Keys,
+                             [](void* record) { return static_cast<ConfigSlots<Keys>*>(record)->data(); });
+}
+
+// `first` followed by `second`.
+template <std::size_t A, std::size_t B>
+constexpr std::array<ConfigField, A + B> config_fields_join(const std::array<ConfigField, A>& first,
+                                                            const std::array<ConfigField, B>& second)
+{
+    std::array<ConfigField, A + B> rows{};
+    for (std::size_t i = 0; i < A; ++i)
+        rows[i] = first[i];
+    for (std::size_t i = 0; i < B; ++i)
+        rows[A + i] = second[i];
+    return rows;
 }
 
 // The top-level table of PanelConfig.
 std::span<const ConfigField> panel_config_schema();
+
+// A key with a bounded range, by its full name (sections joined with '.').
+struct ConfigRangedKey {
+    std::string key;
+    std::int32_t min;
+    std::int32_t max;
+};
+// Every such key of the schema, in its order.
+const std::vector<ConfigRangedKey>& config_ranged_keys();
 
 // Parses the lexer's input as entries of `schema` into `record` (the record the table describes).
 // Stops at the first error and returns "error <name>:<line>:<message>\n" (cut to 1999 bytes); values

@@ -59,7 +59,6 @@ struct ScanDialog {
     ::Window window = 0;
     SurfacePtr surface;
     SettingsWindow* owner = nullptr;
-    PanelConfig* config = nullptr;
     ListWidgetPtr list;
     DialogButton pressed = kNoDialogButton;
     TextEntryPtr entry_field;
@@ -69,7 +68,7 @@ struct ScanDialog {
 
     std::vector<std::string>& dirs() const
     {
-        return shown == 0 ? config->menu_shortcut_path : config->menu_icon_path;
+        return shown == 0 ? owner->shortcut_dirs : owner->icon_dirs;
     }
     // Rows follow the shown list one for one, so a row's position is its text's index.
     std::ptrdiff_t index_of(const ListRow* row) const
@@ -168,7 +167,7 @@ void scan(ScanDialog& dialog)
     surface_blit(dialog.window, kScanStatus.x, kScanStatus.y, *dialog.surface, kScanStatus.x, kScanStatus.y,
                  kScanStatus.width, kScanStatus.height);
     XSync(display_state().display, False);
-    import_desktop_entries(dialog.config->menu_shortcut_path, dialog.config->menu_icon_path,
+    import_desktop_entries(dialog.owner->shortcut_dirs, dialog.owner->icon_dirs,
                            *dialog.owner->menu_root, *dialog.owner->trash,
                            {dialog.owner->left_box.get(), dialog.owner->right_box.get()});
     status(dialog, kScanComplete);
@@ -237,7 +236,6 @@ void scan_dialog_destroy(ScanDialog* dialog)
     ScanDialogPtr owned(new ScanDialog);
     ScanDialog* dialog = owned.get();
     dialog->owner = &owner;
-    dialog->config = owner.config;
     dialog->surface = surface_create(kWidth, kHeight);
     Surface& s = *dialog->surface;
     dialog_picture_blit(kPicture, s, 0, 0);
@@ -252,7 +250,7 @@ void scan_dialog_destroy(ScanDialog* dialog)
     handler_install(dialog->window, ButtonRelease, dialog, on_release);
     dialog->entry_field = text_entry_create(dialog->window, s, kScanEntry.x, kScanEntry.y, kScanEntry.width,
                                             kScanEntry.height, "", 1);
-    config_fill_default_dirs(*dialog->config);
+    config_fill_default_dirs(owner.shortcut_dirs, owner.icon_dirs);
     dialog->shown = 0;
     dialog->list = list_create(dialog->window, kScanList.x, kScanList.y, kScanList.width, kScanList.height, on_select,
                                nullptr, dialog);

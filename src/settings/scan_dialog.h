@@ -1,7 +1,7 @@
 // The scan dialog: a 640 x 480 dialog laid over the settings window that edits the two directory lists
-// of the import (desktop entry directories and icon theme directories, kept in the PanelConfig for the
-// rest of the run) and runs the import into the settings window's menu. Back closes it and shows the
-// menu's root in both panes, where the imported folders are.
+// of the import (desktop entry directories and icon theme directories, the settings window's copies of
+// the configuration's, kept as edited while the window is open) and runs the import into the settings
+// window's menu. Back closes it and shows the menu's root in both panes, where the imported folders are.
 #pragma once
 
 #include "settings/dialog_button.h"
@@ -57,8 +57,8 @@ struct ScanDialogDeleter {
 // field and window) before its own trees.
 using ScanDialogPtr = std::unique_ptr<ScanDialog, ScanDialogDeleter>;
 
-// Opens the dialog over the settings window and gives it to the window; the window's PanelConfig gets
-// the default directories where a list is empty. Returns the dialog window.
+// Opens the dialog over the settings window and gives it to the window; the window's directory lists
+// get the default directories where a list is empty. Returns the dialog window.
 ::Window open_scan_dialog(SettingsWindow& owner);
 
 // A key the settings window received while the dialog is its topmost one (or its chooser's, when open).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "config/part_settings.h"
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
@@ -99,11 +100,6 @@ void release_window()
 #endif
 }
 
-std::optional<std::string> box_path(const ConfigString& file)
-{
-    return file.given ? std::optional(file.value) : std::nullopt;
-}
-
 // The whole message, wrapped: "leftbox: Too many levels of symbolic links" is wider than one line.
 void show_message(SettingsWindow& sw, std::string text)
 {
@@ -128,10 +124,8 @@ std::array<MenuFileSave, 3> files_of(const SettingsWindow& sw)
 {
     std::array<MenuFileSave, 3> files{};
     files[0] = {sw.menu_path, sw.menu_root.get(), sw.trash.get(), sw.damaged[0]};
-    if (sw.config) {
-        files[1] = {box_path(sw.config->left_box_file), sw.left_box.get(), nullptr, sw.damaged[1]};
-        files[2] = {box_path(sw.config->right_box_file), sw.right_box.get(), nullptr, sw.damaged[2]};
-    }
+    files[1] = {sw.box_files[0], sw.left_box.get(), nullptr, sw.damaged[1]};
+    files[2] = {sw.box_files[1], sw.right_box.get(), nullptr, sw.damaged[2]};
     return files;
 }
 
@@ -496,7 +490,7 @@ SettingsWindow::~SettingsWindow()
 }
 
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
-                                     PanelConfig& config, SettingsDone on_done, void* on_done_data,
+                                     const PanelConfig& config, SettingsDone on_done, void* on_done_data,
                                      ::Time time)
 {
     if (g_window) {
@@ -525,8 +519,11 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     sw->surface = surface_create(kSettingsWidth, kSettingsHeight);
     dialog_picture_blit(kPicture, *sw->surface, 0, 0);
 
-    const std::array<std::optional<std::string>, 3> paths{menu_path, box_path(config.left_box_file),
-                                                           box_path(config.right_box_file)};
+    sw->menu_path = menu_path;
+    sw->box_files = {launcher_box_file(config, 0), launcher_box_file(config, 1)};
+    sw->shortcut_dirs = config.menu_shortcut_path;
+    sw->icon_dirs = config.menu_icon_path;
+    const std::array<std::optional<std::string>, 3> paths{menu_path, sw->box_files[0], sw->box_files[1]};
     MenuFileLoad menu = menu_file_load(paths[0]);
     MenuFileLoad left = menu_file_load(paths[1]);
     MenuFileLoad right = menu_file_load(paths[2]);
@@ -535,8 +532,6 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     sw->left_box = std::move(left.main);
     sw->right_box = std::move(right.main);
     sw->damaged = {menu.damaged, left.damaged, right.damaged};
-    sw->config = &config;
-    sw->menu_path = menu_path;
     sw->on_done = on_done;
     sw->on_done_data = on_done_data;
     if (sw->menu_root->empty()) {

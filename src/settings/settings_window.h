@@ -179,8 +179,13 @@ struct SettingsWindow : MenuTrees {
     std::array<Pane, 2> panes{};            // A on the left, B on the right
     std::array<ListPaneRows, 2> pane_rows{};
     int active_pane = 0;                    // where the arrow keys, Return and Delete act
-    PanelConfig* config = nullptr;          // not owned; the scan dialog edits its directory lists
     std::optional<std::string> menu_path;   // the application menu file
+    std::array<std::optional<std::string>, 2> box_files;  // of launcher boxes 0 (left) and 1 (right)
+    // The directory lists of the scan dialog: the configuration's when the window opened, then as the
+    // dialog edits them. They are the window's own, so a reload of the configuration keeps the edits and
+    // the edits never reach the configuration.
+    std::vector<std::string> shortcut_dirs;
+    std::vector<std::string> icon_dirs;
     std::array<bool, 3> damaged{};          // appmenu, leftbox, rightbox: kept as "name~" by Done
     std::string message;                    // the message shown, or empty
     SettingsDone on_done = nullptr;
@@ -199,12 +204,13 @@ struct SettingsWindow : MenuTrees {
 };
 
 // Opens the settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box
-// files named by `config`; when one is open already, raises and focuses that one instead and returns
-// it. `on_done(on_done_data, saved)` is called after Done has written the files, with what it wrote. `time` is the X time of the
-// press or key that asked for the window (CurrentTime when unknown): the window carries it as its user
-// time and asks to be activated with it once mapped, so that window managers give it the focus.
+// files named by `config`, with copies of its directory lists for the scan dialog; when one is open
+// already, raises and focuses that one instead and returns it. `on_done(on_done_data, saved)` is called
+// after Done has written the files, with what it wrote. `time` is the X time of the press or key that
+// asked for the window (CurrentTime when unknown): the window carries it as its user time and asks to be
+// activated with it once mapped, so that window managers give it the focus.
 SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
-                                     PanelConfig& config, SettingsDone on_done, void* on_done_data,
+                                     const PanelConfig& config, SettingsDone on_done, void* on_done_data,
                                      ::Time time = CurrentTime);
 
 // What a window opened over an empty or missing menu file shows instead of only "Vestrik Settings":

@@ -1,8 +1,9 @@
 // The scan dialog and the entry editor of the real panel, driven with real presses and keys over the
 // settings window: a scan fills the application menu from a directory of desktop entries (and a second
-// scan adds nothing); typing in the entry editor changes an entry, Escape leaves it as it was; keys reach
-// the dialog wherever the pointer is; bytes that are not UTF-8 survive an edit; and a close through the
-// window manager while input for a dialog is still queued leaves the panel running.
+// scan adds nothing); the dialog's edits of its directory lists outlive a reload of the settings; typing
+// in the entry editor changes an entry, Escape leaves it as it was; keys reach the dialog wherever the
+// pointer is; bytes that are not UTF-8 survive an edit; and a close through the window manager while
+// input for a dialog is still queued leaves the panel running.
 #include "support/suite.h"
 #include "support/panel_run.h"
 
@@ -14,6 +15,8 @@
 #include "settings/settings_window.h"
 
 #include <X11/keysym.h>
+
+#include <signal.h>
 
 #include <fstream>
 
@@ -241,6 +244,53 @@ TEST_F(ImportDialogs, ScanFillsTheMenuAndASecondScanAddsNothing)
 
     ASSERT_NO_FATAL_FAILURE(scan_and_save(panel));
     EXPECT_EQ(read_file(appmenu), first);
+}
+
+// The scan dialog edits the settings window's own copies of the directory lists: the settings read
+// again (SIGUSR1) while the window is open leave the dialog's edits as they were, and its next scan
+// searches the lists as edited.
+TEST_F(ImportDialogs, AReloadKeepsTheDialogsEditsOfTheLists)
+{
+    TempDir data;
+    const std::string kept = data.str() + "/kept", deleted = data.str() + "/deleted";
+    write(kept + "/alpha.desktop", "[Desktop Entry]\nName=Alpha\nExec=alpha\nCategories=Utility;\n");
+    write(deleted + "/beta.desktop", "[Desktop Entry]\nName=Beta\nExec=beta\nCategories=Utility;\n");
+    const std::string config = "clock_on 0\nmenu_shortcut_path { '" + deleted + "' '" + kept +
+                               "' }\nmenu_icon_path '" + data.str() + "/icons'\n";
+    PanelRun panel(*server, {.config = config + "height 30\n",
+                             .appmenu = std::vector<MenuSpec>{menu_command("Keep", "keep")},
+                             .leftbox = configure_button()});
+    const fs::path appmenu = panel.config_dir() / "appmenu";
+
+    ASSERT_NO_FATAL_FAILURE(open_settings(panel));
+    press_settings(kScan);
+    const ::Window dialog = wait_dialog();
+    ASSERT_NE(dialog, 0u);
+    // The first directory's row, selected (drawn inverted), then deleted.
+    ASSERT_TRUE(pointer_move_onto(dpy(), dialog, kScanList.x + 60, kScanList.y + 12));
+    pointer_press(dpy(), 1);
+    pointer_release(dpy(), 1);
+    ASSERT_TRUE(wait_until(
+        [&] { return read_pixel(dpy(), dialog, kScanList.x + kListRowsLeft + 1, kScanList.y + 1) == 0u; }));
+    press_scan(dialog, kScanDelete);
+
+    // The same lists read again, with the panel rebuilt at another height to show that it happened.
+    std::ofstream(panel.config_dir() / "config") << config << "height 40\n";
+    ASSERT_EQ(::kill(panel.process().pid(), SIGUSR1), 0);
+    ASSERT_TRUE(wait_until([&] {
+        std::vector<::Window> docks;
+        find_windows_with_role(dpy(), root(), "Panel", docks);
+        return docks.size() == 1 && window_rect(dpy(), docks[0]).value_or(Rect{}).height == 40;
+    }));
+
+    press_scan(dialog, kScanScan);
+    EXPECT_TRUE(wait_until([&] { return status_text_width(dialog) == text_width(kScanComplete); }));
+    press_scan(dialog, kScanBack);
+    ASSERT_TRUE(wait_until([&] { return dialog_gone(dialog); }));
+    ASSERT_NO_FATAL_FAILURE(done());
+    const std::string saved = read_file(appmenu);
+    EXPECT_NE(saved.find("Alpha"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Beta"), std::string::npos) << saved;
 }
 
 TEST_F(ImportDialogs, TypingInTheEntryEditorChangesTheEntryAndEscapeDoesNot)

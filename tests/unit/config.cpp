@@ -17,7 +17,11 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace vestrik {
@@ -420,9 +424,9 @@ TEST(ConfigSettings, PositionAndMonitor)
 
 TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
 {
-    ASSERT_EQ(std::size(kRangedKeys), std::size(kConfigRanges));
+    ASSERT_EQ(std::size(kRangedKeys), std::size(config_ranged_keys()));
     std::string low, high, inside;
-    for (const ConfigRange& range : kConfigRanges) {
+    for (const ConfigRangedKey& range : config_ranged_keys()) {
         low += config_line(range.key, INT_MIN);
         high += config_line(range.key, INT_MAX);
         inside += config_line(range.key, range.max - 1);
@@ -435,8 +439,9 @@ TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
     testing::internal::CaptureStderr();
     for (int round = 0; round < 2; ++round) {
         for (const RangedKey& k : kRangedKeys) {
-            const ConfigRange& range = *std::find_if(std::begin(kConfigRanges), std::end(kConfigRanges),
-                                                     [&](const ConfigRange& r) { return r.key == k.key; });
+            const ConfigRangedKey& range =
+                *std::find_if(std::begin(config_ranged_keys()), std::end(config_ranged_keys()),
+                              [&](const ConfigRangedKey& r) { return r.key == k.key; });
             EXPECT_EQ(k.resolved(at_low), range.min) << k.key;
             EXPECT_EQ(k.resolved(at_high), range.max) << k.key;
             EXPECT_EQ(k.resolved(at_inside), range.max - 1) << k.key;
@@ -444,12 +449,67 @@ TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("config: height -2147483648 is outside 1..512; using 1\n"), std::string::npos) << said;
-    for (const ConfigRange& range : kConfigRanges) {
+    for (const ConfigRangedKey& range : config_ranged_keys()) {
         const std::string head = "config: " + std::string(range.key) + " ";
         const std::size_t first = said.find(head);
         EXPECT_NE(first, std::string::npos) << range.key;
         EXPECT_EQ(said.find(head, first + 1), std::string::npos) << "reported twice: " << range.key;
     }
+}
+
+// Each row of a part's key table on its own: its name is its table's only one, its default lies in its
+// range, and a value written for it in the file reaches the member it names and no other.
+template <class Settings, std::size_t N>
+void expect_rows_reach_their_members(const ConfigKey<Settings> (&keys)[N],
+                                     Settings (*resolved)(const PanelConfig&), const std::string& section)
+{
+    const PanelConfig empty;
+    const Settings defaults = resolved(empty);
+    std::set<std::string_view> names;
+    for (const ConfigKey<Settings>& key : keys) {
+        const std::string line = section + std::string(key.name) + " ";
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(names.insert(key.name).second) << "a second row of this name is never reached";
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(defaults.*member)>;
+                std::vector<std::pair<std::string, T>> written;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    written = {{"'a b'", "a b"}};
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    written = {{"0", false}, {"7", true}};
+                } else {
+                    EXPECT_LE(key.range.min, defaults.*member);
+                    EXPECT_LE(defaults.*member, key.range.max);
+                    // The ends of a range are inside it (and a value outside would be reported, once).
+                    const std::int32_t low = key.range.bounded() ? key.range.min : -1;
+                    const std::int32_t high = key.range.bounded() ? key.range.max : 0x123456;
+                    written = {{std::to_string(low), low}, {std::to_string(high), high}};
+                }
+                for (const auto& [text, value] : written) {
+                    PanelConfig config;
+                    ASSERT_EQ(config_load_text(line + text, "cfg", config), std::nullopt) << text;
+                    Settings want = defaults;
+                    want.*member = value;
+                    EXPECT_TRUE(resolved(config) == want) << text;
+                }
+            },
+            key.member);
+    }
+}
+
+TEST(ConfigKeys, EachRowNamesItsMemberAndRange)
+{
+    expect_rows_reach_their_members(kPanelKeys, panel_settings, "");
+    expect_rows_reach_their_members(kMenuStyleKeys, menu_style_settings, "menu_style ");
+    expect_rows_reach_their_members(kClockKeys, clock_settings, "clock ");
+    expect_rows_reach_their_members(kTaskbarKeys, taskbar_settings, "taskbar ");
+    expect_rows_reach_their_members(kPagerKeys, pager_settings, "pager_style ");
+    const auto active = [](const PanelConfig& c) { return pager_settings(c).active; };
+    const auto inactive = [](const PanelConfig& c) { return pager_settings(c).inactive; };
+    expect_rows_reach_their_members<PagerColorSettings>(kPagerColorKeys, active, "pager_style active ");
+    expect_rows_reach_their_members<PagerColorSettings>(kPagerColorKeys, inactive, "pager_style inactive ");
+    expect_rows_reach_their_members(kTrayKeys, tray_settings, "tray ");
 }
 
 TEST(ConfigSettings, DefaultDirsFillOnlyEmptyLists)
@@ -586,7 +646,7 @@ TEST(ConfigExample, DocumentsEveryKeyAndEveryRange)
     schema_keys(keys, panel_config_schema(), "");
     for (const std::string& key : keys)
         EXPECT_TRUE(lines.count(key)) << key << " is not in docs/config";
-    for (const ConfigRange& range : kConfigRanges) {
+    for (const ConfigRangedKey& range : config_ranged_keys()) {
         const auto line = lines.find(std::string(range.key));
         ASSERT_NE(line, lines.end()) << range.key;
         EXPECT_NE(line->second.find(std::to_string(range.min) + ".." + std::to_string(range.max)), std::string::npos)

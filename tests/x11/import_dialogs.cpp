@@ -328,8 +328,8 @@ TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
     SettingsWindow* sw = open();
     const ::Window dialog = open_scan_dialog(*sw);
     ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
-    EXPECT_EQ(config.menu_shortcut_path, default_shortcut_dirs());
-    EXPECT_EQ(config.menu_icon_path, icons);
+    EXPECT_EQ(sw->shortcut_dirs, default_shortcut_dirs());
+    EXPECT_EQ(sw->icon_dirs, icons);
 
     // Shortcut starts inverted; Icon moves the inversion, a second press on Icon changes nothing.
     const auto toggle_dark = [&](int i) {
@@ -344,18 +344,18 @@ TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
 
     // Add takes the entry field's text; empty adds nothing, the same text twice adds it twice.
     click(kScanButtons[4]);
-    EXPECT_EQ(config.menu_icon_path, icons);
+    EXPECT_EQ(sw->icon_dirs, icons);
     pointer_move(dpy(), kX + 320, kY + 470);
     keys({XK_slash, XK_x, XK_Tab, XK_Return, XK_Escape});
     click(kScanButtons[4]);
     click(kScanButtons[4]);
     std::vector<std::string> expected = icons;
     expected.insert(expected.end(), {"/x", "/x"});
-    EXPECT_EQ(config.menu_icon_path, expected);
+    EXPECT_EQ(sw->icon_dirs, expected);
 
     // Select the second row: Up moves it first (and again does nothing), Down moves it to the end (and
     // once more does nothing), Delete removes it.
-    const auto rows_text = [&] { return config.menu_icon_path; };
+    const auto rows_text = [&] { return sw->icon_dirs; };
     const auto click_row = [&](int index) {
         click(kScanList.x + 60, kScanList.y + index * 26 + 12);  // rows are 26 pixels high (22 + 4)
     };
@@ -374,10 +374,13 @@ TEST_F(DialogTest, ScanDialogListsDefaultsTogglesAndEdits)
     moved.pop_back();
     EXPECT_EQ(rows_text(), moved);
 
-    // Back: the lists stay in the configuration; a second dialog shows them as left.
+    // Back: the lists stay with the settings window; a second dialog shows them as left.
     click(kScanButtons[6]);
     EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), dialog); }));
-    EXPECT_EQ(config.menu_icon_path, moved);
+    EXPECT_EQ(sw->icon_dirs, moved);
+    // Neither the defaults nor the edits reached the configuration.
+    EXPECT_TRUE(config.menu_shortcut_path.empty());
+    EXPECT_TRUE(config.menu_icon_path.empty());
 }
 
 TEST_F(DialogTest, ScanImportsAndBackShowsTheRootInBothPanes)
@@ -400,22 +403,45 @@ TEST_F(DialogTest, ScanImportsAndBackShowsTheRootInBothPanes)
     EXPECT_EQ(sw->pane_rows[0].list->rows.size(), 2u);
 }
 
-TEST_F(DialogTest, DeletedDirectoriesComeBackAsDefaultsNextTime)
+// The dialog edits the settings window's copies of the lists: the configuration keeps its own, and a
+// reload (a new configuration record) while the window is open leaves the dialog's edits as they are.
+TEST_F(DialogTest, TheDialogEditsTheWindowsCopiesOfTheLists)
 {
+    const fs::path apps = dir.path() / "apps";
+    fs::create_directories(apps);
+    std::ofstream(apps / "a.desktop") << "Name=Alpha\nExec=alpha\n";
     config.menu_shortcut_path = {"/a"};
     SettingsWindow* sw = open();
     ::Window dialog = open_scan_dialog(*sw);
     ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
+    EXPECT_EQ(sw->shortcut_dirs, std::vector<std::string>{"/a"});
     click(kScanList.x + 60, kScanList.y + 12);
     click(kScanButtons[3]);
-    EXPECT_TRUE(config.menu_shortcut_path.empty());
-    click(kScanButtons[0]);  // nothing to scan
+    EXPECT_TRUE(sw->shortcut_dirs.empty());
+    EXPECT_EQ(config.menu_shortcut_path, std::vector<std::string>{"/a"});
+    EXPECT_TRUE(config.menu_icon_path.empty());
+
+    config = PanelConfig{};
+    config.menu_shortcut_path = {apps.string()};
+    click(kScanButtons[0]);  // nothing to scan: the dialog's list is empty
     EXPECT_EQ(sw->menu_root->size(), 1u);
+    EXPECT_TRUE(sw->shortcut_dirs.empty());
+
+    // Back, and the next dialog over the same window puts the default back into the emptied list.
+    click(kScanButtons[6]);
+    EXPECT_TRUE(pump_panel_events_until([&] { return !window_exists(dpy(), dialog); }));
+    dialog = open_scan_dialog(*sw);
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
+    EXPECT_EQ(sw->shortcut_dirs, default_shortcut_dirs());
     close_by_wm(sw->window);  // the dialog goes with its settings window
 
+    // A new window starts from the configuration as it is now.
     sw = open();
+    EXPECT_EQ(sw->shortcut_dirs, std::vector<std::string>{apps.string()});
     dialog = open_scan_dialog(*sw);
-    EXPECT_EQ(config.menu_shortcut_path, default_shortcut_dirs());
+    ASSERT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), dialog); }));
+    click(kScanButtons[0]);
+    EXPECT_EQ(sw->menu_root->size(), 2u);
 }
 
 }  // namespace
