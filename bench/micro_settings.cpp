@@ -81,7 +81,8 @@ void BM_settings_open(benchmark::State& state)
     const std::string& path = menu_fixture(entries).path();
     PanelConfig config;
     for (auto _ : state) {
-        SettingsWindow* sw = open_settings_window(display_state().root, 0, 0, path, config, nullptr, nullptr);
+        SettingsWindow* sw = open_settings_window(display_state().root, 0, 0, ConfigPaths{std::nullopt, path, std::nullopt, std::nullopt}, config,
+                                                  nullptr, nullptr);
         XSync(display_state().display, False);
         benchmark::DoNotOptimize(sw);
         state.PauseTiming();

@@ -54,8 +54,6 @@ void load_configuration()
         if (config_load(*g_config_file, g_config, &error))
             std::fprintf(stderr, "vestrik: %s\n", error.text().c_str());
     }
-    g_config.left_box_file = {g_paths.left_box_file.value_or(""), g_paths.left_box_file.has_value()};
-    g_config.right_box_file = {g_paths.right_box_file.value_or(""), g_paths.right_box_file.has_value()};
 }
 
 // SIGUSR1: the settings file and the menu files again, the dock rebuilt from them.
@@ -189,7 +187,7 @@ int main(int argc, char** argv)
     // window gets the time of the press or key that ran the command, to take the focus with it.
     launch_set_configure_callback(
         [](void*) {
-            open_settings_window(display_state().root, 300, 200, g_paths.app_menu_file, g_config,
+            open_settings_window(display_state().root, 300, 200, g_paths, g_config,
                                  [](void*, MenuTrees& saved) { menus_saved(saved); }, nullptr, launch_command_time());
         },
         nullptr);

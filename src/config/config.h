@@ -56,8 +56,8 @@ struct ButtonSpec {
 
 struct PanelConfig {
     ConfigSlots<kPanelKeys> panel;  // the top-level keys
-    ConfigString right_box_file;    // start-up always sets these two to the files in the config directory
-    ConfigString left_box_file;
+    ConfigString right_box_file;    // accepted and ignored: the boxes' files are always those of the
+    ConfigString left_box_file;     // configuration directory (ConfigPaths)
     std::vector<std::string> menu_shortcut_path;  // empty unless the file fills it
     std::vector<std::string> menu_icon_path;
     ConfigSlots<kMenuStyleKeys> menu_style;

@@ -74,13 +74,6 @@ LauncherSettings launcher_settings(const PanelConfig& config)
     return {panel.height, panel.button_size, panel.spacing, panel.bg};
 }
 
-std::optional<std::string> launcher_box_file(const PanelConfig& config, int index)
-{
-    const ConfigString& file = index == 0 ? config.left_box_file : config.right_box_file;
-    if (!file.given)
-        return std::nullopt;
-    return file.value;
-}
 
 MenuStyleSettings menu_style_settings(const PanelConfig& config)
 {

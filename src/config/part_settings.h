@@ -64,9 +64,12 @@ struct PanelSettings {
     bool override_redirect = false;   // the dock window bypasses the window manager
     bool clock_on = true;             // show the clock (and let the main loop wake for it)
     bool top = false;                 // along the top edge of its monitor instead of the bottom
-    std::string monitor;              // the monitor's 0-based index or name; empty: the primary one
+    std::string monitor;              // the monitor's 0-based index or name; empty: the primary one;
+                                      // "all": a dock on every monitor
     bool operator==(const PanelSettings&) const = default;
 };
+// monitor all: a dock on every monitor.
+inline constexpr ConfigConstant kMonitorAll[] = {{"all", std::string_view("all")}};
 // position bottom or position top: the edge the panel runs along.
 inline constexpr ConfigConstant kPositions[] = {{"bottom", 0}, {"top", 1}};
 inline constexpr ConfigKey<PanelSettings> kPanelKeys[] = {
@@ -80,7 +83,7 @@ inline constexpr ConfigKey<PanelSettings> kPanelKeys[] = {
     {"height", &PanelSettings::height, {1, 512}},
     {"clock_on", &PanelSettings::clock_on},
     {.name = "position", .member = &PanelSettings::top, .constants = kPositions},
-    {.name = "monitor", .member = &PanelSettings::monitor, .number_as_text = true},
+    {.name = "monitor", .member = &PanelSettings::monitor, .constants = kMonitorAll, .number_as_text = true},
 };
 PanelSettings panel_settings(const PanelConfig& config);
 
@@ -94,8 +97,6 @@ struct LauncherSettings {
 };
 LauncherSettings launcher_settings(const PanelConfig& config);
 
-// The menu file of launcher box 0 (left) or 1 (right); absent when no configuration directory exists.
-std::optional<std::string> launcher_box_file(const PanelConfig& config, int index);
 
 // Section menu_style: every popup menu.
 struct MenuStyleSettings {
@@ -171,6 +172,7 @@ struct TaskbarSettings {
     std::int32_t font_size = 10;
     std::int32_t urgent = 0xF0B040;    // background of a button whose window asks for attention
     bool title_window_names = false;   // title from the window's name before its icon name
+    bool monitor_only = true;          // with a dock on every monitor: the windows of its monitor only
     bool operator==(const TaskbarSettings&) const = default;
 };
 // title icon or title window: which names a button's title is taken from first.
@@ -189,6 +191,7 @@ inline constexpr ConfigKey<TaskbarSettings> kTaskbarKeys[] = {
     {"font_size", &TaskbarSettings::font_size, {1, 256}},
     {"urgent", &TaskbarSettings::urgent},
     {.name = "title", .member = &TaskbarSettings::title_window_names, .constants = kTitleSources},
+    {"monitor_only", &TaskbarSettings::monitor_only},
 };
 TaskbarSettings taskbar_settings(const PanelConfig& config);
 
@@ -225,6 +228,8 @@ struct TraySettings {
     std::int32_t icon_size = 0;   // side of the square icons; 0: sized to the panel's height
     std::int32_t spacing = 2;     // gap between neighbouring icons
     std::int32_t bg = 0xEDEDED;   // behind the icons (those drawn with a transparent background)
+    std::string monitor;          // with a dock on every monitor, the one that holds the tray (index or
+                                  // name); empty: the primary monitor
     bool operator==(const TraySettings&) const = default;
 };
 inline constexpr ConfigKey<TraySettings> kTrayKeys[] = {
@@ -232,6 +237,7 @@ inline constexpr ConfigKey<TraySettings> kTrayKeys[] = {
     {"icon_size", &TraySettings::icon_size, {0, 512}},
     {"spacing", &TraySettings::spacing, {0, 256}},
     {"bg", &TraySettings::bg},
+    {.name = "monitor", .member = &TraySettings::monitor, .number_as_text = true},
 };
 TraySettings tray_settings(const PanelConfig& config);
 

@@ -153,7 +153,7 @@ void Panel::build_parts(const PanelConfig& config, const DockShared& shared)
     };
     parts_.push_back(menu_button_new(context, shared.app_menu));
     parts_.push_back(box(MenuFileKind::left_box, shared.paths.left_box_file));
-    parts_.push_back(taskbar_new(context, taskbar_settings(config), {spec_.several}));
+    parts_.push_back(taskbar_new(context, taskbar_settings(config), {spec_.own_windows}));
     parts_.push_back(box(MenuFileKind::right_box, shared.paths.right_box_file));
     if (spec_.holds_tray)
         parts_.push_back(tray_new(context, tray_settings(config)));
@@ -403,11 +403,13 @@ void Docks::build(const PanelConfig& config)
     event_loop_set_timed(settings.clock_on);
     std::vector<DockSpec> specs;
     if (dock_on_every_monitor(settings.monitor)) {
-        const std::size_t tray = monitor_choose(monitors_, "");
+        // One notification area, on the monitor the tray's settings name (else the primary one).
+        const std::size_t tray = monitor_choose(monitors_, tray_settings(config).monitor);
+        const bool own_windows = monitors_.size() > 1 && taskbar_settings(config).monitor_only;
         for (std::size_t i = 0; i < monitors_.size(); ++i)
-            specs.push_back({i, i == tray, monitors_.size() > 1});
+            specs.push_back({i, i == tray, own_windows, monitors_.size() > 1});
     } else {
-        specs.push_back({monitor_choose(monitors_, settings.monitor), true, false});
+        specs.push_back({monitor_choose(monitors_, settings.monitor), true, false, false});
     }
     for (const DockSpec& spec : specs)
         panels_.push_back(std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_}));

@@ -23,8 +23,9 @@ namespace vestrik {
 // What one dock is, beside the configuration.
 struct DockSpec {
     std::size_t monitor = 0;   // index in the monitor list
-    bool holds_tray = true;  // the screen has one notification area, in one dock
-    bool several = false;    // there are several docks: taskbars and pagers keep to their monitor
+    bool holds_tray = true;     // the screen has one notification area, in one dock
+    bool own_windows = false;   // the taskbar lists only the windows of its monitor
+    bool several = false;       // there are several docks: each pager pictures its own monitor
 };
 
 // What every dock shares with the process: the application menu and the menu files' paths.

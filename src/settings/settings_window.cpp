@@ -489,7 +489,7 @@ SettingsWindow::~SettingsWindow()
     XDestroyWindow(display_state().display, window);
 }
 
-SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
+SettingsWindow* open_settings_window(::Window parent, int x, int y, const ConfigPaths& files,
                                      const PanelConfig& config, SettingsDone on_done, void* on_done_data,
                                      ::Time time)
 {
@@ -519,11 +519,11 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::o
     sw->surface = surface_create(kSettingsWidth, kSettingsHeight);
     dialog_picture_blit(kPicture, *sw->surface, 0, 0);
 
-    sw->menu_path = menu_path;
-    sw->box_files = {launcher_box_file(config, 0), launcher_box_file(config, 1)};
+    sw->menu_path = files.app_menu_file;
+    sw->box_files = {files.left_box_file, files.right_box_file};
     sw->shortcut_dirs = config.menu_shortcut_path;
     sw->icon_dirs = config.menu_icon_path;
-    const std::array<std::optional<std::string>, 3> paths{menu_path, sw->box_files[0], sw->box_files[1]};
+    const std::array<std::optional<std::string>, 3> paths{sw->menu_path, sw->box_files[0], sw->box_files[1]};
     MenuFileLoad menu = menu_file_load(paths[0]);
     MenuFileLoad left = menu_file_load(paths[1]);
     MenuFileLoad right = menu_file_load(paths[2]);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "core/paths.h"
 #include "core/surface.h"
 #include "settings/text_input.h"
 #include "settings/dialog_button.h"
@@ -203,13 +204,14 @@ struct SettingsWindow : MenuTrees {
     ~SettingsWindow();  // handlers, dialogs, lists, surface, window, then the trees
 };
 
-// Opens the settings window at (x, y) of `parent` over the menu file `menu_path` and the launcher box
-// files named by `config`, with copies of its directory lists for the scan dialog; when one is open
+// Opens the settings window at (x, y) of `parent` over the three menu files of `files` (the application
+// menu and the launcher boxes; an absent path is neither read nor written), with copies of the
+// directory lists of `config` for the scan dialog; when one is open
 // already, raises and focuses that one instead and returns it. `on_done(on_done_data, saved)` is called
 // after Done has written the files, with what it wrote. `time` is the X time of the press or key that
 // asked for the window (CurrentTime when unknown): the window carries it as its user time and asks to be
 // activated with it once mapped, so that window managers give it the focus.
-SettingsWindow* open_settings_window(::Window parent, int x, int y, const std::optional<std::string>& menu_path,
+SettingsWindow* open_settings_window(::Window parent, int x, int y, const ConfigPaths& files,
                                      const PanelConfig& config, SettingsDone on_done, void* on_done_data,
                                      ::Time time = CurrentTime);
 

@@ -347,10 +347,6 @@ TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)
     tray.enabled = false;
     tray.bg = 0x102030;
     EXPECT_EQ(tray_settings(config), tray);
-
-    EXPECT_EQ(launcher_box_file(config, 0), std::nullopt);
-    config.right_box_file = {"/x/rightbox", true};
-    EXPECT_EQ(launcher_box_file(config, 1), "/x/rightbox");
 }
 
 // Every size, gap and font size as the part that uses it sees it, by key.

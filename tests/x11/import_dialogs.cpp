@@ -60,7 +60,7 @@ protected:
 
     SettingsWindow* open()
     {
-        SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, path("appmenu"), config, nullptr,
+        SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, ConfigPaths{std::nullopt, path("appmenu"), std::nullopt, std::nullopt}, config, nullptr,
                                                   nullptr);
         EXPECT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), sw->window); }));
         return sw;

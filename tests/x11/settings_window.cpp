@@ -28,8 +28,7 @@ protected:
 
     void SetUp() override
     {
-        config.left_box_file = {path("leftbox"), true};
-        config.right_box_file = {path("rightbox"), true};
+        files = {std::nullopt, path("appmenu"), path("leftbox"), path("rightbox")};
     }
     void TearDown() override
     {
@@ -39,6 +38,7 @@ protected:
 
     TempDir dir;
     PanelConfig config;
+    ConfigPaths files;
     int done_calls = 0;
 
     std::string path(const char* name) const { return (dir.path() / name).string(); }
@@ -54,7 +54,7 @@ protected:
 
     SettingsWindow* open()
     {
-        SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, path("appmenu"), config,
+        SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, files, config,
                                                   count_done, this);
         EXPECT_TRUE(pump_panel_events_until([&] { return window_viewable(dpy(), sw->window); }));
         return sw;
@@ -349,7 +349,7 @@ TEST_F(SettingsWindowTest, OpeningAgainRaisesTheOpenWindow)
     const ::Window other = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), kX, kY, 100, 100, 0, 0, 0);
     XMapRaised(dpy(), other);
     XSync(dpy(), False);
-    SettingsWindow* second = open_settings_window(display_state().root, kX, kY, path("appmenu"), config,
+    SettingsWindow* second = open_settings_window(display_state().root, kX, kY, files, config,
                                                   count_done, this);
     EXPECT_EQ(second, first);
     EXPECT_EQ(rows(first, 0), "a -");  // the same window, edits and all
@@ -440,8 +440,7 @@ TEST_F(SettingsWindowTest, LongMessagesShowWhole)
 
 TEST_F(SettingsWindowTest, WithoutPathsNothingIsWrittenButDoneStillCompletes)
 {
-    PanelConfig no_paths;
-    SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, std::nullopt, no_paths, count_done, this);
+    SettingsWindow* sw = open_settings_window(display_state().root, kX, kY, ConfigPaths{}, PanelConfig{}, count_done, this);
     EXPECT_EQ(rows(sw, 0), "Vestrik Settings");
     settings_window_action(*sw, kDone);
     EXPECT_EQ(done_calls, 1);
