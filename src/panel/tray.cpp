@@ -37,6 +37,23 @@ unsigned long card32(long value)
     return static_cast<unsigned long>(value) & 0xFFFFFFFFul;
 }
 
+// A window of the panel's visual in `parent` whose background the server paints in `bg` (0xRRGGBB): the
+// tray's part and each icon's slot.
+::Window create_background_window(::Window parent, unsigned width, unsigned height, std::int32_t bg)
+{
+    const DisplayState& ds = display_state();
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixel_from_rgb(static_cast<std::uint32_t>(bg) & 0xFFFFFF);
+    attributes.border_pixel = 0;
+    unsigned long mask = CWBackPixel | CWBorderPixel;
+    if (ds.colormap) {
+        attributes.colormap = ds.colormap;
+        mask |= CWColormap;
+    }
+    return XCreateWindow(ds.display, parent, 0, 0, width, height, 0, ds.depth, InputOutput, ds.visual, mask,
+                         &attributes);
+}
+
 class Tray;
 
 // One docked icon: another client's window embedded in a slot window of ours. It owns the slot window
@@ -95,17 +112,7 @@ public:
         capacity_ = tray_capacity(context.placement.geometry.width / 2, icon_size_, settings.spacing);
         if (!settings.enabled)
             return;
-        const DisplayState& ds = display_state();
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = pixel_from_rgb(static_cast<std::uint32_t>(settings.bg) & 0xFFFFFF);
-        attributes.border_pixel = 0;
-        unsigned long mask = CWBackPixel | CWBorderPixel;
-        if (ds.colormap) {
-            attributes.colormap = ds.colormap;
-            mask |= CWColormap;
-        }
-        window_ = XCreateWindow(ds.display, context.dock, 0, 0, 1, panel_drawable_size(height_), 0, ds.depth,
-                                InputOutput, ds.visual, mask, &attributes);
+        window_ = create_background_window(context.dock, 1, panel_drawable_size(height_), settings.bg);
     }
 
     // Every icon goes back to the root window and the selection is given up, so the icons' programs keep
@@ -388,18 +395,8 @@ private:
 
     ::Window create_frame()
     {
-        const DisplayState& ds = display_state();
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = pixel_from_rgb(static_cast<std::uint32_t>(settings_.bg) & 0xFFFFFF);
-        attributes.border_pixel = 0;
-        unsigned long mask = CWBackPixel | CWBorderPixel;
-        if (ds.colormap) {
-            attributes.colormap = ds.colormap;
-            mask |= CWColormap;
-        }
         const unsigned size = static_cast<unsigned>(icon_size_);
-        return XCreateWindow(ds.display, window_, 0, 0, size, size, 0, ds.depth, InputOutput, ds.visual, mask,
-                             &attributes);
+        return create_background_window(window_, size, size, settings_.bg);
     }
 
     void dock(::Window client, Time time)
