@@ -57,7 +57,8 @@ protected:
     static void SetUpTestSuite()
     {
         start_server({.width = 1920, .height = 480, .window_manager = true,
-                      .nested = {"+xinerama", "-screen", "640x480", "-screen", "640x480", "-screen", "640x480"}});
+                      .nested = {"+xinerama", "-screen", "640x480", "-screen", "640x480", "-screen",
+                                 "640x480"}});
     }
 };
 
@@ -103,7 +104,8 @@ TEST_F(EveryMonitor, EachMonitorHasADockWithItsOwnWindows)
 // the taskbars are not kept to their monitors.
 TEST_F(EveryMonitor, OneTrayWhereNamedAndTaskbarsOfEveryWindowOnRequest)
 {
-    PanelRun panel(*server, {.config = "clock_on 0\nmonitor all\ntray { monitor 2 }\ntaskbar { monitor_only 0 }\n"});
+    PanelRun panel(*server,
+                   {.config = "clock_on 0\nmonitor all\ntray { monitor 2 }\ntaskbar { monitor_only 0 }\n"});
     std::vector<::Window> docks;
     ASSERT_TRUE(wait_until([&] { return (docks = docks_by_x(dpy())).size() == 3 && tray_owner(dpy()) != 0; }));
     TrayClient tray(server->display_name());
@@ -124,6 +126,29 @@ TEST_F(EveryMonitor, OneTrayWhereNamedAndTaskbarsOfEveryWindowOnRequest)
         return true;
     }));
     EXPECT_EQ(panel.process().stderr_text(), "");
+}
+
+// Two Xinerama heads without a window manager: two docks, each with its strut over its own head; the
+// dock of the default single-dock setting stays alone on the first head.
+TEST(EveryMonitorTwoHeads, TwoDocksOrOne)
+{
+    XServer server({.width = 1920, .height = 1080,
+                    .nested = {"+xinerama", "-screen", "960x1080", "-screen", "960x1080"}});
+    ::Display* dpy = server.display();
+    const Rect left{0, 1048, 960, 32}, right{960, 1048, 960, 32};
+    {
+        PanelRun panel(server, {.config = "clock_on 0\nmonitor all\n"});
+        std::vector<::Window> docks;
+        EXPECT_TRUE(wait_until(
+            [&] { return rects_of(dpy, docks = docks_by_x(dpy)) == std::vector<Rect>{left, right}; }));
+        for (std::size_t i = 0; i < docks.size(); ++i)
+            EXPECT_EQ(get_cardinals(dpy, docks[i], "_NET_WM_STRUT_PARTIAL"),
+                      (std::vector<long>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 960 * static_cast<long>(i),
+                                         960 * static_cast<long>(i) + 959}));
+    }
+    EXPECT_TRUE(wait_until([&] { return docks_by_x(dpy).empty(); }));
+    PanelRun single(server, {.config = "clock_on 0\n"});
+    EXPECT_TRUE(wait_until([&] { return rects_of(dpy, docks_by_x(dpy)) == std::vector<Rect>{left}; }));
 }
 
 // Monitors added and removed while the panel runs. Xvfb takes RandR 1.5 monitors made with xrandr
