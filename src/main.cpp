@@ -61,6 +61,7 @@ void reload_configuration()
 {
     load_configuration();
     menu_style_apply(g_config);
+    g_app_menu->load(g_paths.app_menu_file);   // read again at its next opening
     g_docks->build(g_config);
 }
 

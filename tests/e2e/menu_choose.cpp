@@ -3,6 +3,8 @@
 #include "support/suite.h"
 #include "support/panel_run.h"
 
+#include <csignal>
+
 namespace vestrik::test {
 namespace {
 
@@ -98,6 +100,29 @@ TEST_F(MenuChoose, OpensAtTheLeftScreenEdgeAboveThePanelAndRunsTheChosenCommand)
     pointer_click(dpy(), menu.x + 10, row_y(menu, 0));
     EXPECT_TRUE(wait_for_file(out.path() / "one"));
     EXPECT_TRUE(all_closed());
+}
+
+// SIGUSR1 reads the application menu's file again, as it does the settings file.
+TEST_F(MenuChoose, AReloadReadsTheMenuFileAgain)
+{
+    open_menu();
+    pointer_click(dpy(), 5, 5);   // outside: closes it, with the file as first read
+    ASSERT_TRUE(all_closed());
+    write_menu_file(panel->config_dir() / "appmenu",
+                    {menu_command("Five", "touch " + (out.path() / "five").string())});
+    const ::Window old_dock = panel->dock();
+    const std::optional<Rect> place = window_rect(dpy(), old_dock);
+    ASSERT_EQ(::kill(panel->process().pid(), SIGUSR1), 0);
+    ASSERT_TRUE(wait_until([&] {
+        std::vector<::Window> docks;
+        find_windows_with_role(dpy(), server->root(), "Panel", docks);
+        return !window_exists(dpy(), old_dock) && docks.size() == 1 && window_viewable(dpy(), docks[0]) &&
+               window_rect(dpy(), docks[0]) == place;
+    }));
+    const Rect menu = open_menu();
+    pointer_click(dpy(), menu.x + 10, menu.y + menu.height / 2);   // the only row
+    EXPECT_TRUE(wait_for_file(out.path() / "five"));
+    EXPECT_FALSE(exists("one"));
 }
 
 TEST_F(MenuChoose, CommandInASubmenuReachedByHovering)
