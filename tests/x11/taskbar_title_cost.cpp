@@ -46,6 +46,13 @@ protected:
         requests_for_events();
     }
 
+    // The taskbar goes before the dispatch table its handlers are in.
+    static void TearDownTestSuite()
+    {
+        taskbar.reset();
+        ServerSuite::TearDownTestSuite();
+    }
+
     // Sets the name the taskbar looks for first, as a window manager like openbox does.
     static void set_title(::Window w, const std::string& title)
     {
