@@ -21,7 +21,7 @@ void add_default_entry(MenuList& list)
     entry.origin = ":internal";
 }
 
-}   // namespace
+}  // namespace
 
 void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::string>& commands, int depth)
 {
@@ -109,4 +109,4 @@ const std::string* AppMenu::command(int value) const
     return &commands_[value];
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

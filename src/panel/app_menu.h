@@ -50,4 +50,4 @@ private:
     std::vector<std::string> commands_;   // a command row's value is its index here
 };
 
-}   // namespace vestrik
+}  // namespace vestrik

@@ -200,11 +200,11 @@ private:
     bool drawn_ = false;   // the picture shows last_time_
 };
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Part> clock_new(const PartContext& context, const ClockSettings& settings)
 {
     return std::make_unique<Clock>(context, settings);
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

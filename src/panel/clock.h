@@ -14,4 +14,4 @@ namespace vestrik {
 // second changes; its tick redraws it when that happened.
 std::unique_ptr<Part> clock_new(const PartContext& context, const ClockSettings& settings);
 
-}   // namespace vestrik
+}  // namespace vestrik

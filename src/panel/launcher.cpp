@@ -159,11 +159,11 @@ private:
     std::vector<int> button_width_;
 };
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Part> launcher_box_new(const PartContext& context, const LauncherBoxSettings& settings)
 {
     return std::make_unique<LauncherBox>(context, settings);
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

@@ -24,4 +24,4 @@ struct LauncherBoxSettings {
 // room); the box follows the entries the settings window saves to its file.
 std::unique_ptr<Part> launcher_box_new(const PartContext& context, const LauncherBoxSettings& settings);
 
-}   // namespace vestrik
+}  // namespace vestrik

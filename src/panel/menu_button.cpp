@@ -105,11 +105,11 @@ private:
     int width_ = 0;
 };
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Part> menu_button_new(const PartContext& context, AppMenu& menu)
 {
     return std::make_unique<MenuButton>(context, menu);
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

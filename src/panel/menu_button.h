@@ -12,4 +12,4 @@ namespace vestrik {
 // The button in the dock window; `menu` (which outlives the button) is read and drawn at the first press.
 std::unique_ptr<Part> menu_button_new(const PartContext& context, AppMenu& menu);
 
-}   // namespace vestrik
+}  // namespace vestrik

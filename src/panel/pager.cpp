@@ -217,7 +217,7 @@ private:
     bool dirty_ = false;
 };
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Part> pager_new(const PartContext& context, const PagerSettings& settings,
                                 const PagerOptions& options)
@@ -225,4 +225,4 @@ std::unique_ptr<Part> pager_new(const PartContext& context, const PagerSettings&
     return std::make_unique<Pager>(context, settings, options);
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

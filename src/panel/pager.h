@@ -20,4 +20,4 @@ struct PagerOptions {
 std::unique_ptr<Part> pager_new(const PartContext& context, const PagerSettings& settings,
                                 const PagerOptions& options);
 
-}   // namespace vestrik
+}  // namespace vestrik

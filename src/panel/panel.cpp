@@ -84,7 +84,7 @@ void announce_dock(::Window window)
 // puts it elsewhere.
 constexpr int kPlaceRequests = 3;
 
-}   // namespace
+}  // namespace
 
 Panel::Panel(const PanelConfig& config, const DockSpec& spec, const std::vector<Monitor>& monitors,
              const DockShared& shared)
@@ -503,4 +503,4 @@ void Docks::tick()
         panel->tick();
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

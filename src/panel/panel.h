@@ -124,4 +124,4 @@ private:
     bool screen_changed_ = false;
 };
 
-}   // namespace vestrik
+}  // namespace vestrik

@@ -70,4 +70,4 @@ public:
     virtual void tick() {}
 };
 
-}   // namespace vestrik
+}  // namespace vestrik

@@ -12,4 +12,4 @@ struct PanelSlot {
     int width = 0;
 };
 
-}   // namespace vestrik
+}  // namespace vestrik

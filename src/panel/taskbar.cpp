@@ -647,7 +647,7 @@ private:
     std::vector<std::pair<std::uint64_t, ::Window>> listed_;   // reused: (first seen, window)
 };
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Part> taskbar_new(const PartContext& context, const TaskbarSettings& settings,
                                   const TaskbarOptions& options)
@@ -655,4 +655,4 @@ std::unique_ptr<Part> taskbar_new(const PartContext& context, const TaskbarSetti
     return std::make_unique<Taskbar>(context, settings, options);
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

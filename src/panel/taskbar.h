@@ -22,4 +22,4 @@ struct TaskbarOptions {
 std::unique_ptr<Part> taskbar_new(const PartContext& context, const TaskbarSettings& settings,
                                   const TaskbarOptions& options);
 
-}   // namespace vestrik
+}  // namespace vestrik

@@ -537,11 +537,11 @@ int TrayIcon::on_event(XEvent* event)
     return tray_.on_icon_event(this, event);
 }
 
-}   // namespace
+}  // namespace
 
 std::unique_ptr<Part> tray_new(const PartContext& context, const TraySettings& settings)
 {
     return std::make_unique<Tray>(context, settings);
 }
 
-}   // namespace vestrik
+}  // namespace vestrik

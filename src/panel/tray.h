@@ -15,4 +15,4 @@ namespace vestrik {
 // icon back to the root window and gives up the selection.
 std::unique_ptr<Part> tray_new(const PartContext& context, const TraySettings& settings);
 
-}   // namespace vestrik
+}  // namespace vestrik
