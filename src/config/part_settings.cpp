@@ -23,7 +23,9 @@ std::int32_t in_range(std::int32_t value, const ConfigKey<Settings>& key, std::s
         return kept;
     static std::set<std::string> reported;
     std::string name(section);
-    name += (name.empty() ? "" : ".") + std::string(key.name);
+    if (!name.empty())
+        name += '.';
+    name += key.name;
     if (reported.insert(name).second)
         std::fprintf(stderr, "vestrik: config: %s %d is outside %d..%d; using %d\n", name.c_str(), value,
                      key.range.min, key.range.max, kept);
