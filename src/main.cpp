@@ -104,12 +104,6 @@ int reload_timers()
     return -1;
 }
 
-// The sooner of two timed works' waits, where -1 means none.
-int sooner(int a, int b)
-{
-    return a < 0 ? b : b < 0 ? a : std::min(a, b);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -229,7 +223,7 @@ int main(int argc, char** argv)
                           .drained = [] { g_docks->redraw_dirty(); },
                           .timers = [] {
                               const int reload = reload_timers();   // first: it rebuilds the parts
-                              return sooner(reload, sooner(tooltip_timers(), g_docks->timers()));
+                              return sooner_wait(reload, sooner_wait(tooltip_timers(), g_docks->timers()));
                           }});
     run_event_loop();
 

@@ -52,6 +52,11 @@ struct LoopHooks {
     int (*timers)() = nullptr;
 };
 void event_loop_set_hooks(LoopHooks hooks);
+// The sooner of two timed works' waits in milliseconds, where -1 means none.
+inline int sooner_wait(int a, int b)
+{
+    return a < 0 ? b : b < 0 ? a : (a < b ? a : b);
+}
 // true selects the timed mode (clock on); read again on every pass.
 void event_loop_set_timed(bool timed);
 

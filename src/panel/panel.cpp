@@ -344,8 +344,7 @@ int Panel::timers()
 {
     int due = -1;
     for (const auto& part : parts_)
-        if (const int t = part->timers(); t >= 0 && (due < 0 || t < due))
-            due = t;
+        due = sooner_wait(due, part->timers());
     return due;
 }
 
@@ -492,8 +491,7 @@ int Docks::timers()
 {
     int due = -1;
     for (const auto& panel : panels_)
-        if (const int t = panel->timers(); t >= 0 && (due < 0 || t < due))
-            due = t;
+        due = sooner_wait(due, panel->timers());
     return due;
 }
 
