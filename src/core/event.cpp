@@ -158,6 +158,9 @@ LoopExit run_plain(::Display* dpy)
             if (run_drained(dpy) || g_stop_requested)
                 continue;
             const int due = run_timers();
+            // Nothing destroyed keeps its segment through the wait: the wait may last until the next
+            // event, however long that is.
+            release_detached_segments();
             XFlush(dpy);
             // Timed work may have changed the mode (a reload that turns the clock on).
             if (XQLength(dpy) > 0 || g_stop_requested || g_timed)
@@ -194,8 +197,10 @@ LoopExit run_timed(::Display* dpy)
                 return LoopExit::mode_changed;
             // 3. Timed work that is due, then drawing requests reach the server before we sleep. The
             // flush also reads what has arrived; events it queued would not wake the wait, so they are
-            // dispatched first.
+            // dispatched first. Segments of surfaces destroyed by this pass (a reload, a resize) go
+            // before the wait, which may last until the next minute.
             const int due = run_timers();
+            release_detached_segments();
             XFlush(dpy);
             if (XQLength(dpy) > 0 || g_stop_requested || !g_timed)
                 continue;
@@ -247,10 +252,9 @@ LoopExit run_timed(::Display* dpy)
             // an X error, and a blocking read would then stop the clock until some later event.
             if (FD_ISSET(fd, &readable))
                 dispatch_pending(dpy);
-            // 9. The clock looks at the time. 10. Segments of destroyed surfaces go.
+            // 9. The clock looks at the time.
             if (g_hooks.tick)
                 g_hooks.tick();
-            release_detached_segments();
         }
     }
 }

@@ -27,9 +27,9 @@ int stop_loop(void*, XEvent*)
     return 0;
 }
 
-// Destroyed surfaces keep their client-side mapping until the loop has handled an event, in either
-// loop mode; without the clock they are released after each dispatched event.
-TEST_F(SharedSurface, DestroyedSegmentsAreReleasedByThePlainLoop)
+// Destroyed surfaces keep their client-side mapping until the server has handled their detach, and
+// never through the loop's wait, in either loop mode.
+TEST_F(SharedSurface, DestroyedSegmentsAreReleasedBeforeTheLoopWaits)
 {
     const std::size_t before = pending_detach_count_for_testing();   // the fixture's background surfaces
     SurfacePtr a = surface_create(30, 20), b = surface_create(30, 20);
@@ -45,16 +45,27 @@ TEST_F(SharedSurface, DestroyedSegmentsAreReleasedByThePlainLoop)
     handler_remove(window, ClientMessage);
     EXPECT_EQ(pending_detach_count_for_testing(), 0u);
 
-    // The same in timed mode, where every wake-up (here the wait's timeout) releases them.
-    surface_create(8, 8).reset();
-    EXPECT_EQ(pending_detach_count_for_testing(), 1u);
+    // In timed mode they go before the loop waits, however long the wait: here a handler destroys
+    // one, and the tick after the wait (the limit's timeout) finds it released.
+    handler_install(window, ClientMessage, nullptr, [](void*, XEvent*) {
+        surface_create(8, 8).reset();
+        return 0;
+    });
+    send_client_message(server->display(), window, window, "VESTRIK_TEST");
+    static std::size_t pending_at_tick;
+    pending_at_tick = 99;
     event_loop_set_wait_limit_for_testing(1);
     event_loop_set_timed(true);
-    event_loop_set_hooks({.tick = [] { event_loop_request_stop_for_testing(); }});
+    event_loop_set_hooks({.tick = [] {
+        pending_at_tick = pending_detach_count_for_testing();
+        event_loop_request_stop_for_testing();
+    }});
     run_event_loop();
     event_loop_set_hooks({});
     event_loop_set_timed(false);
     event_loop_set_wait_limit_for_testing(0);
+    handler_remove(window, ClientMessage);
+    EXPECT_EQ(pending_at_tick, 0u);
     EXPECT_EQ(pending_detach_count_for_testing(), 0u);
 }
 
