@@ -1,7 +1,7 @@
 // Desktop entry import: a first scan of 2 000, 10 000 and 20 000 entries with three icon directories
 // (the cost must grow no faster than n log n), and the second scan of 2 000 that finds every command
 // already known. Files live in temporary directories made once per count.
-#include "settings/desktop_import.h"
+#include "menu/desktop_import.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "settings/desktop_exec.h"
-#include "settings/desktop_import.h"
+#include "menu/desktop_exec.h"
+#include "menu/desktop_import.h"
 
 namespace {
 

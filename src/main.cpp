@@ -15,7 +15,7 @@
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/tooltip.h"
-#include "settings/desktop_import.h"
+#include "menu/desktop_import.h"
 #include "settings/settings_window.h"
 
 #include <syslog.h>

@@ -7,7 +7,7 @@
 #include "gfx/draw.h"
 #include "settings/text_entry.h"
 #include "settings/choosers.h"
-#include "settings/desktop_import.h"
+#include "menu/desktop_import.h"
 #include "settings/menu_edit.h"
 #include "settings/settings_window.h"
 

@@ -1,4 +1,4 @@
-#include "settings/desktop_exec.h"
+#include "menu/desktop_exec.h"
 
 #include "support/process.h"
 

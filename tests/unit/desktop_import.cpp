@@ -1,4 +1,4 @@
-#include "settings/desktop_import.h"
+#include "menu/desktop_import.h"
 
 #include "support/process.h"
 

@@ -1,7 +1,7 @@
-#include "settings/desktop_import.h"
+#include "menu/desktop_import.h"
 
 #include "core/file_read.h"
-#include "settings/desktop_exec.h"
+#include "menu/desktop_exec.h"
 
 #include <dirent.h>
 #include <unistd.h>
