@@ -27,6 +27,11 @@ struct MenuEntry {
     std::optional<std::string> command;  // what a command entry runs
     std::optional<std::string> origin;   // ":internal", the desktop entry it was imported from, or empty
     std::unique_ptr<MenuList> children;  // a folder's entries; null for commands and separators
+    // What an installed application brings beside its name, in memory only (the menu file keeps none of
+    // it): its generic name and comment, shown as the row's tooltip, and its keywords, which searching
+    // by typing also matches. Empty for the user's own entries.
+    std::string tooltip;
+    std::string keywords;
     MenuKind kind = MenuKind::command;
 
     bool is_folder() const { return kind == MenuKind::folder && children != nullptr; }
