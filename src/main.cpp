@@ -15,7 +15,7 @@
 #include "panel/menu_style.h"
 #include "panel/panel.h"
 #include "panel/tooltip.h"
-#include "menu/desktop_import.h"
+#include "menu/installed_apps.h"
 #include "settings/settings_window.h"
 
 #include <syslog.h>
@@ -104,6 +104,28 @@ int reload_timers()
     return -1;
 }
 
+// vestrik --menu: the running panel opens its menu. A key bound to this command is still down when it
+// runs, and the window manager may hold the keyboard until it is up: the request waits for the keys to
+// go (a second at most), so the menu can take the keyboard.
+int ask_for_menu()
+{
+    ::Display* dpy = display_state().display;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        char keys[32] = {};
+        XQueryKeymap(dpy, keys);
+        if (std::all_of(std::begin(keys), std::end(keys), [](char byte) { return byte == 0; }) ||
+            std::chrono::steady_clock::now() >= deadline)
+            break;
+        ::usleep(10000);
+    }
+    if (!instance_send_request(InstanceRequest::open_menu)) {
+        std::fprintf(stderr, "vestrik: no panel is running on screen %d\n", display_state().screen);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -127,6 +149,8 @@ int main(int argc, char** argv)
     if (display_open() != 0)
         return 1;
     const DisplayState& ds = display_state();
+    if (command_line.menu)
+        return ask_for_menu();
     // The atoms (step 8) are asked for now and their answers taken before the panel is built: nothing
     // in between needs them, and it runs while the server answers.
     intern_atoms_start();
@@ -144,6 +168,10 @@ int main(int argc, char** argv)
     // The selection goes last, once the dock and everything else is given back.
     exit_hook_add([](void*) { instance_release(); });
     instance_on_lost(event_loop_stop);
+    instance_on_request([](InstanceRequest, ::Time time) {
+        if (g_docks)
+            g_docks->open_menu(time);
+    });
     // SIGTERM, SIGINT and SIGHUP end the loop (the panel then exits as below), SIGUSR1 reloads; all are
     // taken between events, never inside the handler.
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
@@ -196,19 +224,16 @@ int main(int argc, char** argv)
     // 8. Atoms, as answered.
     intern_atoms_finish();
 
-    // Without an application menu the panel offers the installed applications, imported as a scan would,
-    // in memory: the menu file is written only by the settings window's Done, which shows them too.
+    // Without an application menu the panel offers the installed applications: one entry that stands for
+    // them, read whenever the menu opens after they changed. The settings window shows it too, so Done
+    // keeps it as an entry the user can move, rename or delete.
     constexpr auto installed_applications = [] {
-        PanelConfig dirs;
-        dirs.menu_shortcut_path = g_config.menu_shortcut_path;
-        dirs.menu_icon_path = g_config.menu_icon_path;
-        config_fill_default_dirs(dirs);
         std::unique_ptr<MenuList> root = menu_list_new();
-        MenuList trash;
-        import_desktop_entries(dirs.menu_shortcut_path, dirs.menu_icon_path, *root, trash);
+        MenuEntry& entry = menu_entry_add(*root, std::string(kInstalledAppsName), std::string(":folder.png"), false);
+        entry.command = std::string(kInstalledAppsCommand);
         return root;
     };
-    g_app_menu = std::make_unique<AppMenu>(installed_applications);
+    g_app_menu = std::make_unique<AppMenu>(installed_applications, installed_apps_dirs());
     settings_window_set_first_menu(installed_applications);
 
     // 13. Panel: the docks, and the application menu they open, read when it is first wanted.

@@ -17,6 +17,8 @@ CommandLine command_line_parse(const std::vector<std::string_view>& args)
             out.version = true;
         } else if (arg == "--replace") {
             out.replace = true;
+        } else if (arg == "--menu") {
+            out.menu = true;
         } else if (arg == "--config") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 out.error = "option '--config' needs a file";
@@ -50,6 +52,7 @@ std::string command_line_usage()
            "\n"
            "  --config FILE  read the settings from FILE instead of ~/.config/vestrik/config\n"
            "  --replace      take over from the panel running on this screen\n"
+           "  --menu         open the application menu of the panel running on this screen\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"

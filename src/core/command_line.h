@@ -1,4 +1,4 @@
-// The command line: --help, --version, --config FILE, --replace.
+// The command line: --help, --version, --config FILE, --replace, --menu.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool replace = false;                    // take over from a panel already running on the screen
+    bool menu = false;                       // ask the running panel to open its application menu
     std::optional<std::string> config_file;  // instead of "config" in the configuration directory
     std::optional<std::string> error;        // what was wrong; the usage follows it on stderr, exit 2
 };

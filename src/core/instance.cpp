@@ -15,6 +15,16 @@ namespace {
 
 ::Window g_owner = 0;   // our window holding the selection
 InstanceLostCallback g_on_lost = nullptr;
+InstanceRequestCallback g_on_request = nullptr;
+::Atom g_menu_request = 0;
+
+constexpr const char* kMenuRequest = "_VESTRIK_MENU";
+
+::Atom selection_atom(::Display* dpy, int screen)
+{
+    const std::string name = "_VESTRIK_S" + std::to_string(screen);
+    return XInternAtom(dpy, name.c_str(), False);
+}
 
 constexpr auto kReplaceWait = std::chrono::seconds(5);
 
@@ -62,14 +72,23 @@ int on_selection_clear(void*, XEvent*)
     return 0;
 }
 
+// Any client may ask: what it can ask for is only what a key bound to it would do.
+int on_client_message(void*, XEvent* event)
+{
+    const XClientMessageEvent& message = event->xclient;
+    if (g_on_request && message.format == 32 &&
+        message.message_type == g_menu_request)
+        g_on_request(InstanceRequest::open_menu, static_cast<::Time>(message.data.l[0]));
+    return 0;
+}
+
 }  // namespace
 
 InstanceClaim instance_claim(bool replace)
 {
     const DisplayState& ds = display_state();
     ::Display* dpy = ds.display;
-    const std::string name = "_VESTRIK_S" + std::to_string(ds.screen);
-    const ::Atom selection = XInternAtom(dpy, name.c_str(), False);
+    const ::Atom selection = selection_atom(dpy, ds.screen);
     XGrabServer(dpy);   // the owner we look at cannot change before we watch it
     const ::Window previous = XGetSelectionOwner(dpy, selection);
     if (previous != 0 && !replace) {
@@ -92,6 +111,8 @@ InstanceClaim instance_claim(bool replace)
         return InstanceClaim::failed;
     }
     handler_install(g_owner, SelectionClear, nullptr, on_selection_clear);
+    g_menu_request = XInternAtom(dpy, kMenuRequest, False);
+    handler_install(g_owner, ClientMessage, nullptr, on_client_message);
     if (previous != 0)
         wait_destroyed(dpy, previous);
     return InstanceClaim::claimed;
@@ -100,6 +121,30 @@ InstanceClaim instance_claim(bool replace)
 void instance_on_lost(InstanceLostCallback callback)
 {
     g_on_lost = callback;
+}
+
+bool instance_send_request(InstanceRequest)
+{
+    const DisplayState& ds = display_state();
+    ::Display* dpy = ds.display;
+    const ::Window owner = XGetSelectionOwner(dpy, selection_atom(dpy, ds.screen));
+    if (owner == 0)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = owner;
+    event.xclient.message_type = XInternAtom(dpy, kMenuRequest, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    // No event mask: the event goes to the client that made the window, the panel.
+    XSendEvent(dpy, owner, False, 0, &event);
+    XSync(dpy, False);
+    return true;
+}
+
+void instance_on_request(InstanceRequestCallback callback)
+{
+    g_on_request = callback;
 }
 
 void instance_release()

@@ -3,6 +3,7 @@
 #include "gfx/icon_cache.h"
 #include "menu/menu_file.h"
 
+#include <utility>
 #include <vector>
 
 namespace vestrik {
@@ -23,11 +24,23 @@ void add_default_entry(MenuList& list)
 
 }  // namespace
 
-void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::string>& commands, int depth)
+bool app_menu_is_installed_entry(const MenuEntry& entry)
+{
+    return entry.kind == MenuKind::command && entry.command == kInstalledAppsCommand;
+}
+
+void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::string>& commands, int depth,
+                   const MenuList* installed)
 {
     for (const auto& entry : list.entries) {
         if (entry->kind == MenuKind::separator) {
             popup_menu_add_separator(menu);
+            continue;
+        }
+        if (app_menu_is_installed_entry(*entry)) {
+            // Their folders in its place; an entry of theirs never stands for them again.
+            if (installed)
+                app_menu_fill(menu, *installed, commands, depth, nullptr);
             continue;
         }
         if (entry->kind != MenuKind::command && !entry->is_folder())
@@ -46,9 +59,9 @@ void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::strin
             // list and the table outlive the submenu (all go together in AppMenu::load).
             const MenuList* children = entry->children.get();
             std::vector<std::string>* table = &commands;
-            sub->fill = [children, table, depth](PopupMenu* self) {
+            sub->fill = [children, table, depth, installed](PopupMenu* self) {
                 if (depth + 1 < kAppMenuMaxDepth)
-                    app_menu_fill(self, *children, *table, depth + 1);
+                    app_menu_fill(self, *children, *table, depth + 1, installed);
                 popup_menu_render(self);
             };
             popup_menu_render(sub);   // empty until then, but a valid picture
@@ -80,24 +93,35 @@ void AppMenu::load(const std::optional<std::string>& path, std::unique_ptr<MenuL
 
 PopupMenu* AppMenu::build()
 {
-    if (menu_)
-        return menu_.get();
+    if (menu_) {
+        // Looking at the directories costs a stat each; reading them again only when they changed.
+        if (!shows_installed_ || !installed_.changed())
+            return menu_.get();
+        menu_.reset();   // its rows point into the installed applications about to be read again
+    }
+    if (!list_) {
+        std::unique_ptr<MenuList> list = saved_ ? std::move(saved_) : menu_file_read(path_);
+        if (list->empty()) {
+            // A first start: the installed applications, and the way to the editor.
+            if (fallback_) {
+                if (std::unique_ptr<MenuList> offered = fallback_(); offered && !offered->empty()) {
+                    list = std::move(offered);
+                    menu_entry_add(*list, std::string(), std::string(), false).kind = MenuKind::separator;
+                }
+            }
+            add_default_entry(*list);
+        }
+        shows_installed_ = false;
+        menu_tree_walk(std::as_const(*list), [&](const MenuEntry& entry, int depth) {
+            shows_installed_ = shows_installed_ || app_menu_is_installed_entry(entry);
+            return shows_installed_ ? MenuWalk::stop : depth + 1 < kAppMenuMaxDepth ? MenuWalk::into : MenuWalk::over;
+        });
+        list_ = std::move(list);
+    }
     commands_.clear();
     commands_.reserve(kCommandCapacity);
-    std::unique_ptr<MenuList> list = saved_ ? std::move(saved_) : menu_file_read(path_);
-    if (list->empty()) {
-        // A first start: the installed applications, and the way to the editor that keeps them.
-        if (fallback_) {
-            if (std::unique_ptr<MenuList> offered = fallback_(); offered && !offered->empty()) {
-                list = std::move(offered);
-                menu_entry_add(*list, std::string(), std::string(), false).kind = MenuKind::separator;
-            }
-        }
-        add_default_entry(*list);
-    }
     menu_ = popup_menu_new();
-    list_ = std::move(list);
-    app_menu_fill(menu_.get(), *list_, commands_);
+    app_menu_fill(menu_.get(), *list_, commands_, 0, shows_installed_ ? &installed_.folders() : nullptr);
     popup_menu_render(menu_.get());
     return menu_.get();
 }

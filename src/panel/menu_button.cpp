@@ -86,15 +86,23 @@ private:
     int on_press(XEvent*)
     {
         tooltip_press(window_);
+        open();
+        return 0;
+    }
+
+    bool open_menu(::Time) override { return open(); }
+
+    bool open()
+    {
         // The menu is read and drawn when it is first wanted.
         PopupMenu* menu = menu_.build();
         if (!menu || menu->window)
-            return 0;
+            return false;
         // At the left edge of the dock's monitor, whatever the dock's own margin.
         const PopupOpened opened = popup_menu_open_beside(menu, dock_, dock_.monitor.x);
         opened_ = opened.window;
         handler_bind<&MenuButton::on_menu_destroyed>(opened.window, opened.event_type, this);
-        return 0;
+        return true;
     }
 
     AppMenu& menu_;

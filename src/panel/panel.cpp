@@ -328,6 +328,14 @@ void Panel::menu_saved(MenuFileKind kind, const MenuList& entries)
         part->menu_saved(kind, entries);
 }
 
+bool Panel::open_menu(::Time time)
+{
+    for (const auto& part : parts_)
+        if (part->open_menu(time))
+            return true;
+    return false;
+}
+
 void Panel::redraw_dirty()
 {
     // A part whose width changed (the pager, with the number of desktops) moves its neighbours first.
@@ -412,6 +420,27 @@ void Docks::build(const PanelConfig& config)
     }
     for (const DockSpec& spec : specs)
         panels_.push_back(std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_}));
+}
+
+void Docks::open_menu(::Time time)
+{
+    const DisplayState& ds = display_state();
+    ::Window root_back = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    const bool pointer = XQueryPointer(ds.display, ds.root, &root_back, &child, &x, &y, &wx, &wy, &mask);
+    // The dock of the monitor under the pointer first, then the others in order.
+    std::vector<Panel*> order;
+    for (const auto& panel : panels_) {
+        const ScreenArea& m = panel->monitor();
+        if (pointer && x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height)
+            order.insert(order.begin(), panel.get());
+        else
+            order.push_back(panel.get());
+    }
+    for (Panel* panel : order)
+        if (panel->open_menu(time))
+            return;
 }
 
 void Docks::menu_saved(MenuFileKind kind, const MenuList& entries)

@@ -53,6 +53,8 @@ public:
     void window_changed(unsigned changes);
     void window_retitled(::Window window);
     void menu_saved(MenuFileKind kind, const MenuList& entries);
+    // Opens the application menu at the first part that has one; false when none did.
+    bool open_menu(::Time time);
     // Draws what the batch changed, laying the parts out again first when a width changed.
     void redraw_dirty();
     int timers();
@@ -102,6 +104,9 @@ public:
     void build(const PanelConfig& config);
     // The settings window saved a menu file.
     void menu_saved(MenuFileKind kind, const MenuList& entries);
+    // Opens the application menu of the dock on the monitor under the pointer, else of the first dock
+    // that has a menu button.
+    void open_menu(::Time time);
     // Once the queue is drained: follows a changed screen, reads the changed root properties and lets
     // every dock draw what the batch changed.
     void redraw_dirty();

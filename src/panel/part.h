@@ -68,6 +68,9 @@ public:
     virtual int timers() { return -1; }
     // After every wake-up of the timed loop.
     virtual void tick() {}
+    // Asked from outside (a key bound to "vestrik --menu"): opens the part's menu, when it has one.
+    // False when it has none, or its menu is open already.
+    virtual bool open_menu(::Time /*time*/) { return false; }
 };
 
 }  // namespace vestrik

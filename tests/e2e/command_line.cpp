@@ -3,6 +3,8 @@
 #include "support/suite.h"
 #include "support/panel_run.h"
 
+#include <X11/keysym.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -18,7 +20,7 @@ TEST(CommandLine, HelpVersionAndMistakes)
     ProcessResult r = run_process({VESTRIK_BINARY, "--help"}, env);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.stdout_text.starts_with("Usage: vestrik [OPTION]...\n")) << r.stdout_text;
-    for (const char* option : {"--config FILE", "--replace", "--help", "--version"})
+    for (const char* option : {"--config FILE", "--replace", "--menu", "--help", "--version"})
         EXPECT_NE(r.stdout_text.find(option), std::string::npos) << option;
     EXPECT_EQ(r.stderr_text, "");
 
@@ -103,6 +105,39 @@ TEST_F(PanelInstances, SecondPanelIsRefusedAndReplaceTakesOver)
     EXPECT_TRUE(replacement.process().running());
     EXPECT_EQ(replacement.process().stderr_text(), "");
     first.reset();
+}
+
+// vestrik --menu asks the running panel to open its application menu, which then holds the keyboard as
+// one opened by a press does; without a panel it says so.
+TEST_F(PanelInstances, MenuOptionOpensTheRunningPanelsMenu)
+{
+    TempDir home;
+    const Environment env{{"DISPLAY", server->display_name()}, {"XDG_CONFIG_HOME", home.str()}};
+    const ProcessResult none = run_process({VESTRIK_BINARY, "--menu"}, env);
+    EXPECT_EQ(none.exit_status, 1);
+    EXPECT_EQ(none.stderr_text, "vestrik: no panel is running on screen 0\n");
+
+    PanelRun panel(*server, {.config = "clock_on 0\n"});
+    // Where a press on the menu button opens it.
+    const Rect dock = window_rect(dpy(), panel.dock()).value_or(Rect{});
+    pointer_click(dpy(), dock.x + 10, dock.y + dock.height / 2);
+    std::vector<::Window> menus;
+    ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; }));
+    const Rect pressed = window_rect(dpy(), menus[0]).value_or(Rect{});
+    key_tap(dpy(), XK_Escape);
+    ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+    // The pointer elsewhere: the menu still opens at the button.
+    pointer_move(dpy(), 400, 300);
+    for (int round = 0; round < 2; ++round) {
+        const ProcessResult asked = run_process({VESTRIK_BINARY, "--menu"}, env);
+        EXPECT_EQ(asked.exit_status, 0) << asked.stderr_text;
+        EXPECT_EQ(asked.stderr_text + asked.stdout_text, "");
+        ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; })) << round;
+        EXPECT_EQ(window_rect(dpy(), menus[0]).value_or(Rect{}), pressed) << round;
+        key_tap(dpy(), XK_Escape);
+        EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); })) << round;
+    }
+    EXPECT_EQ(panel.process().stderr_text(), "");
 }
 
 TEST_F(PanelInstances, EndingSignalsLeaveNoStruts)
