@@ -4,6 +4,7 @@
 #include "support/harness.h"
 #include "support/panel_run.h"
 
+#include <X11/keysym.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -81,6 +82,46 @@ TEST(FirstStart, InstalledApplicationsRunAsTheirEntriesMean)
     EXPECT_EQ(lines_of(tmp.path() / "term"), (std::vector<std::string>{"-e", "vim"}));
 
     EXPECT_FALSE(fs::exists(panel.config_dir() / "appmenu")) << "nothing is written before Done";
+    EXPECT_EQ(panel.process().stderr_text(), "");
+}
+
+// The menu follows what is installed: an application installed or removed after the start shows at the
+// next opening, in its category's folder, with no Done, signal or restart.
+TEST(FirstStart, TheMenuFollowsTheInstalledApplications)
+{
+    XServer server(XServerOptions{.width = 800, .height = 600, .window_manager = true});
+    ::Display* dpy = server.display();
+    TempDir tmp;
+    const fs::path apps = tmp.path() / "data/applications";
+    const fs::path nested = tmp.path() / "share/applications/vendor";
+    fs::create_directories(apps);
+    fs::create_directories(nested);
+    std::ofstream(apps / "a.desktop") << "[Desktop Entry]\nType=Application\nName=A\nExec=true\n";
+    PanelRun panel(server, {.config = "clock_on 0 height 30\n"},
+                   {{"XDG_DATA_HOME", (tmp.path() / "data").string()},
+                    {"XDG_DATA_DIRS", (tmp.path() / "share").string()}});
+    const Rect dock = window_rect(dpy, panel.dock()).value_or(Rect{});
+
+    // The height of the top menu as it opens now (its rows: the folders, a separator, the settings).
+    const auto top_height = [&] {
+        pointer_click(dpy, dock.x + 20, dock.y + 15);
+        std::vector<::Window> menus;
+        EXPECT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy)).size() == 1; }));
+        const int height = menus.empty() ? -1 : window_rect(dpy, menus[0]).value_or(Rect{}).height;
+        key_tap(dpy, XK_Escape);
+        EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy).empty(); }));
+        return height;
+    };
+    const int one_folder = top_height();
+    // Another category, from a subdirectory of a system directory.
+    std::ofstream(nested / "b.desktop") << "[Desktop Entry]\nType=Application\nName=B\nExec=true\n"
+                                        << "Categories=Graphics;\n";
+    const int two_folders = top_height();
+    EXPECT_GT(two_folders, one_folder);
+    fs::remove(apps / "a.desktop");
+    fs::remove(nested / "b.desktop");
+    const int none = top_height();
+    EXPECT_EQ(two_folders - one_folder, one_folder - none);
     EXPECT_EQ(panel.process().stderr_text(), "");
 }
 
