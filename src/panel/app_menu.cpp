@@ -98,6 +98,8 @@ PopupMenu* AppMenu::build()
         if (!shows_installed_ || !installed_.changed())
             return menu_.get();
         menu_.reset();   // its rows point into the installed applications about to be read again
+        // What was installed brought its icons along, and the themes' directories changed with them.
+        icon_cache_clear();
     }
     if (!list_) {
         std::unique_ptr<MenuList> list = saved_ ? std::move(saved_) : menu_file_read(path_);
