@@ -174,8 +174,8 @@ const Listing& listing(const std::string& dir)
     for (std::size_t k = 0; k < names.size(); ++k) {
         if (kept && names[kept - 1].first == names[k].first)
             names[kept - 1].second |= names[k].second;
-        else
-            names[kept++] = std::move(names[k]);
+        else if (kept++ != k)
+            names[kept - 1] = std::move(names[k]);
     }
     names.resize(kept);
     names.shrink_to_fit();
