@@ -129,12 +129,12 @@ int main(int argc, char** argv)
     if (display_open() != 0)
         return 1;
     const DisplayState& ds = display_state();
-    // Icons named without a path come from the user's icon theme.
-    icon_theme_set_user_theme(
-        icon_theme_user_choice(xsettings_read_string(ds.display, ds.screen, "Net/IconThemeName")));
     // The atoms (step 8) are asked for now and their answers taken before the panel is built: nothing
     // in between needs them, and it runs while the server answers.
     intern_atoms_start();
+    // Icons named without a path come from the user's icon theme.
+    icon_theme_set_user_theme(
+        icon_theme_user_choice(xsettings_read_string(ds.display, ds.screen, "Net/IconThemeName")));
 
     // One panel per screen; --replace takes over, and the panel replaced ends on its own.
     switch (instance_claim(command_line.replace)) {
