@@ -8,6 +8,8 @@
 #include "core/launch.h"
 #include "core/paths.h"
 #include "core/xerror.h"
+#include "core/xsettings.h"
+#include "gfx/icon_theme.h"
 #include "gfx/start.h"
 #include "menu/menu_file.h"
 #include "config/part_settings.h"
@@ -154,6 +156,9 @@ int main(int argc, char** argv)
     // The atoms (step 8) are asked for now and their answers taken before the panel is built: nothing
     // in between needs them, and it runs while the server answers.
     intern_atoms_start();
+    // Icons named without a path come from the user's icon theme.
+    icon_theme_set_user_theme(
+        icon_theme_user_choice(xsettings_read_string(ds.display, ds.screen, "Net/IconThemeName")));
 
     // One panel per screen; --replace takes over, and the panel replaced ends on its own.
     switch (instance_claim(command_line.replace)) {

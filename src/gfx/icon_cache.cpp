@@ -1,9 +1,12 @@
 #include "gfx/icon_cache.h"
 
 #include "gfx/builtin_images.h"
+#include "gfx/icon_theme.h"
 #include "gfx/png.h"
 #include "gfx/scale.h"
+#include "gfx/svg_icon.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,7 @@ struct Sized {
 
 struct CachedFile {
     std::optional<Image> original;   // kept only when small
+    std::string original_path;       // the file it came from (a theme gives a file per size)
     bool failed = false;
     std::vector<Sized> sizes;        // a handful at most: the sizes the parts draw icons at
 };
@@ -48,6 +52,11 @@ std::size_t image_bytes(const Image& image)
     return image.is_builtin() ? 0 : image.owned.size() * sizeof(std::uint32_t);
 }
 
+bool is_svg(std::string_view path)
+{
+    return path.size() > 4 && path.ends_with(".svg");
+}
+
 }  // namespace
 
 const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uint32_t max_h)
@@ -57,29 +66,61 @@ const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uin
     CachedFile& file = it->second;
     if (file.failed)
         return nullptr;
-    if (name.starts_with(':'))
+    const bool builtin = name.starts_with(':');
+    if (builtin)
         max_w = max_h = 0;   // built-in images show at their own size, whatever the box
     for (const Sized& sized : file.sizes) {
         if (sized.max_w == max_w && sized.max_h == max_h)
             return sized.image.get();
     }
+    const auto failed_at_this_size = [&]() -> const Image* {
+        file.sizes.push_back({max_w, max_h, nullptr});
+        return nullptr;
+    };
+
+    // The file that holds the picture at this size: the name itself, or for a plain name the file a
+    // theme has for the size; an SVG comes as the PNG it was drawn into.
+    std::string path(name);
+    const bool by_theme = !builtin && name.find('/') == std::string_view::npos;
+    const unsigned size = std::max(max_w, max_h);
+    if (by_theme) {
+        std::optional<std::string> found = icon_theme_find(name, static_cast<int>(std::min(size, 1u << 16)));
+        if (!found) {
+            // Not installed: menus name icons of every theme, so this says nothing.
+            file.failed = true;
+            return nullptr;
+        }
+        path = std::move(*found);
+    }
+    if (!builtin && is_svg(path)) {
+        std::optional<std::string> drawn = svg_icon_png(path, size);
+        if (!drawn && by_theme)   // no SVG drawing here: a PNG of another size does better than nothing
+            drawn = icon_theme_find(name, static_cast<int>(std::min(size, 1u << 16)), IconFormats::png_only);
+        if (!drawn)
+            return failed_at_this_size();
+        path = std::move(*drawn);
+    }
 
     std::optional<Image> decoded;
-    const Image* source = file.original ? &*file.original : nullptr;
+    const Image* source = file.original && file.original_path == path ? &*file.original : nullptr;
     if (!source) {
         ++c.stats.decodes;
-        if (name.starts_with(':')) {
+        if (builtin) {
             decoded = builtin_image(name);
         } else {
             Image image;
-            if (const std::optional<std::string> failure = read_png(std::string(name), image, kIconLimits))
-                report_icon_failure(name, *failure);
+            if (const std::optional<std::string> failure = read_png(path, image, kIconLimits))
+                report_icon_failure(path, *failure);
             else
                 decoded = std::move(image);
         }
         if (!decoded) {
-            file.failed = true;
-            return nullptr;
+            // A file named by its path fails at every size; a theme's file is one size's.
+            if (!by_theme && path == name) {
+                file.failed = true;
+                return nullptr;
+            }
+            return failed_at_this_size();
         }
         source = &*decoded;
     }
@@ -99,8 +140,11 @@ const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uin
     c.stats.bytes += image_bytes(*image);
     ++c.stats.images;
     if (decoded && std::uint64_t{decoded->width} * decoded->height <= kKeepOriginalPixels) {
+        if (file.original)
+            c.stats.bytes -= image_bytes(*file.original);
         c.stats.bytes += image_bytes(*decoded);
         file.original = std::move(decoded);
+        file.original_path = path;
     }
     file.sizes.push_back({max_w, max_h, std::move(image)});
     return file.sizes.back().image.get();
@@ -119,7 +163,8 @@ void icon_cache_forget(std::string_view name)
         return bytes;
     };
     c.stats.bytes -= held(it->second);
-    c.stats.images -= it->second.sizes.size();
+    for (const Sized& sized : it->second.sizes)
+        c.stats.images -= sized.image ? 1 : 0;
     c.files.erase(it);
 }
 
@@ -127,6 +172,7 @@ void icon_cache_clear()
 {
     Cache& c = cache();
     std::unordered_map<std::string, CachedFile>().swap(c.files);
+    icon_theme_reset();   // and icons installed since are found
     c.stats.images = 0;
     c.stats.bytes = 0;
 }

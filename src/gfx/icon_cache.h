@@ -1,7 +1,8 @@
-// Icons by file name, shared by every part that shows them: a file is decoded once and shrunk once per
+// Icons by name, shared by every part that shows them: a file is decoded once and shrunk once per
 // size, however many menu rows, launchers and settings rows name it.
 //
 //   const Image* icon = icon_cache_get(entry.icon, 16, 16);   // null: no such icon
+//   icon_cache_get("utilities-terminal", 32, 32);              // from the icon theme, for 32 pixels
 //   icon_cache_clear();                                         // the files are read again next time
 #pragma once
 
@@ -13,16 +14,18 @@
 
 namespace vestrik {
 
-// The icon `name` as load_icon gives it (a built-in image at its own size, a PNG file shrunk to fit
-// max_w x max_h), or null when it cannot be loaded; a failure is remembered as well, so a missing file
-// is looked for once. The image stays valid until icon_cache_clear.
+// The icon `name` shrunk to fit max_w x max_h (never enlarged), or null when it cannot be loaded: a
+// ':' name is a built-in image at its own size; a name with '/' a PNG or SVG file; any other name an
+// icon of the installed themes, taken for the larger side of the box (a name found nowhere draws nothing
+// and says nothing; a file that cannot be read is said once). A failure is remembered as well, so a
+// missing file is looked for once. The image stays valid until icon_cache_clear.
 const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uint32_t max_h);
 
 // Forgets one file's images (it was changed, or chosen again): the next use reads it anew.
 void icon_cache_forget(std::string_view name);
 
 // Forgets every icon and frees their memory (a reloaded menu, a closed settings window: the files may
-// have changed since).
+// have changed since, and themes may have new icons).
 void icon_cache_clear();
 
 // What the cache did so far: files decoded (successfully or not) and images it holds.

@@ -6,7 +6,7 @@
 #include "core/surface.h"
 #include "gfx/builtin_images.h"
 #include "gfx/draw.h"
-#include "gfx/png.h"
+#include "gfx/icon_cache.h"
 #include "menu/menu_file.h"
 #include "panel/layout.h"
 #include "panel/tooltip.h"
@@ -68,7 +68,9 @@ private:
                 break;
             const unsigned size =
                 settings_.button_size > 0 ? static_cast<unsigned>(settings_.button_size) : 0u;
-            std::optional<Image> icon = load_icon(entry->icon.value_or(""), size, size);
+            // Through the cache, which knows icons by theme name too; the button keeps its own copy.
+            const Image* cached = icon_cache_get(entry->icon.value_or(""), size, size);
+            std::optional<Image> icon = cached ? std::optional<Image>(*cached) : std::nullopt;
             if (!icon)
                 icon = builtin_image(":default-button.png");
             if (!icon)
