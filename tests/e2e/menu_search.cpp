@@ -19,7 +19,7 @@ protected:
         // Rows: Terminal, separator, Office (Text Editor, Tools (Screenshot)), Shredder.
         panel = std::make_unique<PanelRun>(
             *server,
-            PanelFiles{.config = "height 30 clock_on 0\n",
+            PanelFiles{.config = std::string("height 30 clock_on 0\n") + (top_dock ? "position top\n" : ""),
                        .appmenu = {{menu_command("Terminal", touch("term")), menu_separator(),
                                     menu_folder("Office", {menu_command("Text Editor", touch("editor")),
                                                            menu_folder("Tools", {menu_command("Screenshot",
@@ -66,7 +66,10 @@ protected:
             return now.height == height;
         });
         EXPECT_TRUE(reached) << "menu height " << now.height << ", wanted " << height;
-        EXPECT_EQ(now.y + now.height, opened.y + opened.height) << "the menu left the dock";
+        if (top_dock)
+            EXPECT_EQ(now.y, opened.y) << "the menu left the dock";
+        else
+            EXPECT_EQ(now.y + now.height, opened.y + opened.height) << "the menu left the dock";
         EXPECT_EQ(now.x, opened.x);
     }
 
@@ -82,6 +85,7 @@ protected:
             EXPECT_FALSE(exists(name)) << name << " ran";
     }
 
+    bool top_dock = false;   // a dock along the top: the menu opens below it and grows downward
     TempDir out;
     std::unique_ptr<PanelRun> panel;
     ::Window menu = 0;
@@ -157,6 +161,25 @@ TEST_F(MenuSearch, ClosingDropsTheSearchForTheNextOpening)
         return menus.size() == 1 && window_rect(dpy(), menus[0]).value_or(Rect{}).height == opened.height;
     }));
     expect_nothing_ran();
+}
+
+class MenuSearchTopDock : public MenuSearch {
+protected:
+    MenuSearchTopDock() { top_dock = true; }
+};
+
+TEST_F(MenuSearchTopDock, TheMenuBelowATopDockKeepsItsTopEdge)
+{
+    type("sh");
+    expect_height(search_height(2));
+    key_tap(dpy(), XK_Escape);
+    expect_height(opened.height);
+    type("t");
+    expect_height(search_height(3));
+    key_tap(dpy(), XK_Up);   // wraps to the last match
+    key_tap(dpy(), XK_Return);
+    EXPECT_TRUE(wait_for_file(out.path() / "shot"));
+    EXPECT_TRUE(menus_open(0));
 }
 
 }  // namespace
