@@ -1,10 +1,9 @@
 #include "menu/menu_search.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
-#include <cwctype>
 #include <locale.h>
+#include <wctype.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -117,8 +116,8 @@ Rank keyword_rank(const Text& keywords, const Text& query)
     Rank best = kNoMatch;
     std::size_t start = 0;
     while (start <= keywords.size() && best != kKeywordStart) {
-        std::size_t end = std::find(keywords.begin() + static_cast<std::ptrdiff_t>(start), keywords.end(), ';') -
-                          keywords.begin();
+        const auto from = keywords.begin() + static_cast<std::ptrdiff_t>(start);
+        const std::size_t end = static_cast<std::size_t>(std::find(from, keywords.end(), ';') - keywords.begin());
         std::size_t first = start;
         while (first < end && keywords[first] == ' ')
             ++first;

@@ -227,8 +227,8 @@ void make_ximage(PopupMenu* menu)
     const DisplayState& ds = display_state();
     menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
                                     reinterpret_cast<char*>(menu->pixels.data()),
-                                    static_cast<unsigned>(menu->width), static_cast<unsigned>(menu->height), 32,
-                                    menu->width * 4));
+                                    static_cast<unsigned>(menu->width), static_cast<unsigned>(menu->height),
+                                    32, menu->width * 4));
 }
 
 // The rows a menu shows and their picture, traded between the menu and the place its own rows wait in
@@ -262,7 +262,8 @@ void fit_window(PopupMenu* menu)
     const long long y = menu->grows_up ? menu->anchor_y - menu->height : menu->anchor_y;
     menu->y = static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20));
     XMoveResizeWindow(display_state().display, menu->window, menu->x, menu->y,
-                      static_cast<unsigned>(std::max(menu->width, 1)), static_cast<unsigned>(std::max(menu->height, 1)));
+                      static_cast<unsigned>(std::max(menu->width, 1)),
+                      static_cast<unsigned>(std::max(menu->height, 1)));
     if (!menu->ximage)
         make_ximage(menu);
     window_clear_area(menu->window, 0, 0, menu->width, menu->height);
@@ -700,8 +701,8 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long anchor_y, bool grow
 
 PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
 {
-    return open_top_level(menu, x, static_cast<long long>(display_state().screen_height) - distance_from_bottom,
-                          true);
+    const long long bottom = static_cast<long long>(display_state().screen_height) - distance_from_bottom;
+    return open_top_level(menu, x, bottom, true);
 }
 
 PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, int x)

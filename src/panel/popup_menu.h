@@ -75,7 +75,7 @@ struct PopupMenu {
     std::function<void(PopupMenu* top, const std::string& query)> search;
     std::string query;                    // the typed text, empty when no search shows
     PopupMenuPtr own_rows;                // the menu's own rows and picture, put aside while a search shows
-    bool grows_up = true;                 // while open: resizing keeps the bottom edge where it was, else the top
+    bool grows_up = true;                 // a resize while open keeps the bottom edge in place, else the top
     long long anchor_y = 0;               // that edge's root y
 };
 
