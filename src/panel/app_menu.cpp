@@ -2,6 +2,7 @@
 
 #include "gfx/icon_cache.h"
 #include "menu/menu_file.h"
+#include "menu/menu_search.h"
 
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@ namespace vestrik {
 namespace {
 
 constexpr int kCommandCapacity = 100;
+
+// Rows a search shows at most: the best matches, the rest is found by typing on.
+constexpr std::size_t kAppMenuSearchRows = 20;
 
 // The entry of a fresh installation, so the editor can always be reached.
 void add_default_entry(MenuList& list)
@@ -125,7 +129,29 @@ PopupMenu* AppMenu::build()
     menu_ = popup_menu_new();
     app_menu_fill(menu_.get(), *list_, commands_, 0, shows_installed_ ? &installed_.folders() : nullptr);
     popup_menu_render(menu_.get());
+    found_from_ = found_end_ = commands_.size();
+    menu_->search = [this](PopupMenu* top, const std::string& query) { add_found_rows(top, query); };
     return menu_.get();
+}
+
+void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)
+{
+    // Each key makes a new search: its rows replace the last one's, so may its commands, unless a
+    // submenu filled since added its own after them.
+    if (found_end_ == commands_.size() && found_from_ <= found_end_)
+        commands_.resize(found_from_);
+    found_from_ = commands_.size();
+    if (list_) {
+        for (const MenuEntry* entry : menu_search(*list_, query, kAppMenuSearchRows, kAppMenuMaxDepth)) {
+            const Image* icon =
+                popup_menu_next_row_shown(top) ? icon_cache_get(entry->icon.value_or(""), 16, 16) : nullptr;
+            commands_.push_back(entry->command.value_or(""));
+            popup_menu_add_command(top, icon ? static_cast<int>(icon->width) : 0,
+                                   icon ? static_cast<int>(icon->height) : 0, icon ? icon->pixels() : nullptr,
+                                   entry->name.value_or(""), static_cast<int>(commands_.size() - 1));
+        }
+    }
+    found_end_ = commands_.size();
 }
 
 const std::string* AppMenu::command(int value) const

@@ -69,6 +69,12 @@ private:
     AppMenuFallback fallback_ = nullptr;
     InstalledApps installed_;             // read when a menu that shows them is first built
     std::vector<std::string> commands_;   // a command row's value is its index here
+
+    // Search by typing: adds to `top` the rows of the entries of list_ that match `query`, their commands
+    // appended to commands_. The previous search's commands are taken back when nothing came after them.
+    void add_found_rows(PopupMenu* top, const std::string& query);
+    std::size_t found_from_ = 0;
+    std::size_t found_end_ = 0;
 };
 
 }  // namespace vestrik

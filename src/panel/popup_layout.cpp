@@ -59,7 +59,7 @@ int popup_menu_item_at(const PopupMenu& menu, int y)
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         const MenuItem& item = menu.items[i];
         if (item.y <= y && static_cast<long long>(y) < static_cast<long long>(item.y) + item.height)
-            return static_cast<int>(i);
+            return item.kind == kMenuItemLabel ? -1 : static_cast<int>(i);
     }
     return -1;
 }
@@ -73,7 +73,7 @@ int popup_menu_step(const PopupMenu& menu, int from, int step)
     for (int tries = 0; tries < count; ++tries) {
         index = step > 0 ? (index + 1) % count : (index + count - 1) % count;
         const MenuItem& item = menu.items[index];
-        if (item.kind != kMenuItemSeparator && item.height > 0 &&
+        if (item.kind != kMenuItemSeparator && item.kind != kMenuItemLabel && item.height > 0 &&
             static_cast<long long>(item.y) + item.height <= menu.height)
             return index;
     }

@@ -28,12 +28,12 @@ int popup_separator_line_y(const MenuStyleSettings& style, int item_y);
 // Left edge of the submenu arrow in a menu of width W.
 int popup_arrow_x(const MenuStyleSettings& style, int menu_width);
 
-// Index of the first item whose row holds y (menu picture coordinates); -1 for a gap, a separator or
-// outside.
+// Index of the first item whose row holds y (menu picture coordinates); -1 for a gap, a separator, a
+// label or outside.
 int popup_menu_item_at(const PopupMenu& menu, int y);
 
 // The row the keyboard highlight moves to from row `from` (-1: none yet) one step down (`step` 1) or up
-// (-1), wrapping around: separators and rows past the bottom of the picture are passed over. -1 when the
+// (-1), wrapping around: separators, labels and rows past the bottom of the picture are passed over. -1 when the
 // menu has no such row.
 int popup_menu_step(const PopupMenu& menu, int from, int step);
 

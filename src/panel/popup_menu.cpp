@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vestrik {
@@ -33,6 +36,9 @@ constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
 };
 
 constexpr int kItemCapacity = 20;
+
+// Typed text past this is not taken: no name in a menu is searched that far.
+constexpr std::size_t kSearchMaxBytes = 256;
 
 // The one top-level menu open at a time: opening another closes it first, so no menu is left mapped
 // without its grab.
@@ -74,7 +80,7 @@ int popup_width_limit()
 // that starts below the largest menu picture can never show: it gets its height but no picture, so a
 // menu file of thousands of entries costs no more than the rows that fit.
 void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon,
-                      std::string_view text)
+                      std::string_view text, std::uint32_t fg)
 {
     const MenuStyleSettings& style = menu_style();
     const Font& font = menu_font();
@@ -114,8 +120,8 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
         draw_image(item.picture.data(), w, h, dx, dy, icon, icon_w, icon_h, sx, sy, cw, ch, style.bg);
     }
     draw_coverage(item.picture.data(), w, h, style.icon_w + style.mid, (h - font.line_height) / 2,
-                  label.coverage.data(), static_cast<int>(label.width), label.height, 0, 0, style.fg, style.bg,
-                  tw, label.height);
+                  label.coverage.data(), static_cast<int>(label.width), label.height, 0, 0, fg, style.bg, tw,
+                  label.height);
 }
 
 MenuItem& add_item(PopupMenu* menu)
@@ -145,6 +151,25 @@ void xor_band(PopupMenu* menu, const MenuItem& item)
 
 void popup_menu_close(PopupMenu* menu);
 void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level);
+
+// Halfway between the text and the background colour: a label is there to be read, not chosen.
+std::uint32_t greyed(const MenuStyleSettings& style)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t fg = (static_cast<std::uint32_t>(style.fg) >> shift) & 0xFF;
+        const std::uint32_t bg = (static_cast<std::uint32_t>(style.bg) >> shift) & 0xFF;
+        out |= ((fg + bg) / 2) << shift;
+    }
+    return out;
+}
+
+void add_label(PopupMenu* menu, std::string_view text)
+{
+    MenuItem& item = add_item(menu);
+    item.kind = kMenuItemLabel;
+    make_row_picture(menu, item, 0, 0, nullptr, text, greyed(menu_style()));
+}
 
 // Shows the submenu of row `index` beside the row.
 void show_submenu(PopupMenu* menu, int index)
@@ -178,6 +203,154 @@ void highlight_row(PopupMenu* menu, int index, bool open_submenu)
     menu->highlighted = index;
     if (open_submenu && is_open_submenu_row(menu, index))
         show_submenu(menu, index);
+}
+
+// Closes the submenu shown from the highlighted row and takes the highlight off the picture without
+// redrawing, so the picture is clean to be put aside or shown again.
+void drop_highlight(PopupMenu* menu)
+{
+    if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
+        MenuItem& item = menu->items[menu->highlighted];
+        if (is_open_submenu_row(menu, menu->highlighted) && item.submenu->window)
+            popup_menu_close(item.submenu.get());
+        xor_band(menu, item);
+    }
+    menu->highlighted = -1;
+}
+
+// The client-side image over the menu's pixels; made again whenever the picture is replaced.
+void make_ximage(PopupMenu* menu)
+{
+    menu->ximage.reset();
+    if (menu->width <= 0 || menu->height <= 0)
+        return;
+    const DisplayState& ds = display_state();
+    menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
+                                    reinterpret_cast<char*>(menu->pixels.data()),
+                                    static_cast<unsigned>(menu->width), static_cast<unsigned>(menu->height),
+                                    32, menu->width * 4));
+}
+
+// The rows a menu shows and their picture, traded between the menu and the place its own rows wait in
+// during a search. The image goes with the pixels it points into.
+void swap_rows(PopupMenu& a, PopupMenu& b)
+{
+    std::swap(a.items, b.items);
+    std::swap(a.pixels, b.pixels);
+    std::swap(a.width, b.width);
+    std::swap(a.height, b.height);
+    std::swap(a.rows_end, b.rows_end);
+    std::swap(a.ximage, b.ximage);
+}
+
+// The menu's own rows back in place of a search's.
+void restore_own_rows(PopupMenu* top)
+{
+    if (top->own_rows) {
+        swap_rows(*top, *top->own_rows);
+        top->own_rows.reset();
+    }
+    top->query.clear();
+}
+
+// An open top-level menu whose picture changed takes its new size where it was opened: a menu above
+// the dock keeps its bottom edge on it and grows upward, one below keeps its top edge.
+void fit_window(PopupMenu* menu)
+{
+    if (!menu->window)
+        return;
+    const long long y = menu->grows_up ? menu->anchor_y - menu->height : menu->anchor_y;
+    menu->y = static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20));
+    XMoveResizeWindow(display_state().display, menu->window, menu->x, menu->y,
+                      static_cast<unsigned>(std::max(menu->width, 1)),
+                      static_cast<unsigned>(std::max(menu->height, 1)));
+    if (!menu->ximage)
+        make_ximage(menu);
+    window_clear_area(menu->window, 0, 0, menu->width, menu->height);
+}
+
+// Shows what the top-level menu's search finds for its typed text, or its own rows when the text is
+// empty.
+void show_search(PopupMenu* top)
+{
+    drop_highlight(top);
+    if (top->query.empty()) {
+        restore_own_rows(top);
+        fit_window(top);
+        return;
+    }
+    if (!top->own_rows) {
+        top->own_rows = popup_menu_new();
+        swap_rows(*top, *top->own_rows);
+    }
+    top->items.clear();   // the rows of the text typed before
+    top->rows_end = 0;
+    add_label(top, top->query);
+    popup_menu_add_separator(top);
+    const std::size_t before = top->items.size();
+    top->search(top, top->query);
+    if (top->items.size() == before) {   // nothing found: the text alone
+        top->items.pop_back();
+        top->rows_end -= 2LL * menu_style().sepv;
+    }
+    const bool ready = top->ready;   // an open menu stays not ready until its user says so
+    popup_menu_render(top);
+    top->ready = ready;
+    fit_window(top);
+    highlight_row(top, popup_menu_step(*top, -1, 1), false);
+}
+
+// The text a key types, as UTF-8: empty for keys that type nothing printable and for shortcuts.
+std::string typed_text(KeySym keysym, const char* bytes, int n, unsigned state)
+{
+    if (state & (ControlMask | Mod1Mask))
+        return {};
+    std::int32_t c = 0;
+    if ((keysym & 0xFF000000) == 0x01000000)
+        c = static_cast<std::int32_t>(keysym & 0x00FFFFFF);
+    else if (keysym >= 0x20 && keysym <= 0xFF)   // Latin-1 keysyms are their own code points
+        c = static_cast<std::int32_t>(keysym);
+    else if (n == 1 && bytes[0] >= 0x20 && bytes[0] < 0x7F)   // the keypad's digits and signs
+        c = bytes[0];
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {};
+    return codepoints_to_utf8(std::span<const std::int32_t>(&c, 1));
+}
+
+// Keys of a search, on a top-level menu with a search hook: printable text starts or extends it,
+// BackSpace takes back the last character and Escape drops it. False for keys the menu handles as
+// without a search.
+bool search_key(PopupMenu* top, XKeyEvent* event)
+{
+    char bytes[16] = {};
+    KeySym keysym = NoSymbol;
+    const int n = XLookupString(event, bytes, sizeof bytes, &keysym, nullptr);
+    if (keysym == XK_BackSpace) {
+        if (top->query.empty())
+            return true;
+        // One character, not one byte: the text is always whole UTF-8.
+        std::size_t end = top->query.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(top->query[end]) & 0xC0) == 0x80)
+            --end;
+        top->query.erase(end);
+        show_search(top);
+        return true;
+    }
+    if (keysym == XK_Escape) {
+        if (top->query.empty())
+            return false;
+        top->query.clear();
+        show_search(top);
+        return true;
+    }
+    const std::string text = typed_text(keysym, bytes, n, event->state);
+    if (text.empty())
+        return false;
+    if (top->query.size() + text.size() <= kSearchMaxBytes) {
+        top->query += text;
+        show_search(top);
+    }
+    return true;
 }
 
 void popup_menu_highlight(PopupMenu* menu, int y)
@@ -319,6 +492,8 @@ void close_all(PopupMenu* top, int chosen, ::Time time)
 int on_key(void* user_data, XEvent* event)
 {
     auto* top = static_cast<PopupMenu*>(user_data);
+    if (top->search && search_key(top, &event->xkey))
+        return 0;
     PopupMenu* menu = top;
     while (PopupMenu* sub = shown_submenu(menu)) {
         if (sub->highlighted < 0)
@@ -383,12 +558,8 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
                                        ExposureMask | kPointerMask |
                                            (top_level ? StructureNotifyMask : NoEventMask),
                                        1);
-    if (!menu->ximage && menu->width > 0 && menu->height > 0) {
-        menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
-                                        reinterpret_cast<char*>(menu->pixels.data()),
-                                        static_cast<unsigned>(menu->width), static_cast<unsigned>(menu->height),
-                                        32, menu->width * 4));
-    }
+    if (!menu->ximage)
+        make_ximage(menu);
     menu->x = x;
     menu->y = y;
     const unsigned long type[] = {atoms().net_wm_window_type_popup_menu};
@@ -410,13 +581,8 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
 
 void popup_menu_close(PopupMenu* menu)
 {
-    if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
-        MenuItem& item = menu->items[menu->highlighted];
-        if (is_open_submenu_row(menu, menu->highlighted) && item.submenu->window)
-            popup_menu_close(item.submenu.get());
-        // Undo the highlight without redrawing: the picture is clean for the next opening.
-        xor_band(menu, item);
-    }
+    // The picture is clean for the next opening.
+    drop_highlight(menu);
     if (menu->window) {
         XDestroyWindow(display_state().display, menu->window);
         for (const int type : {Expose, MotionNotify, ButtonPress, KeyPress})
@@ -428,6 +594,8 @@ void popup_menu_close(PopupMenu* menu)
         g_open_menu = nullptr;
         g_pointer_grabbed = false;   // a grab ends with its window
     }
+    // The next opening starts with the menu's own rows.
+    restore_own_rows(menu);
 }
 
 }  // namespace
@@ -457,7 +625,7 @@ void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::
     MenuItem& item = add_item(menu);
     item.kind = kMenuItemCommand;
     item.value = value;
-    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text);
+    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg);
 }
 
 PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,
@@ -469,7 +637,7 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
     if (!item.submenu)
         item.submenu = popup_menu_new();
     item.submenu->parent = menu;
-    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text);
+    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg);
     return item.submenu.get();
 }
 
@@ -527,26 +695,28 @@ void popup_menu_render(PopupMenu* menu)
 
 namespace {
 
-PopupOpened open_top_level(PopupMenu* menu, int x, long long y);
+PopupOpened open_top_level(PopupMenu* menu, int x, long long anchor_y, bool grows_up);
 
 }  // namespace
 
 PopupOpened popup_menu_open(PopupMenu* menu, int distance_from_bottom, int x)
 {
-    const long long y = static_cast<long long>(display_state().screen_height) - distance_from_bottom - menu->height;
-    return open_top_level(menu, x, y);
+    const long long bottom = static_cast<long long>(display_state().screen_height) - distance_from_bottom;
+    return open_top_level(menu, x, bottom, true);
 }
 
 PopupOpened popup_menu_open_beside(PopupMenu* menu, const DockPlacement& dock, int x)
 {
     if (dock.edge == PanelEdge::kTop)
-        return open_top_level(menu, x, static_cast<long long>(dock.geometry.y) + dock.geometry.height);
-    return open_top_level(menu, x, static_cast<long long>(dock.geometry.y) - menu->height);
+        return open_top_level(menu, x, static_cast<long long>(dock.geometry.y) + dock.geometry.height, false);
+    return open_top_level(menu, x, dock.geometry.y, true);
 }
 
 namespace {
 
-PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
+// Opens a top-level menu with its bottom edge (grows_up) or its top edge at root y `anchor_y`, where it
+// stays when the menu's size changes while open.
+PopupOpened open_top_level(PopupMenu* menu, int x, long long anchor_y, bool grows_up)
 {
     const DisplayState& ds = display_state();
     if (menu->window)   // already open: the running opening keeps its grab and its outcome
@@ -558,6 +728,9 @@ PopupOpened open_top_level(PopupMenu* menu, int x, long long y)
         release_grab();
         popup_menu_close(g_open_menu);
     }
+    menu->grows_up = grows_up;
+    menu->anchor_y = anchor_y;
+    const long long y = grows_up ? anchor_y - menu->height : anchor_y;
     popup_menu_show(menu, x, static_cast<int>(std::clamp<long long>(y, -(1 << 20), 1 << 20)), true);
     log_message(LOG_USER | LOG_NOTICE, "Grabbing button1\n");
     // The pointer, as menus take it: every press and motion comes to the menu, wherever it happens, even

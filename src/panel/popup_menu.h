@@ -3,7 +3,9 @@
 // pointer: button 1 on a command row chooses it, a press outside all open menus closes them (a press of
 // another button then goes on to the window under the pointer), and resting on a submenu row opens it.
 // It also takes the keyboard while open: Up and Down move the highlight, Right or Return open a submenu,
-// Left closes one, Return chooses a command and Escape closes everything. A grab that cannot be had is
+// Left closes one, Return chooses a command and Escape closes everything. A menu given a search hook
+// also finds rows by typing: the typed text replaces its rows with what the hook finds (see `search`).
+// A grab that cannot be had is
 // reported on standard error; the menu windows then still take their own presses. The opener learns
 // the outcome from the DestroyNotify of the menu window.
 #pragma once
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +32,8 @@ struct PopupMenuDeleter {
 };
 using PopupMenuPtr = std::unique_ptr<PopupMenu, PopupMenuDeleter>;
 
-enum MenuItemKind { kMenuItemCommand = 0, kMenuItemSubmenu = 1, kMenuItemSeparator = 2 };
+// A label row shows text that cannot be highlighted or chosen (the typed text of a search).
+enum MenuItemKind { kMenuItemCommand = 0, kMenuItemSubmenu = 1, kMenuItemSeparator = 2, kMenuItemLabel = 3 };
 
 struct MenuItem {
     int kind = kMenuItemCommand;
@@ -63,6 +67,16 @@ struct PopupMenu {
     long long rows_end = 0;               // bottom of the rows added so far, below the top padding
     // Fills and renders a submenu the first time it is shown (popup_menu_prepare); empty once done.
     std::function<void(PopupMenu*)> fill;
+    // Search by typing, for a top-level menu that sets it: text typed while the menu is open closes its
+    // submenus and replaces its rows with a greyed row of the text, then calls the hook, which adds the
+    // rows of what it found with popup_menu_add_command (nothing when it found nothing); the menu draws
+    // them, highlights the first and resizes in place. Erasing the text, Escape and closing bring the
+    // menu's own rows back. Menus without the hook ignore typing.
+    std::function<void(PopupMenu* top, const std::string& query)> search;
+    std::string query;                    // the typed text, empty when no search shows
+    PopupMenuPtr own_rows;                // the menu's own rows and picture, put aside while a search shows
+    bool grows_up = true;                 // a resize while open keeps the bottom edge in place, else the top
+    long long anchor_y = 0;               // that edge's root y
 };
 
 // An empty menu: nothing highlighted, nothing chosen, not ready, not shown.

@@ -124,6 +124,27 @@ TEST(PopupLayout, KeyboardStepsPassSeparatorsAndRowsThatDoNotShowAndWrap)
     EXPECT_EQ(popup_menu_step(*one, 0, 1), 0);
 }
 
+TEST(PopupLayout, TheTypedTextRowIsNeverHighlightedNorChosen)
+{
+    // A search's rows: the typed text, a separator, two matches.
+    PopupMenuPtr menu = menu_of(
+        {{kMenuItemLabel, 60}, {kMenuItemSeparator, 0}, {kMenuItemCommand, 60}, {kMenuItemCommand, 60}}, 16);
+    const PopupSize size = popup_menu_layout(menu.get(), MenuStyleSettings{});
+    menu->width = size.width;
+    menu->height = size.height;
+    const int label_y = menu->items[0].y;
+    EXPECT_EQ(popup_menu_item_at(*menu, label_y), -1);
+    EXPECT_EQ(popup_menu_item_at(*menu, menu->items[2].y), 2);
+    EXPECT_EQ(popup_menu_judge_press(*menu, 5, label_y + 3).action, PopupPress::Keep);
+    EXPECT_EQ(popup_menu_judge_press(*menu, 5, menu->items[3].y).value, 3);
+    EXPECT_EQ(popup_menu_step(*menu, -1, 1), 2);
+    EXPECT_EQ(popup_menu_step(*menu, 2, -1), 3);   // wraps past the text
+    EXPECT_EQ(popup_menu_step(*menu, 3, 1), 2);
+    PopupMenuPtr text_only = menu_of({{kMenuItemLabel, 60}}, 16);
+    text_only->height = popup_menu_layout(text_only.get(), MenuStyleSettings{}).height;
+    EXPECT_EQ(popup_menu_step(*text_only, -1, 1), -1);
+}
+
 TEST(PopupLayout, PressJudgmentOverTheOpenChain)
 {
     const MenuStyleSettings style;
