@@ -31,8 +31,8 @@ constexpr std::array<std::string_view, 82> kCategoryTable{
     "Filesystem", "Dictionary", "TerminalEmulator", "TextEditor", "Utility", "Archiving",
     ".Games", "Game", "KidsGame", "LogicGame",
     ".Multimedia", "Video", "Player", "Audio", "AudioVideo", "Recorder", "X-AudioVideoImport",
-    ".Internet", "WebBrowser", "P2P", "Network", "Email", "Chat", "InstantMessaging", "IRCClient", "News", "Feed",
-    "RemoteAccess",
+    ".Internet", "WebBrowser", "P2P", "Network", "Email", "Chat", "InstantMessaging", "IRCClient", "News",
+    "Feed", "RemoteAccess",
     ".System", "System", "Monitor", "PackageManager", "Security", "Emulator",
     ".Settings", "Settings", "HardwareSettings", "DesktopSettings", "X-XFCE-HardwareSettings",
     "X-XFCE-PersonalSettings", "X-XFCE-SettingsDialog", "X-XFCE-SystemSettings", "X-Xfce-Toplevel",
@@ -86,7 +86,8 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
 std::vector<std::string> locale_forms(std::string_view locale)
 {
     const auto at = locale.find('@');
-    const std::string_view modifier = at == std::string_view::npos ? std::string_view() : locale.substr(at + 1);
+    const std::string_view modifier =
+        at == std::string_view::npos ? std::string_view() : locale.substr(at + 1);
     locale = locale.substr(0, at);
     locale = locale.substr(0, locale.find('.'));
     const auto underscore = locale.find('_');
@@ -419,8 +420,9 @@ private:
     // (equal names in the order they came). One pass does the same; it holds for lists in any order.
     static void merge_sorted(MenuList& list, std::vector<std::unique_ptr<MenuEntry>> added)
     {
-        std::stable_sort(added.begin(), added.end(),
-                         [](const auto& a, const auto& b) { return menu_name_less(name_of(*a), name_of(*b)); });
+        std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
+            return menu_name_less(name_of(*a), name_of(*b));
+        });
         std::vector<std::unique_ptr<MenuEntry>> merged;
         merged.reserve(list.entries.size() + added.size());
         auto next = added.begin();

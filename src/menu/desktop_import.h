@@ -98,7 +98,7 @@ void import_directory(const std::string& dir, const std::vector<std::string>& ic
                       MenuList& trash);
 
 // Imports the desktop entry files of each application directory in order, all with the same icon
-// directories. A desktop-file ID (the file name) found in several directories is imported once, from
+// directories, names translated for messages_locale() and sorted in by menu_name_less. A desktop-file ID (the file name) found in several directories is imported once, from
 // the first. An entry already known, by a command whose origin is its file (or the same ID in another of
 // the directories) in `menu_root`, `trash` or one of `launcher_boxes`, is not added again; the known
 // command takes the entry's current command only while it still holds what an import gave it (the same

@@ -53,7 +53,7 @@ bool is_true(const std::optional<std::string>& value)
     return lower == "true";
 }
 
-std::string_view nonempty(const std::optional<std::string>& value)
+std::string_view value_of(const std::optional<std::string>& value)
 {
     return value ? std::string_view(*value) : std::string_view();
 }
@@ -70,8 +70,8 @@ std::string bounded(std::string_view text)
 // "GenericName - Comment", or the one there is when the other is missing or says the same.
 std::string tooltip_of(const DesktopEntry& entry)
 {
-    const std::string_view generic = trim(nonempty(entry.generic_name));
-    const std::string_view comment = trim(nonempty(entry.comment));
+    const std::string_view generic = trim(value_of(entry.generic_name));
+    const std::string_view comment = trim(value_of(entry.comment));
     if (generic.empty() || generic == comment) return bounded(comment);
     if (comment.empty()) return bounded(generic);
     std::string joined(generic);
@@ -83,8 +83,8 @@ std::string tooltip_of(const DesktopEntry& entry)
 // The generic name and each keyword, joined by ';' without empty pieces.
 std::string keywords_of(const DesktopEntry& entry)
 {
-    std::string joined(trim(nonempty(entry.generic_name)));
-    std::string_view rest = nonempty(entry.keywords);
+    std::string joined(trim(value_of(entry.generic_name)));
+    std::string_view rest = value_of(entry.keywords);
     while (!rest.empty() && joined.size() <= kTextMaxBytes) {
         const auto semicolon = rest.find(';');
         const std::string_view piece = trim(rest.substr(0, semicolon));
@@ -121,7 +121,8 @@ public:
             std::stable_sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) {
                 return menu_name_less(*a->name, *b->name);
             });
-            MenuEntry& folder = menu_folder_add(root, std::string(group), std::string(category_group_icon(group)));
+            MenuEntry& folder =
+                menu_folder_add(root, std::string(group), std::string(category_group_icon(group)));
             folder.children->entries = std::move(commands);
         }
         std::stable_sort(root.entries.begin(), root.entries.end(), [](const auto& a, const auto& b) {
@@ -217,17 +218,17 @@ private:
         ids_.insert(std::move(id));
         const DesktopEntry entry = desktop_entry_parse(*text, locale_);
         if (desktop_entry_hidden(entry)) return;
-        const std::string_view exec = nonempty(entry.exec);
+        const std::string_view exec = value_of(entry.exec);
         if (exec.empty()) return;
         std::optional<std::string> command =
             desktop_entry_command(entry, path, is_true(entry.terminal) ? terminal() : std::string());
         if (!command || command->size() > kCommandMaxBytes || !desktop_entry_program_found(entry)) return;
 
         auto created = std::make_unique<MenuEntry>();
-        const std::string_view name = nonempty(entry.name);
+        const std::string_view name = value_of(entry.name);
         created->name = bounded(name.empty() ? exec : name);
-        if (const std::string_view icon = nonempty(entry.icon); !icon.empty() && icon.size() <= kImportMaxPath)
-            created->icon = std::string(icon);
+        const std::string_view icon = value_of(entry.icon);
+        if (!icon.empty() && icon.size() <= kImportMaxPath) created->icon = std::string(icon);
         created->command = std::move(command);
         created->origin = path;
         created->tooltip = tooltip_of(entry);
@@ -256,10 +257,11 @@ bool same_time(const timespec& a, const timespec& b)
 // same time. A time far off (a clock set wrong) never counts, or the tree would be read at every check.
 bool modified_lately(const timespec& mtime, const timespec& seen)
 {
-    if (mtime.tv_sec < seen.tv_sec - kStampSlackSeconds - 1 || mtime.tv_sec > seen.tv_sec + kStampSlackSeconds + 1)
-        return false;
+    const time_t far = kStampSlackSeconds + 1;
+    if (mtime.tv_sec < seen.tv_sec - far || mtime.tv_sec > seen.tv_sec + far) return false;
     constexpr long long kSecond = 1'000'000'000;
-    const long long apart = static_cast<long long>(seen.tv_sec - mtime.tv_sec) * kSecond + (seen.tv_nsec - mtime.tv_nsec);
+    const long long apart =
+        static_cast<long long>(seen.tv_sec - mtime.tv_sec) * kSecond + (seen.tv_nsec - mtime.tv_nsec);
     return apart > -kStampSlackSeconds * kSecond && apart < kStampSlackSeconds * kSecond;
 }
 

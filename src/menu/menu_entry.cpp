@@ -112,7 +112,7 @@ bool menu_name_less(std::string_view a, std::string_view b)
             return static_cast<unsigned char>(fold_ascii(x)) < static_cast<unsigned char>(fold_ascii(y));
         });
     }
-    static std::wstring wide_a, wide_b;
+    static std::wstring wide_a, wide_b;  // kept between calls: a sort makes thousands on one thread
     const locale_t ctype = case_locale(collate);
     fold_wide(a, wide_a, ctype);
     fold_wide(b, wide_b, ctype);

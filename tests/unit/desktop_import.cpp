@@ -31,12 +31,13 @@ TEST(DesktopEntryParse, KeysFromBytes)
         DesktopEntry want;
     };
     const Case cases[] = {
-        {"the keys read", "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
-                          "NoDisplay=false\nType=Application\nComment=c\nHidden=false\nTryExec=ed\nTerminal=true\n"
-                          "GenericName=Text Editor\nKeywords=text;edit;\nVersion=1.0\n",
+        {"the keys read",
+         "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
+         "NoDisplay=false\nType=Application\nComment=c\nHidden=false\nTryExec=ed\nTerminal=true\n"
+         "GenericName=Text Editor\nKeywords=text;edit;\nVersion=1.0\n",
          {.name = "Edit", .exec = "ed %U", .icon = "ed", .categories = "Utility;", .only_show_in = "X;",
-          .no_display = "false", .type = "Application", .hidden = "false", .try_exec = "ed", .terminal = "true",
-          .generic_name = "Text Editor", .comment = "c", .keywords = "text;edit;"}},
+          .no_display = "false", .type = "Application", .hidden = "false", .try_exec = "ed",
+          .terminal = "true", .generic_name = "Text Editor", .comment = "c", .keywords = "text;edit;"}},
         {"CR, CRLF and a last line without end", "Name=a\r\nExec=b\rIcon=c",
          {.name = "a", .exec = "b", .icon = "c"}},
         {"blank lines and lines without '='", "\n\n# Name=comment\n[Desktop Entry]\nName\n=\n", {}},
@@ -46,7 +47,8 @@ TEST(DesktopEntryParse, KeysFromBytes)
         {"only the first '=' splits", "Exec=env A=b prog\n", {.exec = "env A=b prog"}},
         {"keys compare exactly; no locale reads no translation", "name=x\nName[de]=y\nNAME=z\nExec =e\n",
          {.exec = "e"}},
-        {"only the translated keys have forms", "Exec[de]=x\nIcon[de]=y\nName[]=z\nName[de=w\nName[de]x=v\n", {}},
+        {"only the translated keys have forms",
+         "Exec[de]=x\nIcon[de]=y\nName[]=z\nName[de=w\nName[de]x=v\n", {}},
         {"a later line wins", "Name=x\nName=y\n", {.name = "y"}},
         {"only the [Desktop Entry] group counts", "[Desktop Entry]\nName=App\nExec=app\n[Desktop Action new]\n"
                                                    "Name=New Window\nExec=app --new\n[Desktop Entry]\nIcon=i\n",
@@ -92,7 +94,9 @@ TEST(DesktopEntryParse, TranslationsForTheLocale)
         {"pt_BR.ISO-8859-1", "Pt BR", "Generic", nullptr, "a;b;"},
         {"fr_FR.UTF-8", "Plain", "Generic", "Commentaire", "a;b;"},  // not the action's Name[fr]
     };
-    const auto opt = [](const char* value) { return value ? std::optional<std::string>(value) : std::nullopt; };
+    const auto opt = [](const char* value) {
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
     for (const auto& c : cases) {
         const DesktopEntry entry = desktop_entry_parse(text, c.locale);
         EXPECT_EQ(entry.name, opt(c.name)) << c.locale;
@@ -270,7 +274,8 @@ TEST(MenuNameLess, Utf8LocaleFoldsAndCollates)
                   {"\xc3\x84RGER", "\xc3\xa4rger", 0},
                   {"a\xc3", "a", 1},                       // a cut sequence stands for U+FFFD
                   {"\xc3(", "\xff\xfe", -1},                // so does a bad lead byte, beside '('
-                  {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", 0},  // an encoded surrogate: three bad bytes
+                  // An encoded surrogate is three bad bytes.
+                  {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", 0},
                   {many + "b", many + "c", 0},
                   {many.substr(0, 4095) + "\xc3\xa4" "b", many.substr(0, 4095) + "\xc3\xa4" "c", 0}},
                  "C.UTF-8");
@@ -292,7 +297,8 @@ TEST(MenuNameLess, LanguageLocaleOrdersAccentsBesideTheirLetters)
     }
     if (!found) GTEST_SKIP() << "no language UTF-8 locale on this machine";
     CollateLocale locale(found);
-    expect_order({{"\xc3\xa9vian", "zed", -1}, {"\xc3\x89vian", "\xc3\xa9vian", 0}, {"evilwm", "Tint2", -1}}, found);
+    expect_order({{"\xc3\xa9vian", "zed", -1}, {"\xc3\x89vian", "\xc3\xa9vian", 0}, {"evilwm", "Tint2", -1}},
+                 found);
 }
 
 // ---- fixtures on disk ----

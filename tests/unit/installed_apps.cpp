@@ -168,7 +168,8 @@ TEST_F(InstalledAppsTest, IdsFromSubdirectoriesAndTheFirstDirectoryWins)
 
 TEST_F(InstalledAppsTest, CommandsInCategoryFolders)
 {
-    add("apps/term.desktop", "Name=Term\nExec=term\nCategories=System;TerminalEmulator;\nIcon=utilities-terminal\n");
+    add("apps/term.desktop",
+        "Name=Term\nExec=term\nCategories=System;TerminalEmulator;\nIcon=utilities-terminal\n");
     add("apps/top.desktop", "Name=htop\nExec=htop\nTerminal=true\nCategories=ConsoleOnly;System;Monitor;\n");
     add("apps/mail.desktop", "Name=Mail\nExec=mail %U\nCategories=Network;Email;\nIcon=/opt/mail/mail.png\n");
     add("apps/atlas.desktop", "Name=Atlas\nExec=atlas\nCategories=Science;\n");
