@@ -1,6 +1,7 @@
 // Desktop entry reading: any bytes parse without fault into trimmed one-line values, with or without a
 // locale to translate for, the categories split into trimmed pieces that the category table sorts into a
 // group, Exec turns into a command, and names sort by the menu's order.
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (translated.exec != entry.exec || translated.categories != entry.categories) std::abort();
     if (entry.name && !translated.name) std::abort();
 
-    // The menu's order of names is a strict weak order, for names of any bytes.
+    // The menu's order of names is a strict weak order, for names of any bytes: in the C locale's byte
+    // order and in the wide characters of a UTF-8 locale (where the machine has one).
     if (entry.name && entry.exec) {
+        std::setlocale(LC_COLLATE, size % 2 == 0 ? "C" : "C.UTF-8");
         const std::string_view a = *entry.name, b = *entry.exec;
         if (menu_name_less(a, a)) std::abort();
         if (menu_name_less(a, b) && menu_name_less(b, a)) std::abort();
