@@ -104,24 +104,19 @@ std::vector<std::string> locale_forms(std::string_view locale)
     return forms;
 }
 
-using Slot = std::optional<std::string> DesktopEntry::*;
-
-// The keys that have translations, each with the rank of the form its value came in.
-struct LocalisedKey {
+struct Key {
     std::string_view name;
-    Slot slot;
+    std::optional<std::string> DesktopEntry::*slot;
 };
-constexpr std::array<LocalisedKey, 4> kLocalisedKeys{{
+
+// The keys that have translations.
+constexpr std::array<Key, 4> kLocalisedKeys{{
     {"Name", &DesktopEntry::name},
     {"GenericName", &DesktopEntry::generic_name},
     {"Comment", &DesktopEntry::comment},
     {"Keywords", &DesktopEntry::keywords},
 }};
 
-struct Key {
-    std::string_view name;
-    Slot slot;
-};
 constexpr std::array<Key, 9> kPlainKeys{{
     {"Categories", &DesktopEntry::categories},
     {"OnlyShowIn", &DesktopEntry::only_show_in},
