@@ -1,10 +1,15 @@
 // Desktop entry import: a first scan of 2 000, 10 000 and 20 000 entries with three icon directories
 // (the cost must grow no faster than n log n), and the second scan of 2 000 that finds every command
-// already known. Files live in temporary directories made once per count.
+// already known. The panel's live menu of installed applications: a read of the same 2 000 entries, and
+// the check for changes over ten directories that runs while nothing changes. Files live in temporary
+// directories made once per count.
 #include "menu/desktop_import.h"
+#include "menu/installed_apps.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,5 +99,50 @@ void BM_import_second_scan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_import_second_scan)->Unit(benchmark::kMillisecond);
+
+void BM_installed_apps_read(benchmark::State& state)
+{
+    const auto& f = fixture(kEntries);
+    for (auto _ : state) {
+        InstalledApps apps({f.apps});
+        benchmark::DoNotOptimize(apps.folders().entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_installed_apps_read)->Unit(benchmark::kMillisecond);
+
+// Ten application directories as a desktop has them: a few of them with a subdirectory, two missing.
+// Their times lie in the past, as those of installed directories do (one modified a moment ago is
+// read again once).
+struct TenDirectories {
+    fs::path root = fs::temp_directory_path() / ("vestrik-bench-apps-" + std::to_string(::getpid()));
+    std::vector<std::string> dirs;
+
+    TenDirectories()
+    {
+        for (int i = 0; i < 10; ++i) {
+            const fs::path dir = root / std::to_string(i) / "applications";
+            dirs.push_back(dir.string());
+            if (i >= 8) continue;
+            fs::create_directories(i % 3 == 0 ? dir / "kde4" : dir);
+            for (int j = 0; j < 20; ++j)
+                std::ofstream(dir / ("app" + std::to_string(j) + ".desktop")) << "Name=App\nExec=app\n";
+        }
+        const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        for (const auto& item : fs::recursive_directory_iterator(root))
+            if (item.is_directory()) ::utimensat(AT_FDCWD, item.path().c_str(), past, 0);
+    }
+    ~TenDirectories() { fs::remove_all(root); }
+};
+
+void BM_installed_apps_changed(benchmark::State& state)
+{
+    static const TenDirectories f;
+    InstalledApps apps(f.dirs);
+    apps.folders();
+    for (auto _ : state) benchmark::DoNotOptimize(apps.changed());
+    if (apps.changed()) state.SkipWithError("the directories changed while nothing changed them");
+}
+BENCHMARK(BM_installed_apps_changed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Desktop entry reading: any bytes parse without fault into trimmed one-line values, the categories
-// split into trimmed pieces that the category table sorts into a group, and Exec turns into a command.
+// Desktop entry reading: any bytes parse without fault into trimmed one-line values, with or without a
+// locale to translate for, the categories split into trimmed pieces that the category table sorts into a
+// group, Exec turns into a command, and names sort by the menu's order.
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 
 #include "menu/desktop_exec.h"
 #include "menu/desktop_import.h"
+#include "menu/menu_entry.h"
 
 namespace {
 
@@ -31,10 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     const DesktopEntry entry = desktop_entry_parse(bytes);
-    for (const auto* value : {&entry.name, &entry.exec, &entry.icon, &entry.categories, &entry.only_show_in,
-                              &entry.no_display, &entry.type, &entry.hidden, &entry.try_exec, &entry.terminal})
-        check_value(*value);
+    const auto check = [](const DesktopEntry& parsed) {
+        for (const auto* value : {&parsed.name, &parsed.exec, &parsed.icon, &parsed.categories,
+                                  &parsed.only_show_in, &parsed.no_display, &parsed.type, &parsed.hidden,
+                                  &parsed.try_exec, &parsed.terminal, &parsed.generic_name, &parsed.comment,
+                                  &parsed.keywords})
+            check_value(*value);
+    };
+    check(entry);
     (void)desktop_entry_hidden(entry);
+
+    // A locale changes only the translated keys, and finds a value wherever the plain key has one.
+    const DesktopEntry translated = desktop_entry_parse(bytes, "de_DE.UTF-8@euro");
+    check(translated);
+    if (translated.exec != entry.exec || translated.categories != entry.categories) std::abort();
+    if (entry.name && !translated.name) std::abort();
+
+    // The menu's order of names is a strict weak order, for names of any bytes: in the C locale's byte
+    // order and in the wide characters of a UTF-8 locale (where the machine has one).
+    if (entry.name && entry.exec) {
+        std::setlocale(LC_COLLATE, size % 2 == 0 ? "C" : "C.UTF-8");
+        const std::string_view a = *entry.name, b = *entry.exec;
+        if (menu_name_less(a, a)) std::abort();
+        if (menu_name_less(a, b) && menu_name_less(b, a)) std::abort();
+    }
 
     // Any Exec value either is refused or gives a program and a command text naming it first.
     if (entry.exec) {

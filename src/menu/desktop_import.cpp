@@ -18,20 +18,22 @@ namespace {
 
 // Headings start with '.' and name a top-level folder; every keyword belongs to the heading above it.
 // Used exactly as listed, so "Scanning" files go to Office and no keyword reads "Accessories".
-constexpr std::array<std::string_view, 66> kCategoryTable{
+constexpr std::array<std::string_view, 82> kCategoryTable{
     ".Other",
     ".Graphics", "Graphics", "2DGraphics", "VectorGraphics", "RasterGraphics",
     ".Office", "Office", "Spreadsheet", "WordProcessor", "Presentation", "Scanning",
     "X-MandrivaLinux-Office-Drawing", "X-MandrivaLinux-Office-Other", "X-MandrivaLinux-Office-Presentations",
     "X-MandrivaLinux-Office-Spreadsheets", "X-MandrivaLinux-Office-Wordprocessors",
     ".Development", "Development", "GUIDesigner", "Java",
-    ".Education", "Education",
+    ".Education", "Education", "Science",
     ".Electronics", "Electronics",
     ".Accessories", "Calculator", "Clock", "Compression", "FileManager", "FileTools", "FileTransfer",
     "Filesystem", "Dictionary", "TerminalEmulator", "TextEditor", "Utility", "Archiving",
     ".Games", "Game", "KidsGame", "LogicGame",
     ".Multimedia", "Video", "Player", "Audio", "AudioVideo", "Recorder", "X-AudioVideoImport",
-    ".Internet", "WebBrowser", "P2P",
+    ".Internet", "WebBrowser", "P2P", "Network", "Email", "Chat", "InstantMessaging", "IRCClient", "News",
+    "Feed", "RemoteAccess",
+    ".System", "System", "Monitor", "PackageManager", "Security", "Emulator",
     ".Settings", "Settings", "HardwareSettings", "DesktopSettings", "X-XFCE-HardwareSettings",
     "X-XFCE-PersonalSettings", "X-XFCE-SettingsDialog", "X-XFCE-SystemSettings", "X-Xfce-Toplevel",
     "X-GNOME-NetworkSettings", "X-GNOME-PersonalSettings", "X-GNOME-Settings-Panel", "X-GNOME-SystemSettings",
@@ -42,7 +44,7 @@ struct GroupIcon {
     std::string_view group;
     std::string_view icon;
 };
-constexpr std::array<GroupIcon, 9> kGroupIcons{{
+constexpr std::array<GroupIcon, 10> kGroupIcons{{
     {"Other", ":cat-other.png"},
     {"Graphics", ":cat-graphics.png"},
     {"Office", ":cat-office.png"},
@@ -52,6 +54,7 @@ constexpr std::array<GroupIcon, 9> kGroupIcons{{
     {"Multimedia", ":cat-multimedia.png"},
     {"Internet", ":cat-internet.png"},
     {"Settings", ":cat-settings.png"},
+    {"System", ":cat-system.png"},
 }};
 
 constexpr std::array<int, 12> kIconSizes{16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256};
@@ -77,38 +80,101 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// One line of the file; `in_entry` follows the group headers.
-void take_line(DesktopEntry& out, std::string_view line, bool& in_entry)
+// The bracketed forms of a locale that a localised key may carry, best first: for
+// lang_COUNTRY.ENCODING@MODIFIER these are lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER and lang,
+// each only when the locale has the parts it needs. The encoding never counts. None for the C locale.
+std::vector<std::string> locale_forms(std::string_view locale)
 {
-    line = trim(line);
-    if (line.starts_with('[')) {
-        in_entry = line == "[Desktop Entry]";
-        return;
-    }
-    if (!in_entry) return;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return;  // comments, junk
-    const std::string_view key = trim(line.substr(0, eq));
-    const std::string_view value = trim(line.substr(eq + 1));
-    struct Key {
-        std::string_view name;
-        std::optional<std::string> DesktopEntry::*slot;
-    };
-    static constexpr std::array<Key, 10> kKeys{{
-        {"Name", &DesktopEntry::name},
-        {"Categories", &DesktopEntry::categories},
-        {"OnlyShowIn", &DesktopEntry::only_show_in},
-        {"Icon", &DesktopEntry::icon},
-        {"Exec", &DesktopEntry::exec},
-        {"NoDisplay", &DesktopEntry::no_display},
-        {"Type", &DesktopEntry::type},
-        {"Hidden", &DesktopEntry::hidden},
-        {"TryExec", &DesktopEntry::try_exec},
-        {"Terminal", &DesktopEntry::terminal},
-    }};
-    for (const Key& k : kKeys)
-        if (k.name == key) out.*k.slot = std::string(value);
+    const auto at = locale.find('@');
+    const std::string_view modifier =
+        at == std::string_view::npos ? std::string_view() : locale.substr(at + 1);
+    locale = locale.substr(0, at);
+    locale = locale.substr(0, locale.find('.'));
+    const auto underscore = locale.find('_');
+    const std::string_view lang = locale.substr(0, underscore);
+    const std::string_view country =
+        underscore == std::string_view::npos ? std::string_view() : locale.substr(underscore + 1);
+    std::vector<std::string> forms;
+    if (lang.empty() || lang == "C" || lang == "POSIX") return forms;
+    const std::string lang_country = std::string(lang) + "_" + std::string(country);
+    if (!country.empty() && !modifier.empty()) forms.push_back(lang_country + "@" + std::string(modifier));
+    if (!country.empty()) forms.push_back(lang_country);
+    if (!modifier.empty()) forms.push_back(std::string(lang) + "@" + std::string(modifier));
+    forms.push_back(std::string(lang));
+    return forms;
 }
+
+struct Key {
+    std::string_view name;
+    std::optional<std::string> DesktopEntry::*slot;
+};
+
+// The keys that have translations.
+constexpr std::array<Key, 4> kLocalisedKeys{{
+    {"Name", &DesktopEntry::name},
+    {"GenericName", &DesktopEntry::generic_name},
+    {"Comment", &DesktopEntry::comment},
+    {"Keywords", &DesktopEntry::keywords},
+}};
+
+constexpr std::array<Key, 9> kPlainKeys{{
+    {"Categories", &DesktopEntry::categories},
+    {"OnlyShowIn", &DesktopEntry::only_show_in},
+    {"Icon", &DesktopEntry::icon},
+    {"Exec", &DesktopEntry::exec},
+    {"NoDisplay", &DesktopEntry::no_display},
+    {"Type", &DesktopEntry::type},
+    {"Hidden", &DesktopEntry::hidden},
+    {"TryExec", &DesktopEntry::try_exec},
+    {"Terminal", &DesktopEntry::terminal},
+}};
+
+class EntryParser {
+public:
+    explicit EntryParser(std::string_view locale) : forms_(locale_forms(locale)) { ranks_.fill(kNone); }
+
+    // One line of the file; the group headers decide whether the lines after them count.
+    void line(DesktopEntry& out, std::string_view line)
+    {
+        line = trim(line);
+        if (line.starts_with('[')) {
+            in_entry_ = line == "[Desktop Entry]";
+            return;
+        }
+        if (!in_entry_) return;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) return;  // comments, junk
+        std::string_view key = trim(line.substr(0, eq));
+        const std::string_view value = trim(line.substr(eq + 1));
+        for (const Key& k : kPlainKeys)
+            if (k.name == key) {
+                out.*k.slot = std::string(value);
+                return;
+            }
+        // Name, or Name[form]: the best form of the locale wins, and a later line of the same form
+        // replaces an earlier one.
+        std::size_t rank = forms_.size();
+        if (const auto open = key.find('['); open != std::string_view::npos) {
+            if (!key.ends_with(']')) return;
+            const std::string_view form = key.substr(open + 1, key.size() - open - 2);
+            const auto it = std::find(forms_.begin(), forms_.end(), form);
+            if (it == forms_.end()) return;
+            rank = static_cast<std::size_t>(it - forms_.begin());
+            key = key.substr(0, open);
+        }
+        for (std::size_t i = 0; i < kLocalisedKeys.size(); ++i)
+            if (kLocalisedKeys[i].name == key && rank <= ranks_[i]) {
+                out.*kLocalisedKeys[i].slot = std::string(value);
+                ranks_[i] = rank;
+            }
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::string> forms_;
+    std::array<std::size_t, kLocalisedKeys.size()> ranks_{};
+    bool in_entry_ = true;  // lines before any group header count
+};
 
 bool is_true(const std::optional<std::string>& value)
 {
@@ -225,7 +291,7 @@ public:
             if (path.size() > kImportMaxPath) continue;
             const auto text = read_regular_file(path, kDesktopEntryMaxBytes);
             if (!text || text->empty()) continue;
-            file(dir, name, path, desktop_entry_parse(*text));
+            file(dir, name, path, desktop_entry_parse(*text, locale_));
         }
     }
 
@@ -238,6 +304,7 @@ public:
 
 private:
     const std::vector<std::string>& app_dirs_;
+    const std::string locale_ = messages_locale();
     IconIndex icons_;
     MenuList& menu_root_;
     std::unordered_map<std::string, MenuEntry*> known_;
@@ -348,13 +415,15 @@ private:
     // (equal names in the order they came). One pass does the same; it holds for lists in any order.
     static void merge_sorted(MenuList& list, std::vector<std::unique_ptr<MenuEntry>> added)
     {
-        std::stable_sort(added.begin(), added.end(),
-                         [](const auto& a, const auto& b) { return name_of(*a) < name_of(*b); });
+        std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
+            return menu_name_less(name_of(*a), name_of(*b));
+        });
         std::vector<std::unique_ptr<MenuEntry>> merged;
         merged.reserve(list.entries.size() + added.size());
         auto next = added.begin();
         for (auto& original : list.entries) {
-            while (next != added.end() && name_of(**next) < name_of(*original)) merged.push_back(std::move(*next++));
+            while (next != added.end() && menu_name_less(name_of(**next), name_of(*original)))
+                merged.push_back(std::move(*next++));
             merged.push_back(std::move(original));
         }
         while (next != added.end()) merged.push_back(std::move(*next++));
@@ -364,22 +433,29 @@ private:
 
 }  // namespace
 
-DesktopEntry desktop_entry_parse(std::string_view text)
+DesktopEntry desktop_entry_parse(std::string_view text, std::string_view locale)
 {
     text = text.substr(0, text.find('\0'));
     DesktopEntry out;
-    bool in_entry = true;  // lines before any group header count
+    EntryParser parser(locale);
     while (!text.empty()) {
         const auto end = text.find_first_of("\r\n");
         if (end == std::string_view::npos) {
-            take_line(out, text, in_entry);
+            parser.line(out, text);
             break;
         }
-        take_line(out, text.substr(0, end), in_entry);
+        parser.line(out, text.substr(0, end));
         const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
         text.remove_prefix(end + (crlf ? 2 : 1));
     }
     return out;
+}
+
+std::string messages_locale()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+    return {};
 }
 
 bool desktop_entry_hidden(const DesktopEntry& entry)

@@ -29,6 +29,7 @@ constexpr std::size_t kImportMaxPath = 1999;
 // The values of the keys the import reads from one file; absent when the file has no line for the key.
 // Only the group "[Desktop Entry]" counts (and lines before any group): the Name and Exec of a desktop
 // action further down are not the application's. A later line replaces an earlier value of the same key.
+// Name, GenericName, Comment and Keywords are the translations for the locale the file was read with.
 struct DesktopEntry {
     std::optional<std::string> name{};
     std::optional<std::string> exec{};
@@ -40,12 +41,22 @@ struct DesktopEntry {
     std::optional<std::string> hidden{};
     std::optional<std::string> try_exec{};
     std::optional<std::string> terminal{};
+    std::optional<std::string> generic_name{};
+    std::optional<std::string> comment{};
+    std::optional<std::string> keywords{};
 
     bool operator==(const DesktopEntry&) const = default;
 };
 
-// Reads the keys out of the bytes of one file. The text ends at its first NUL byte.
-DesktopEntry desktop_entry_parse(std::string_view text);
+// Reads the keys out of the bytes of one file. The text ends at its first NUL byte. For a `locale`
+// lang_COUNTRY.ENCODING@MODIFIER a translated key is taken from the first of Key[lang_COUNTRY@MODIFIER],
+// Key[lang_COUNTRY], Key[lang@MODIFIER], Key[lang] and Key that the file has (a form needing a part the
+// locale lacks is not tried; the encoding never counts). No locale, "C" or "POSIX" read Key alone.
+DesktopEntry desktop_entry_parse(std::string_view text, std::string_view locale = {});
+
+// The locale that translations are chosen for: the first non-empty of $LC_ALL, $LC_MESSAGES and $LANG,
+// as given; empty when none is set.
+std::string messages_locale();
 
 // True when the entry is not one to show in this panel's menu: NoDisplay or Hidden is "true" (in any mix
 // of cases), its Type is not Application (an entry without Type counts as one), or OnlyShowIn names any
@@ -87,7 +98,7 @@ void import_directory(const std::string& dir, const std::vector<std::string>& ic
                       MenuList& trash);
 
 // Imports the desktop entry files of each application directory in order, all with the same icon
-// directories. A desktop-file ID (the file name) found in several directories is imported once, from
+// directories, names translated for messages_locale() and sorted in by menu_name_less. A desktop-file ID (the file name) found in several directories is imported once, from
 // the first. An entry already known, by a command whose origin is its file (or the same ID in another of
 // the directories) in `menu_root`, `trash` or one of `launcher_boxes`, is not added again; the known
 // command takes the entry's current command only while it still holds what an import gave it (the same

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -54,8 +55,15 @@ struct MenuList {
 // A new empty list (what a folder's `children` holds, and what the reader returns).
 std::unique_ptr<MenuList> menu_list_new();
 
+// The order of names in menus: the collation of the current LC_COLLATE locale, ignoring case. Names are
+// read as UTF-8 (a byte that is not valid UTF-8 stands for U+FFFD), up to a NUL byte, and only their
+// first 4096 characters count. In the C or POSIX locale it is the byte order of the first 4096 bytes with
+// ASCII letters folded, so "evilwm" comes before "Tint2". Names that compare equal (such as "Tint2" and
+// "tint2") keep the order they come in wherever the menu sorts.
+bool menu_name_less(std::string_view a, std::string_view b);
+
 // Creates a command entry (kind command, nothing but name and icon set) in `list` and returns it. Unsorted,
-// it goes to the end. Sorted, it goes before the first entry whose name compares greater byte by byte
+// it goes to the end. Sorted, it goes before the first entry whose name comes after it by menu_name_less
 // (a missing name counts as empty), so entries of equal name stay in the order they were added.
 MenuEntry& menu_entry_add(MenuList& list, std::optional<std::string> name, std::optional<std::string> icon,
                           bool sorted);

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vestrik {
 namespace {
@@ -27,10 +31,13 @@ TEST(DesktopEntryParse, KeysFromBytes)
         DesktopEntry want;
     };
     const Case cases[] = {
-        {"the keys read", "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
-                          "NoDisplay=false\nType=Application\nComment=c\nHidden=false\nTryExec=ed\nTerminal=true\n",
+        {"the keys read",
+         "[Desktop Entry]\nName=Edit\nExec=ed %U\nIcon=ed\nCategories=Utility;\nOnlyShowIn=X;\n"
+         "NoDisplay=false\nType=Application\nComment=c\nHidden=false\nTryExec=ed\nTerminal=true\n"
+         "GenericName=Text Editor\nKeywords=text;edit;\nVersion=1.0\n",
          {.name = "Edit", .exec = "ed %U", .icon = "ed", .categories = "Utility;", .only_show_in = "X;",
-          .no_display = "false", .type = "Application", .hidden = "false", .try_exec = "ed", .terminal = "true"}},
+          .no_display = "false", .type = "Application", .hidden = "false", .try_exec = "ed",
+          .terminal = "true", .generic_name = "Text Editor", .comment = "c", .keywords = "text;edit;"}},
         {"CR, CRLF and a last line without end", "Name=a\r\nExec=b\rIcon=c",
          {.name = "a", .exec = "b", .icon = "c"}},
         {"blank lines and lines without '='", "\n\n# Name=comment\n[Desktop Entry]\nName\n=\n", {}},
@@ -38,7 +45,10 @@ TEST(DesktopEntryParse, KeysFromBytes)
          {.name = "Tool"}},
         {"high bytes and broken UTF-8 are kept", "Name=\xa0\xff\xc3(\x80\n", {.name = "\xa0\xff\xc3(\x80"}},
         {"only the first '=' splits", "Exec=env A=b prog\n", {.exec = "env A=b prog"}},
-        {"keys compare exactly", "name=x\nName[de]=y\nNAME=z\nExec =e\n", {.exec = "e"}},
+        {"keys compare exactly; no locale reads no translation", "name=x\nName[de]=y\nNAME=z\nExec =e\n",
+         {.exec = "e"}},
+        {"only the translated keys have forms",
+         "Exec[de]=x\nIcon[de]=y\nName[]=z\nName[de=w\nName[de]x=v\n", {}},
         {"a later line wins", "Name=x\nName=y\n", {.name = "y"}},
         {"only the [Desktop Entry] group counts", "[Desktop Entry]\nName=App\nExec=app\n[Desktop Action new]\n"
                                                    "Name=New Window\nExec=app --new\n[Desktop Entry]\nIcon=i\n",
@@ -48,6 +58,86 @@ TEST(DesktopEntryParse, KeysFromBytes)
         {"a line of a megabyte", "Name=" + megabyte + "\nExec=e", {.name = megabyte, .exec = "e"}},
     };
     for (const auto& c : cases) EXPECT_EQ(desktop_entry_parse(c.text), c.want) << c.what;
+}
+
+TEST(DesktopEntryParse, TranslationsForTheLocale)
+{
+    // The untranslated lines come last: which form wins does not depend on the order of the lines.
+    const std::string text = "[Desktop Entry]\n"
+                             "Name[de]=De old\nName[de]=De\nName[de_DE]=De DE\nName[de@euro]=De euro\n"
+                             "Name[de_DE@euro]=De DE euro\nName[sr@latin]=Sr latin\nName[pt_BR]=Pt BR\n"
+                             "GenericName[de]=Allgemein\nComment[fr]=Commentaire\nKeywords[de_AT]=x;y;\n"
+                             "Name=Plain\nGenericName=Generic\nKeywords=a;b;\n"
+                             "[Desktop Action new]\nName[fr]=Nouveau\n";
+    struct Case {
+        const char* locale;
+        const char* name;
+        const char* generic;
+        const char* comment;
+        const char* keywords;
+    };
+    const Case cases[] = {
+        {"", "Plain", "Generic", nullptr, "a;b;"},
+        {"C", "Plain", "Generic", nullptr, "a;b;"},
+        {"POSIX", "Plain", "Generic", nullptr, "a;b;"},
+        {"C.UTF-8", "Plain", "Generic", nullptr, "a;b;"},
+        {"de_DE.UTF-8@euro", "De DE euro", "Allgemein", nullptr, "a;b;"},
+        {"de_DE.UTF-8", "De DE", "Allgemein", nullptr, "a;b;"},
+        {"de_DE", "De DE", "Allgemein", nullptr, "a;b;"},
+        {"de_AT", "De", "Allgemein", nullptr, "x;y;"},        // no de_AT name: the language's
+        {"de_AT.UTF-8@euro", "De euro", "Allgemein", nullptr, "x;y;"},  // lang@MODIFIER before lang
+        {"de", "De", "Allgemein", nullptr, "a;b;"},
+        {"de@euro", "De euro", "Allgemein", nullptr, "a;b;"},
+        {"sr_RS@latin", "Sr latin", "Generic", nullptr, "a;b;"},
+        {"sr_RS", "Plain", "Generic", nullptr, "a;b;"},        // sr@latin needs the modifier
+        {"pt", "Plain", "Generic", nullptr, "a;b;"},           // pt_BR is no form of pt
+        {"pt_BR.ISO-8859-1", "Pt BR", "Generic", nullptr, "a;b;"},
+        {"fr_FR.UTF-8", "Plain", "Generic", "Commentaire", "a;b;"},  // not the action's Name[fr]
+    };
+    const auto opt = [](const char* value) {
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    for (const auto& c : cases) {
+        const DesktopEntry entry = desktop_entry_parse(text, c.locale);
+        EXPECT_EQ(entry.name, opt(c.name)) << c.locale;
+        EXPECT_EQ(entry.generic_name, opt(c.generic)) << c.locale;
+        EXPECT_EQ(entry.comment, opt(c.comment)) << c.locale;
+        EXPECT_EQ(entry.keywords, opt(c.keywords)) << c.locale;
+    }
+}
+
+TEST(DesktopEntryParse, MessagesLocaleFromTheEnvironment)
+{
+    struct Case {
+        std::optional<std::string> all, messages, lang;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, ""},
+        {{}, {}, "de_DE.UTF-8", "de_DE.UTF-8"},
+        {{}, "fr_FR", "de_DE.UTF-8", "fr_FR"},
+        {"sv_SE", "fr_FR", "de_DE", "sv_SE"},
+        {"", "", "de_DE", "de_DE"},  // empty counts as unset
+        {"C", "fr_FR", {}, "C"},
+    };
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i)
+        if (const char* value = std::getenv(names[i])) saved[i] = value;
+    const auto set = [&](int i, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(names[i], value->c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    };
+    for (const auto& c : cases) {
+        set(0, c.all);
+        set(1, c.messages);
+        set(2, c.lang);
+        EXPECT_EQ(messages_locale(), c.want) << c.all.value_or("~") << ' ' << c.messages.value_or("~") << ' '
+                                             << c.lang.value_or("~");
+    }
+    for (int i = 0; i < 3; ++i) set(i, saved[i]);
 }
 
 TEST(DesktopEntryParse, WhichEntriesAreShown)
@@ -100,6 +190,14 @@ TEST(DesktopEntryCategories, PiecesAndGroups)
         {"Electronics", {"Electronics"}, "Electronics"},
         {"AudioVideo;Player", {"AudioVideo", "Player"}, "Multimedia"},
         {"Network;WebBrowser", {"Network", "WebBrowser"}, "Internet"},
+        {"Network;Email;", {"Network", "Email"}, "Internet"},
+        {"GTK;InstantMessaging", {"GTK", "InstantMessaging"}, "Internet"},
+        {"Qt;RemoteAccess", {"Qt", "RemoteAccess"}, "Internet"},
+        {"System;TerminalEmulator;", {"System", "TerminalEmulator"}, "System"},
+        {"ConsoleOnly;System;Monitor;", {"ConsoleOnly", "System", "Monitor"}, "System"},
+        {"Game;Emulator", {"Game", "Emulator"}, "Games"},
+        {"PackageManager", {"PackageManager"}, "System"},
+        {"Science;Math", {"Science", "Math"}, "Education"},
         {"X-LXDE-Settings", {"X-LXDE-Settings"}, "Settings"},
         {"Java", {"Java"}, "Development"},
         {"utility", {"utility"}, "Other"},  // case matters
@@ -113,8 +211,94 @@ TEST(DesktopEntryCategories, PiecesAndGroups)
     }
     EXPECT_EQ(category_group_icon("Accessories"), ":cat-accessories.png");
     EXPECT_EQ(category_group_icon("Settings"), ":cat-settings.png");
+    EXPECT_EQ(category_group_icon("System"), ":cat-system.png");
     EXPECT_EQ(category_group_icon("Education"), "");
     EXPECT_EQ(category_group_icon("Electronics"), "");
+}
+
+// ---- the order of names ----
+
+// Sets LC_COLLATE for one test and puts the previous one back.
+class CollateLocale {
+public:
+    explicit CollateLocale(const char* name) : saved_(std::setlocale(LC_COLLATE, nullptr))
+    {
+        ok_ = std::setlocale(LC_COLLATE, name) != nullptr;
+    }
+    ~CollateLocale() { std::setlocale(LC_COLLATE, saved_.c_str()); }
+    bool ok() const { return ok_; }
+
+private:
+    std::string saved_;
+    bool ok_ = false;
+};
+
+struct Order {
+    std::string a, b;
+    int want;  // -1: a first, 0: neither, 1: b first
+};
+
+void expect_order(const std::vector<Order>& cases, const char* locale)
+{
+    for (const auto& c : cases) {
+        EXPECT_EQ(menu_name_less(c.a, c.b), c.want < 0) << locale << ": " << c.a << " / " << c.b;
+        EXPECT_EQ(menu_name_less(c.b, c.a), c.want > 0) << locale << ": " << c.b << " / " << c.a;
+    }
+}
+
+TEST(MenuNameLess, CLocaleIsByteOrderWithAsciiFolded)
+{
+    CollateLocale locale("C");
+    ASSERT_TRUE(locale.ok());
+    const std::string many(5000, 'a');
+    expect_order({{"evilwm", "Tint2", -1},
+                  {"Tint2", "tint2", 0},
+                  {"", "a", -1},
+                  {"a-b", "a_b", -1},
+                  {"Zed", "\xc3\x84rmel", -1},
+                  {"\xc3\x84rmel", "\xc3\xa4rger", -1},  // bytes: no folding past ASCII here
+                  {"a", "\xff", -1},
+                  {"a\0z"s, "a", 0},                   // a NUL byte ends the name
+                  {many + "b", many + "c", 0}},          // only the beginning of a huge name counts
+                 "C");
+}
+
+TEST(MenuNameLess, Utf8LocaleFoldsAndCollates)
+{
+    CollateLocale locale("C.UTF-8");
+    if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale on this machine";
+    const std::string many(5000, 'a');
+    expect_order({{"evilwm", "Tint2", -1},
+                  {"Tint2", "tint2", 0},
+                  {"\xc3\xa4rger", "\xc3\x84rmel", -1},    // Ärmel folds to ärmel
+                  {"\xc3\x84RGER", "\xc3\xa4rger", 0},
+                  {"a\xc3", "a", 1},                       // a cut sequence stands for U+FFFD
+                  {"\xc3(", "\xff\xfe", -1},                // so does a bad lead byte, beside '('
+                  // An encoded surrogate is three bad bytes.
+                  {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", 0},
+                  {many + "b", many + "c", 0},
+                  {many.substr(0, 4095) + "\xc3\xa4" "b", many.substr(0, 4095) + "\xc3\xa4" "c", 0}},
+                 "C.UTF-8");
+    // A stable sort keeps equal names in the order they came.
+    std::vector<std::string> names{"Zed", "\xc3\xa4rger", "\xc3\x84rmel", "abc", "\xff", "Abc"};
+    std::stable_sort(names.begin(), names.end(), menu_name_less);
+    EXPECT_EQ(names, (std::vector<std::string>{"abc", "Abc", "Zed", "\xc3\xa4rger", "\xc3\x84rmel", "\xff"}));
+}
+
+TEST(MenuNameLess, LanguageLocaleOrdersAccentsBesideTheirLetters)
+{
+    const char* found = nullptr;
+    for (const char* name : {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        CollateLocale probe(name);
+        if (probe.ok()) {
+            found = name;
+            break;
+        }
+    }
+    if (!found) GTEST_SKIP() << "no language UTF-8 locale on this machine";
+    CollateLocale locale(found);
+    expect_order({{"\xc3\xa9vian", "zed", -1}, {"\xc3\x89vian", "\xc3\xa9vian", 0}, {"evilwm", "Tint2", -1}},
+                 found);
 }
 
 // ---- fixtures on disk ----
@@ -253,6 +437,23 @@ TEST_F(ImportDirectory, ExistingFoldersAnywhereAndSortedInsertion)
     EXPECT_EQ(run(),
               "Apps|:folder.png[Graphics|g[Viewer|~|view|$D/view.desktop Zed|~|~|~]] "
               "Internet|:cat-internet.png[Browser|~|web|$D/net.desktop] Mid|~|~|~");
+}
+
+TEST_F(ImportDirectory, TranslatedNamesSortedIgnoringCase)
+{
+    menu_entry_add(root, "mid", {}, false);
+    add("evil.desktop", "Name=evilwm\nExec=evilwm\n");
+    add("tint.desktop", "Name=Tint2\nExec=tint2\n");
+    add("zebra.desktop", "Name=Zebra\nName[de]=Abendrot\nExec=zebra\n");
+    add("web.desktop", "Name=Web\nName[de_DE]=Netz\nName[fr]=Toile\nExec=web\nCategories=Network;\n");
+    const char* saved = std::getenv("LC_ALL");
+    const std::string old = saved ? saved : "";
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string got = run();
+    if (saved) ::setenv("LC_ALL", old.c_str(), 1); else ::unsetenv("LC_ALL");
+    EXPECT_EQ(got, "Internet|:cat-internet.png[Netz|~|web|$D/web.desktop] mid|~|~|~ "
+                   "Other|:cat-other.png[Abendrot|~|zebra|$D/zebra.desktop evilwm|~|evilwm|$D/evil.desktop "
+                   "Tint2|~|tint2|$D/tint.desktop]");
 }
 
 TEST_F(ImportDirectory, KnownCommandsAreNotAddedAndKeepTheUsersText)
