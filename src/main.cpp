@@ -192,6 +192,8 @@ int main(int argc, char** argv)
         if (name.find("utf8") == std::string::npos)
             std::setlocale(LC_TIME, "C");
     }
+    // Menu names sorted as the user's language sorts them.
+    std::setlocale(LC_COLLATE, "");
 
     // 2. System log.
     openlog("vestrik", 0, LOG_USER);

@@ -352,6 +352,11 @@ std::optional<std::string> svg_icon_png(const std::string& svg_path, unsigned si
         report_failure(svg_path);
         return std::nullopt;
     }
+    // Without the helper (a build or package without it) SVG icons are simply not drawn: no file is to
+    // blame, so nothing is said, and the icon lookup falls back to a PNG of the icon where there is one.
+    const std::string& helper = helper_path();
+    if (helper.empty())
+        return std::nullopt;
     const std::string name = cache_name(path, size, st);
     if (s.failed.contains(name))
         return std::nullopt;
@@ -370,12 +375,11 @@ std::optional<std::string> svg_icon_png(const std::string& svg_path, unsigned si
         return std::nullopt;
     }
 
-    const std::string& helper = helper_path();
     // The helper writes a file of its own name in the same directory; only a whole picture is renamed
     // into place, so a killed or failed render never leaves a partial PNG under the cache's name.
     std::string temporary = join_path(*dir, name + "-XXXXXX.tmp");
     const int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
-    if (fd < 0 || helper.empty()) {
+    if (fd < 0) {
         if (fd >= 0) {
             ::close(fd);
             ::unlink(temporary.c_str());

@@ -16,9 +16,14 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vestrik {
+
+// The command of the menu entry that stands for the installed applications: wherever a menu shows it,
+// the category folders of the applications installed at that moment are spliced in its place.
+inline constexpr std::string_view kInstalledAppsCommand = ":applications";
 
 // At most this many applications are read; the rest of a huge directory is left out.
 constexpr std::size_t kInstalledAppsMaxEntries = 10000;

@@ -1,5 +1,7 @@
 #include "menu/menu_search.h"
 
+#include "menu/installed_apps.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <locale.h>
@@ -134,7 +136,7 @@ Rank keyword_rank(const Text& keywords, const Text& query)
 }  // namespace
 
 std::vector<const MenuEntry*> menu_search(const MenuList& root, std::string_view query, std::size_t limit,
-                                          int max_depth)
+                                          int max_depth, const MenuList* installed)
 {
     std::vector<const MenuEntry*> found;
     const Text wanted = folded(query, kKeywordBytes);
@@ -142,10 +144,11 @@ std::vector<const MenuEntry*> menu_search(const MenuList& root, std::string_view
         return found;
     // Every match with its rank, in menu order; sorted stably by rank below.
     std::vector<std::pair<Rank, const MenuEntry*>> matches;
-    menu_tree_walk(root, [&](const MenuEntry& entry, int depth) {
+    const auto visit = [&](const MenuEntry& entry, int depth) {
         if (entry.kind == MenuKind::folder)
             return depth + 1 < max_depth ? MenuWalk::into : MenuWalk::over;
-        if (entry.kind != MenuKind::command || !entry.command || entry.command->empty())
+        if (entry.kind != MenuKind::command || !entry.command || entry.command->empty() ||
+            *entry.command == kInstalledAppsCommand)
             return MenuWalk::over;
         Rank rank = name_rank(folded(entry.name.value_or(""), kNameBytes), wanted);
         if (rank == kNoMatch && !entry.keywords.empty())
@@ -153,6 +156,14 @@ std::vector<const MenuEntry*> menu_search(const MenuList& root, std::string_view
         if (rank != kNoMatch)
             matches.emplace_back(rank, &entry);
         return MenuWalk::over;
+    };
+    menu_tree_walk(root, [&](const MenuEntry& entry, int depth) {
+        // The installed applications where their entry stands (once: they hold no such entry).
+        if (installed && entry.kind == MenuKind::command && entry.command == kInstalledAppsCommand)
+            menu_tree_walk(*installed, [&](const MenuEntry& inner, int inner_depth) {
+                return visit(inner, depth + inner_depth);
+            });
+        return visit(entry, depth);
     });
     std::stable_sort(matches.begin(), matches.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

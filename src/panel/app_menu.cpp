@@ -127,7 +127,8 @@ PopupMenu* AppMenu::build()
     commands_.clear();
     commands_.reserve(kCommandCapacity);
     menu_ = popup_menu_new();
-    app_menu_fill(menu_.get(), *list_, commands_, 0, shows_installed_ ? &installed_.folders() : nullptr);
+    installed_shown_ = shows_installed_ ? &installed_.folders() : nullptr;
+    app_menu_fill(menu_.get(), *list_, commands_, 0, installed_shown_);
     popup_menu_render(menu_.get());
     found_from_ = found_end_ = commands_.size();
     menu_->search = [this](PopupMenu* top, const std::string& query) { add_found_rows(top, query); };
@@ -142,7 +143,10 @@ void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)
         commands_.resize(found_from_);
     found_from_ = commands_.size();
     if (list_) {
-        for (const MenuEntry* entry : menu_search(*list_, query, kAppMenuSearchRows, kAppMenuMaxDepth)) {
+        // The applications as the menu shows them: reading them again here would pull the tree from
+        // under the open submenus.
+        for (const MenuEntry* entry :
+             menu_search(*list_, query, kAppMenuSearchRows, kAppMenuMaxDepth, installed_shown_)) {
             const Image* icon =
                 popup_menu_next_row_shown(top) ? icon_cache_get(entry->icon.value_or(""), 16, 16) : nullptr;
             commands_.push_back(entry->command.value_or(""));

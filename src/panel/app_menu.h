@@ -16,9 +16,6 @@ namespace vestrik {
 // Folders nested deeper than this show as empty submenus, so a hostile file cannot exhaust the stack.
 inline constexpr int kAppMenuMaxDepth = 32;
 
-// The command of the entry that stands for the installed applications: wherever the menu shows it, the
-// category folders of the applications installed at that moment are spliced in its place.
-inline constexpr std::string_view kInstalledAppsCommand = ":applications";
 // The name that entry gets where the panel makes it (a first start).
 inline constexpr std::string_view kInstalledAppsName = "Installed applications";
 
@@ -68,6 +65,7 @@ private:
     std::optional<std::string> path_;
     AppMenuFallback fallback_ = nullptr;
     InstalledApps installed_;             // read when a menu that shows them is first built
+    const MenuList* installed_shown_ = nullptr;   // what menu_ shows of them, null when nothing
     std::vector<std::string> commands_;   // a command row's value is its index here
 
     // Search by typing: adds to `top` the rows of the entries of list_ that match `query`, their commands
