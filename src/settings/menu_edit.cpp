@@ -67,14 +67,15 @@ int sort_weight(MenuKind kind)
     return 2;
 }
 
-// Folders, commands, separators; within a kind, entries without a name first, then by name in byte order.
+// Folders, commands, separators; within a kind, entries without a name first, then by name as the menu
+// sorts names (the user's collation, case aside).
 bool sorts_before(const std::unique_ptr<MenuEntry>& a, const std::unique_ptr<MenuEntry>& b)
 {
     const int wa = sort_weight(a->kind), wb = sort_weight(b->kind);
     if (wa != wb) return wa < wb;
     if (!b->name) return false;
     if (!a->name) return true;
-    return std::string_view(*a->name) < std::string_view(*b->name);
+    return menu_name_less(*a->name, *b->name);
 }
 
 }  // namespace

@@ -256,14 +256,14 @@ TEST(MenuEntry, SortedInsertionKeepsEqualNamesInOrder)
     menu_entry_add(list, "b", "first", true);
     menu_entry_add(list, "a", "", true);
     menu_entry_add(list, "b", "second", true);
-    menu_entry_add(list, "B", "", true);          // capitals sort before small letters
-    menu_entry_add(list, "\xc3\xa9", "", true);   // bytes compare unsigned: after every ASCII name
+    menu_entry_add(list, "B", "", true);          // case aside: after the "b"s it equals
+    menu_entry_add(list, "\xc3\xa9", "", true);   // in the C locale: after every ASCII name
     menu_entry_add(list, std::nullopt, "", true); // no name counts as the empty text
     menu_entry_add(list, "", "", true);
     menu_entry_add(list, "c", "", false);         // unsorted: at the end
     std::string order;
     for (const auto& e : list.entries) order += text(e->name) + ':' + *e->icon + ' ';
-    EXPECT_EQ(order, "~: : B: a: b:first b:second \xc3\xa9: c: ");
+    EXPECT_EQ(order, "~: : a: b:first b:second B: \xc3\xa9: c: ");
 }
 
 TEST(MenuEntry, WalkVisitsDepthFirstAndHonoursOverAndStop)
