@@ -78,6 +78,9 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environ
     Environment panel_env = env;
     panel_env["DISPLAY"] = server.display_name();
     panel_env["XDG_CONFIG_HOME"] = home_.str();
+    // Pictures the panel keeps (SVG icons drawn) stay in the run's own directory.
+    if (!panel_env.contains("XDG_CACHE_HOME"))
+        panel_env["XDG_CACHE_HOME"] = home_.str() + "/cache";
     std::vector<std::string> argv{VESTRIK_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     process_ = std::make_unique<ChildProcess>(argv, panel_env);
