@@ -74,6 +74,7 @@ void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::strin
                 commands.reserve(commands.size() + commands.size() / 2);
             commands.push_back(entry->command.value_or(""));
             popup_menu_add_command(menu, iw, ih, pixels, name, static_cast<int>(commands.size() - 1));
+            popup_menu_set_tooltip(menu, entry->tooltip);
         }
     }
 }
@@ -153,6 +154,7 @@ void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)
             popup_menu_add_command(top, icon ? static_cast<int>(icon->width) : 0,
                                    icon ? static_cast<int>(icon->height) : 0, icon ? icon->pixels() : nullptr,
                                    entry->name.value_or(""), static_cast<int>(commands_.size() - 1));
+            popup_menu_set_tooltip(top, entry->tooltip);
         }
     }
     found_end_ = commands_.size();

@@ -10,6 +10,7 @@
 #include "gfx/utf8.h"
 #include "panel/menu_style.h"
 #include "panel/popup_layout.h"
+#include "panel/tooltip.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -190,6 +191,7 @@ void highlight_row(PopupMenu* menu, int index, bool open_submenu)
 {
     if (index < 0 || index == menu->highlighted)
         return;
+    tooltip_leave(menu->window);
     if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
         MenuItem& old = menu->items[menu->highlighted];
         xor_band(menu, old);
@@ -209,6 +211,7 @@ void highlight_row(PopupMenu* menu, int index, bool open_submenu)
 // redrawing, so the picture is clean to be put aside or shown again.
 void drop_highlight(PopupMenu* menu)
 {
+    tooltip_leave(menu->window);
     if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
         MenuItem& item = menu->items[menu->highlighted];
         if (is_open_submenu_row(menu, menu->highlighted) && item.submenu->window)
@@ -355,7 +358,19 @@ bool search_key(PopupMenu* top, XKeyEvent* event)
 
 void popup_menu_highlight(PopupMenu* menu, int y)
 {
-    highlight_row(menu, popup_menu_item_at(*menu, y), true);
+    const int index = popup_menu_item_at(*menu, y);
+    highlight_row(menu, index, true);
+    // The pointer rests on a row: what the row says of itself, after the rest.
+    if (index < 0 || index >= static_cast<int>(menu->items.size()))
+        return;
+    const MenuItem& item = menu->items[index];
+    if (item.tooltip.empty()) {
+        tooltip_leave(menu->window);
+        return;
+    }
+    const DisplayState& ds = display_state();
+    tooltip_hover_row(menu->window, index, item.tooltip, {menu->x, menu->y + item.y, menu->width + 2, item.height},
+                      {0, 0, ds.screen_width, ds.screen_height});
 }
 
 int on_expose(void* user_data, XEvent* event)
@@ -583,6 +598,7 @@ void popup_menu_close(PopupMenu* menu)
 {
     // The picture is clean for the next opening.
     drop_highlight(menu);
+    tooltip_leave(menu->window);
     if (menu->window) {
         XDestroyWindow(display_state().display, menu->window);
         for (const int type : {Expose, MotionNotify, ButtonPress, KeyPress})
@@ -626,6 +642,12 @@ void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::
     item.kind = kMenuItemCommand;
     item.value = value;
     make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg);
+}
+
+void popup_menu_set_tooltip(PopupMenu* menu, std::string_view text)
+{
+    if (!menu->items.empty())
+        menu->items.back().tooltip.assign(text.substr(0, 4096));
 }
 
 PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const std::uint32_t* icon_pixels,

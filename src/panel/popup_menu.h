@@ -43,6 +43,7 @@ struct MenuItem {
     int height = 0;
     std::vector<std::uint32_t> picture;   // row picture until the menu is rendered
     int y = 0;                            // top of the row inside the menu picture
+    std::string tooltip;                  // shown beside the row when the pointer rests on it; may be empty
 };
 
 struct XImageDeleter {
@@ -92,6 +93,9 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
                                   std::string_view text, PopupMenuPtr submenu);
 
 void popup_menu_add_separator(PopupMenu* menu);
+
+// The tooltip of the row added last (what an application is, beside its name).
+void popup_menu_set_tooltip(PopupMenu* menu, std::string_view text);
 
 // Whether the next row added to `menu` can ever show: rows past the largest menu picture get no picture,
 // so their icons need not be loaded.

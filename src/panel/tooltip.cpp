@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Tooltip {
     long key = -1;
     std::string text;
     int root_x = 0;
+    std::optional<Rect> row;      // a menu row's tooltip shows beside this row, not beside the dock
     bool pending = false;         // resting; shown at `due`
     Clock::time_point due;
     ::Window window = 0;          // the tooltip shown, or 0
@@ -89,7 +91,8 @@ void show()
     const int text_w = std::min(static_cast<int>(g_tip.bitmap.width), std::max(1, monitor.width));
     const int w = text_w + 2 * kTooltipPad;
     const int h = font.line_height + 2 * kTooltipPad;
-    const Rect r = tooltip_place(w + 2, h + 2, g_tip.root_x, g_tip.dock);
+    const Rect r = g_tip.row ? tooltip_place_beside(w + 2, h + 2, *g_tip.row, monitor)
+                             : tooltip_place(w + 2, h + 2, g_tip.root_x, g_tip.dock);
 
     g_tip.surface = surface_create(static_cast<unsigned>(w), static_cast<unsigned>(h));
     Surface& s = *g_tip.surface;
@@ -143,10 +146,26 @@ void tooltip_hover(const DockPlacement& dock, ::Window part, long key, std::stri
     }
     hide();
     g_tip.dock = dock;
+    g_tip.row.reset();
     g_tip.part = part;
     g_tip.key = key;
     g_tip.text.assign(text.substr(0, kMaxTextBytes));
     g_tip.root_x = root_x;
+    g_tip.pending = !g_tip.text.empty();
+    g_tip.due = Clock::now() + std::chrono::milliseconds(kTooltipDelayMs);
+}
+
+void tooltip_hover_row(::Window menu, long key, std::string_view text, const Rect& row, const ScreenArea& monitor)
+{
+    if (menu == g_tip.part && key == g_tip.key)
+        return;
+    hide();
+    g_tip.dock = DockPlacement{};
+    g_tip.dock.monitor = monitor;
+    g_tip.row = row;
+    g_tip.part = menu;
+    g_tip.key = key;
+    g_tip.text.assign(text.substr(0, kMaxTextBytes));
     g_tip.pending = !g_tip.text.empty();
     g_tip.due = Clock::now() + std::chrono::milliseconds(kTooltipDelayMs);
 }
@@ -194,10 +213,21 @@ int tooltip_timers()
     if (left > 0)
         return static_cast<int>(std::min<long long>(left, kTooltipDelayMs));
     g_tip.pending = false;
-    // An open menu is what the user looks at: no tooltip over it.
-    if (!popup_menu_any_open())
+    // An open menu is what the user looks at: no tooltip of the dock over it, only the menu's own.
+    if (g_tip.row || !popup_menu_any_open())
         show();
     return -1;
+}
+
+Rect tooltip_place_beside(int width, int height, const Rect& row, const ScreenArea& m)
+{
+    long long x = static_cast<long long>(row.x) + row.width + kTooltipGap;
+    if (x + width > static_cast<long long>(m.x) + m.width)
+        x = static_cast<long long>(row.x) - kTooltipGap - width;
+    long long y = row.y;
+    x = std::max<long long>(std::min<long long>(x, static_cast<long long>(m.x) + m.width - width), m.x);
+    y = std::max<long long>(std::min<long long>(y, static_cast<long long>(m.y) + m.height - height), m.y);
+    return {static_cast<int>(x), static_cast<int>(y), width, height};
 }
 
 Rect tooltip_place(int width, int height, int pointer_x, const DockPlacement& dock)

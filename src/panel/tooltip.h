@@ -24,6 +24,10 @@ inline constexpr int kTooltipPad = 4;
 // than the last one hides a shown tooltip and starts the rest anew; the same one only takes a new text
 // (a shown tooltip is drawn again with it, where it was). An empty text shows nothing.
 void tooltip_hover(const DockPlacement& dock, ::Window part, long key, std::string_view text, int root_x);
+// The pointer rests on row `key` of the open popup menu `menu`, whose row is `row` on the root: the
+// tooltip `text` shows beside the row (right of the menu, else left of it), inside `monitor`. Menus never
+// show the dock's tooltips, only their own.
+void tooltip_hover_row(::Window menu, long key, std::string_view text, const Rect& row, const ScreenArea& monitor);
 // The pointer left the part, or pressed in it: the tooltip goes, and comes back only once the pointer
 // rests on another item.
 void tooltip_leave(::Window part);
@@ -42,5 +46,8 @@ int tooltip_timers();
 // The tooltip's window rectangle (outer size width x height) for a pointer at root x: centred on the
 // pointer, beside the dock (above one at the bottom, below one at the top), moved inside the monitor.
 Rect tooltip_place(int width, int height, int pointer_x, const DockPlacement& dock);
+// The same beside a menu row: right of it, or left of it where the monitor has no room on the right,
+// level with the row, moved inside the monitor.
+Rect tooltip_place_beside(int width, int height, const Rect& row, const ScreenArea& monitor);
 
 }  // namespace vestrik

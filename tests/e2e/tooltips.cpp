@@ -1,13 +1,15 @@
 // Tooltips under a real window manager: resting the pointer on a taskbar button shows its window's whole
 // title, on a launcher button its entry's name, on the menu button what it opens, on the clock the date;
 // beside the dock, inside the screen, never focused; gone when the pointer leaves, presses, or the window
-// closes.
+// closes. A menu row of an installed application shows what the application is, beside the menu.
 #include "support/suite.h"
 #include "support/panel_run.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <ctime>
+#include <fstream>
 
 namespace vestrik::test {
 namespace {
@@ -177,6 +179,40 @@ TEST_F(Tooltips, TheClockShowsTheFullDate)
     EXPECT_LE(r.x + r.width + 1, kScreenW) << "past the screen's right edge";
     pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
     EXPECT_TRUE(none_shown());
+}
+
+// An installed application's row in the menu says what it is, beside the row: its generic name and its
+// comment; the tooltip goes with the menu.
+TEST(MenuTooltips, AnInstalledApplicationsRowShowsItsGenericNameAndComment)
+{
+    XServer server(XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+    ::Display* dpy = server.display();
+    TempDir tmp;
+    std::filesystem::create_directories(tmp.path() / "data/applications");
+    std::ofstream(tmp.path() / "data/applications/ed.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Ed\nGenericName=Text Editor\nComment=Edits text\nExec=true\n";
+    PanelRun panel(server, {.config = "height 30 clock_on 0\n"},
+                   {{"XDG_DATA_HOME", (tmp.path() / "data").string()},
+                    {"XDG_DATA_DIRS", (tmp.path() / "none").string()}});
+    const Rect dock = window_rect(dpy, panel.dock()).value_or(Rect{});
+    pointer_click(dpy, dock.x + 20, dock.y + 15);
+    std::vector<::Window> menus;
+    ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy)).size() == 1; }));
+    const Rect top = window_rect(dpy, menus[0]).value_or(Rect{});
+    // Rows: Other, a separator, Vestrik Settings; Other opens under the pointer, Ed its first row.
+    pointer_move(dpy, top.x + 10, top.y + 10);
+    ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy)).size() == 2; }));
+    const ::Window sub_window = window_rect(dpy, menus[0]).value_or(Rect{}).x > top.x ? menus[0] : menus[1];
+    const Rect sub = window_rect(dpy, sub_window).value_or(Rect{});
+    pointer_move(dpy, sub.x + 10, sub.y + 10);
+    std::vector<::Window> shown;
+    ASSERT_TRUE(wait_until([&] { return (shown = tooltips(dpy)).size() == 1; }));
+    EXPECT_EQ(get_string(dpy, shown[0], "_NET_WM_NAME"), "Text Editor - Edits text");
+    const Rect tip = window_rect(dpy, shown[0]).value_or(Rect{});
+    EXPECT_GE(tip.x, sub.x + sub.width) << "beside the menu, not over it";
+    key_tap(dpy, XK_Escape);
+    EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy).empty() && tooltips(dpy).empty(); }));
+    EXPECT_EQ(panel.process().stderr_text(), "");
 }
 
 }  // namespace

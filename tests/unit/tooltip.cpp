@@ -34,5 +34,24 @@ TEST(TooltipPlace, BesideTheDockCentredOnThePointerAndInsideTheMonitor)
     EXPECT_EQ(tooltip_place(100, 20, 400, tall_top), (Rect{350, 580, 100, 20}));
 }
 
+// Beside a menu row: right of the menu, level with the row; left of it when the right has no room; inside
+// the screen at its bottom.
+TEST(TooltipPlace, BesideAMenuRow)
+{
+    const ScreenArea screen{0, 0, 1024, 768};
+    struct Case {
+        Rect row;
+        Rect expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 500, 120, 20}, {120 + kTooltipGap, 500, 200, 20}, "right of the menu"},
+        {{900, 500, 120, 20}, {900 - kTooltipGap - 200, 500, 200, 20}, "no room right: left of it"},
+        {{0, 760, 120, 20}, {120 + kTooltipGap, 748, 200, 20}, "kept above the screen's bottom"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tooltip_place_beside(200, 20, c.row, screen), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace vestrik
