@@ -6,6 +6,7 @@
 #include "gfx/icon_cache.h"
 #include "gfx/icon_theme.h"
 #include "support/dialog_picture_png.h"
+#include "support/scoped_env.h"
 
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 namespace vestrik {
 namespace {
+
+using test::ScopedEnv;
 
 namespace fs = std::filesystem;
 
@@ -283,30 +286,6 @@ TEST_F(IconThemeTest, CacheDrawsThemeIconsAtTheSizeAsked)
               "vestrik: icon: file " + (root / "home-icons/User/16x16/apps/broken.png").string() +
                   " is not a PNG file.\n");
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(IconThemeUser, ThemeNameFromSettingsManagerThenGtkSettings)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/paths.h"
+#include "support/scoped_env.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +14,8 @@
 
 namespace vestrik {
 namespace {
+
+using test::ScopedEnv;
 
 using test::TempDir;
 
@@ -27,31 +30,6 @@ TEST(JoinPath, JoinsAndCutsAt1999Characters)
     EXPECT_EQ(join_path(exact, "12345678"), exact + "/12345678");   // exactly 1999
     EXPECT_EQ(join_path(exact, "123456789"), exact + "/12345678");  // one over
 }
-
-// Sets or unsets a variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 mode_t mode_of(const std::string& path)
 {
