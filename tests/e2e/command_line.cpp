@@ -121,9 +121,9 @@ TEST_F(PanelInstances, MenuOptionOpensTheRunningPanelsMenu)
     // Where a press on the menu button opens it.
     const Rect dock = window_rect(dpy(), panel.dock()).value_or(Rect{});
     pointer_click(dpy(), dock.x + 10, dock.y + dock.height / 2);
-    std::vector<::Window> menus;
-    ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; }));
-    const Rect pressed = window_rect(dpy(), menus[0]).value_or(Rect{});
+    ::Window menu = wait_for_open_menu(dpy());
+    ASSERT_NE(menu, 0u);
+    const Rect pressed = window_rect(dpy(), menu).value_or(Rect{});
     key_tap(dpy(), XK_Escape);
     ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
     // The pointer elsewhere: the menu still opens at the button.
@@ -132,8 +132,8 @@ TEST_F(PanelInstances, MenuOptionOpensTheRunningPanelsMenu)
         const ProcessResult asked = run_process({VESTRIK_BINARY, "--menu"}, env);
         EXPECT_EQ(asked.exit_status, 0) << asked.stderr_text;
         EXPECT_EQ(asked.stderr_text + asked.stdout_text, "");
-        ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy())).size() == 1; })) << round;
-        EXPECT_EQ(window_rect(dpy(), menus[0]).value_or(Rect{}), pressed) << round;
+        ASSERT_NE(menu = wait_for_open_menu(dpy()), 0u) << round;
+        EXPECT_EQ(window_rect(dpy(), menu).value_or(Rect{}), pressed) << round;
         key_tap(dpy(), XK_Escape);
         EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); })) << round;
     }

@@ -105,9 +105,9 @@ TEST(FirstStart, TheMenuFollowsTheInstalledApplications)
     // The height of the top menu as it opens now (its rows: the folders, a separator, the settings).
     const auto top_height = [&] {
         pointer_click(dpy, dock.x + 20, dock.y + 15);
-        std::vector<::Window> menus;
-        EXPECT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy)).size() == 1; }));
-        const int height = menus.empty() ? -1 : window_rect(dpy, menus[0]).value_or(Rect{}).height;
+        const ::Window menu = wait_for_open_menu(dpy);
+        EXPECT_NE(menu, 0u);
+        const int height = menu ? window_rect(dpy, menu).value_or(Rect{}).height : -1;
         key_tap(dpy, XK_Escape);
         EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy).empty(); }));
         return height;

@@ -27,16 +27,9 @@ TEST_F(InstalledApps, TypingFindsARealApplicationWithItsIconAndReturnStartsIt)
                    {{"XDG_DATA_HOME", (tmp.path() / "data").string()}, {"XDG_DATA_DIRS", "/usr/share"}});
     const Rect dock = window_rect(dpy(), panel.dock()).value_or(Rect{});
     pointer_click(dpy(), dock.x + 20, dock.y + 15);
-    ::Window menu = 0;
-    Rect opened{};
-    ASSERT_TRUE(wait_until([&] {
-        const std::vector<::Window> menus = popup_menu_windows(dpy());
-        if (menus.size() != 1)
-            return false;
-        menu = menus[0];
-        opened = window_rect(dpy(), menu).value_or(Rect{});
-        return opened.width > 4 && read_pixel(dpy(), menu, opened.width - 4, 2) == 0xFFFFFF;
-    }));
+    const ::Window menu = wait_for_open_menu(dpy());
+    ASSERT_NE(menu, 0u);
+    const Rect opened = window_rect(dpy(), menu).value_or(Rect{});
     // The folders of the installed applications, a separator and "Vestrik Settings": more than two rows.
     EXPECT_GT(opened.height, 80);
 

@@ -132,6 +132,20 @@ std::vector<::Window> popup_menu_windows(::Display* dpy)
     return menus;
 }
 
+::Window wait_for_open_menu(::Display* dpy)
+{
+    ::Window menu = 0;
+    const bool drawn = wait_until([&] {
+        const std::vector<::Window> menus = popup_menu_windows(dpy);
+        if (menus.size() != 1)
+            return false;
+        menu = menus[0];
+        const std::optional<Rect> rect = window_rect(dpy, menu);
+        return rect && rect->width > 4 && read_pixel(dpy, menu, rect->width - 4, 2) == 0xFFFFFF;
+    });
+    return drawn ? menu : 0;
+}
+
 std::vector<::Window> children_by_x(::Display* dpy, ::Window parent)
 {
     std::vector<std::pair<int, ::Window>> placed;

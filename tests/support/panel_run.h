@@ -74,6 +74,10 @@ void find_windows_with_role(::Display* dpy, ::Window parent, const std::string& 
 // Viewable children of the root whose _NET_WM_WINDOW_TYPE is _NET_WM_WINDOW_TYPE_POPUP_MENU, bottom to top.
 std::vector<::Window> popup_menu_windows(::Display* dpy);
 
+// The one open popup menu once it is drawn (its picture, white at the top in the default style, is copied
+// in only after the whole opening, grabs included: keys typed from then on reach it); 0 when none shows.
+::Window wait_for_open_menu(::Display* dpy);
+
 // Mapped children of a window, ordered by their x.
 std::vector<::Window> children_by_x(::Display* dpy, ::Window parent);
 

@@ -409,8 +409,9 @@ const Case kCases[] = {
     {"without selection nothing moves", "a b", "", "A.up A.down", "a b", "", "a b", "a b"},
 
     // sorting
-    {"folders, then commands, then separators, by byte order", "b - B[ ] a b[ ] B a[ ] -", "", "A@a A.sort",
-     "B[ ] a[ ] b[ ] B a b - -", "", "B a b B a b - -", "B a b B a b - -"},
+    {"folders, then commands, then separators, by name with case aside, equal names kept in order",
+     "b - B[ ] a b[ ] B a[ ] -", "", "A@a A.sort", "a[ ] B[ ] b[ ] a b B - -", "", "a B b a b B - -",
+     "a B b a b B - -"},
     {"nameless entries sort first within their kind", "b ? a ?[ ]", "", "A.sort", "?[ ] ? a b", "", "? ? a b",
      "? ? a b"},
     {"sorting leaves the other pane's different folder alone", "b a F[ y x ]", "", "B@F B.open B@y A.sort",
