@@ -1,14 +1,27 @@
-// Box-filter shrinking in linear light. Output sizes come from a floating-point step recurrence whose
-// exact order of operations decides the result, so the arithmetic below keeps that order.
+// Box-filter shrinking and bilinear growing, both in linear light. Shrunk sizes come from a
+// floating-point step recurrence whose exact order of operations decides the result, so the arithmetic
+// below keeps that order.
 #include "gfx/scale.h"
 
 #include "gfx/gamma_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace vestrik {
 namespace {
+
+// A running sum of steps s = target / n reaches a whole number exactly in real arithmetic, but may fall
+// short of it by a rounding error in double precision (a third summed three times): without this slack
+// 24 pixels shrunk into 16 gave 15, and an icon never filled its cell. Partial sums that truly fall
+// short miss a whole number by at least 1 / n, far more than this.
+constexpr double kStepSlack = 1e-9;
+
+bool step_completes(double a, double s)
+{
+    return a + s >= 1 - kStepSlack;
+}
 
 // Number of output steps for n source steps of size s.
 std::uint32_t step_count(std::uint32_t n, double s)
@@ -16,7 +29,7 @@ std::uint32_t step_count(std::uint32_t n, double s)
     std::uint32_t count = 0;
     double a = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (a + s >= 1) {
+        if (step_completes(a, s)) {
             ++count;
             a = s - (1 - a);
         } else {
@@ -77,7 +90,7 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
             const std::uint32_t* in = pixels + std::size_t{y} * width;
             for (std::uint32_t k = 0; k < width; ++k)
                 row[k] = linear[in[k] >> shift & 0xff];
-            const bool completes = f + s >= 1;
+            const bool completes = step_completes(f, s);
             double w;
             if (completes) {
                 w = 1 - f;
@@ -95,7 +108,7 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
                 double carry = 0, g = 0;
                 std::uint32_t out_x = 0;
                 for (std::uint32_t k = 0; k < width; ++k) {
-                    if (s + g >= 1) {
+                    if (step_completes(g, s)) {
                         const double u = 1 - g;
                         const double v = u * acc[k] + carry;
                         if (out_x < out_w)
@@ -116,6 +129,112 @@ std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max
         }
     }
     return out;
+}
+
+namespace {
+
+// The 8-bit value nearest to a linear value: growing interpolates between pixels, and a colour that is
+// the same on every side must come back as it was, not one step darker by truncation.
+std::uint32_t encode_linear_nearest(double v)
+{
+    const std::uint32_t c = encode_linear(v);
+    if (c < 255 && kLinearOf8Bit[c + 1] - v < v - kLinearOf8Bit[c])
+        return c + 1;
+    return c;
+}
+
+// Where output column (or row) o of out falls between two of the n source ones.
+struct Tap {
+    std::uint32_t i0 = 0, i1 = 0;
+    double f = 0;   // weight of i1
+};
+
+std::vector<Tap> taps(std::uint32_t n, std::uint32_t out)
+{
+    std::vector<Tap> t(out);
+    for (std::uint32_t o = 0; o < out; ++o) {
+        const double pos = std::max(0.0, (o + 0.5) * n / out - 0.5);
+        const auto i0 = static_cast<std::uint32_t>(pos);
+        if (i0 + 1 >= n)
+            t[o] = {n - 1, n - 1, 0};
+        else
+            t[o] = {i0, i0 + 1, pos - i0};
+    }
+    return t;
+}
+
+}  // namespace
+
+std::optional<Image> grow_image(const Image& src, unsigned out_w, unsigned out_h)
+{
+    const std::uint32_t width = src.width, height = src.height;
+    if (width == 0 || height == 0 || out_w < width || out_h < height || (out_w == width && out_h == height))
+        return std::nullopt;
+    if (out_w > kGrowMaxSide || out_h > kGrowMaxSide)
+        return std::nullopt;
+    const std::size_t count = std::size_t{width} * height;
+    if (!src.is_builtin() && src.owned.size() < count)
+        return std::nullopt;
+    const std::uint32_t* pixels = src.pixels();
+    if (pixels == nullptr)
+        return std::nullopt;
+
+    // Alpha, then the colours in linear light weighted by it: a transparent pixel lends its neighbours
+    // no colour, so edges get no dark fringe.
+    std::vector<double> lin(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = pixels[i];
+        const double a = (p >> 24) / 255.0;
+        lin[i * 4] = a;
+        lin[i * 4 + 1] = kLinearOf8Bit[p >> 16 & 0xff] * a;
+        lin[i * 4 + 2] = kLinearOf8Bit[p >> 8 & 0xff] * a;
+        lin[i * 4 + 3] = kLinearOf8Bit[p & 0xff] * a;
+    }
+    const std::vector<Tap> xs = taps(width, out_w), ys = taps(height, out_h);
+
+    Image out;
+    out.width = out_w;
+    out.height = out_h;
+    out.owned.resize(std::size_t{out_w} * out_h);
+    for (std::uint32_t oy = 0; oy < out_h; ++oy) {
+        const Tap& ty = ys[oy];
+        const double* row0 = lin.data() + std::size_t{ty.i0} * width * 4;
+        const double* row1 = lin.data() + std::size_t{ty.i1} * width * 4;
+        for (std::uint32_t ox = 0; ox < out_w; ++ox) {
+            const Tap& tx = xs[ox];
+            double v[4];
+            for (int c = 0; c < 4; ++c) {
+                const double top = row0[tx.i0 * 4 + c] * (1 - tx.f) + row0[tx.i1 * 4 + c] * tx.f;
+                const double bottom = row1[tx.i0 * 4 + c] * (1 - tx.f) + row1[tx.i1 * 4 + c] * tx.f;
+                v[c] = top * (1 - ty.f) + bottom * ty.f;
+            }
+            std::uint32_t pixel = 0;
+            if (v[0] > 0) {
+                const auto alpha = static_cast<std::uint32_t>(std::lround(std::min(v[0], 1.0) * 255));
+                pixel = alpha << 24 | encode_linear_nearest(v[1] / v[0]) << 16 |
+                        encode_linear_nearest(v[2] / v[0]) << 8 | encode_linear_nearest(v[3] / v[0]);
+            }
+            out.owned[std::size_t{oy} * out_w + ox] = pixel;
+        }
+    }
+    return out;
+}
+
+std::optional<Image> fit_image(const Image& src, unsigned max_w, unsigned max_h)
+{
+    const std::uint64_t width = src.width, height = src.height;
+    if (width == 0 || height == 0 || max_w == 0 || max_h == 0)
+        return std::nullopt;
+    if (width > max_w || height > max_h)
+        return shrink_image(src, max_w, max_h);
+    // The side that meets the box first fills it; the other keeps the proportion, rounded.
+    std::uint64_t w = max_w, h = max_h;
+    if (width * max_h >= height * max_w)
+        h = std::max<std::uint64_t>(1, (2 * height * max_w + width) / (2 * width));
+    else
+        w = std::max<std::uint64_t>(1, (2 * width * max_h + height) / (2 * height));
+    return grow_image(src, static_cast<unsigned>(std::min<std::uint64_t>(w, max_w)),
+                      static_cast<unsigned>(std::min<std::uint64_t>(h, max_h)));
 }
 
 } // namespace vestrik

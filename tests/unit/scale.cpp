@@ -1,4 +1,5 @@
-// Shrinking images: output sizes from the step recurrence, linear-light averaging, declined calls.
+// Scaling images: output sizes from the step recurrence, linear-light averaging, smooth growing, declined
+// calls.
 #include "gfx/scale.h"
 
 #include "gfx/gamma_tables.h"
@@ -37,10 +38,13 @@ TEST(ShrinkImage, OutputSizes)
         std::uint32_t out_w, out_h; // 0: declined
     };
     const Case cases[] = {
-        {32, 32, 16, 16, 16, 16}, {24, 24, 16, 16, 15, 15}, {48, 48, 16, 16, 15, 15}, {32, 16, 16, 16, 16, 8},
-        {64, 32, 16, 16, 16, 8},  {20, 40, 16, 16, 8, 16},  {100, 10, 16, 16, 16, 1}, {10, 100, 16, 16, 0, 0},
+        {32, 32, 16, 16, 16, 16}, {24, 24, 16, 16, 16, 16}, {48, 48, 16, 16, 16, 16}, {32, 16, 16, 16, 16, 8},
+        {64, 32, 16, 16, 16, 8},  {20, 40, 16, 16, 8, 16},  {100, 10, 16, 16, 16, 1}, {10, 100, 16, 16, 1, 10},
         {16, 16, 16, 16, 0, 0},   {12, 12, 16, 16, 0, 0},   {32, 32, 0, 16, 0, 0},    {32, 32, 16, 0, 0, 0},
         {0, 32, 16, 16, 0, 0},    {32, 0, 16, 16, 0, 0},    {40, 20, 32, 32, 32, 16},
+        // Steps of a third or two thirds fall short of 1 in double precision; the sizes still come out whole.
+        {48, 48, 32, 32, 32, 32}, {96, 96, 32, 32, 32, 32}, {72, 72, 24, 24, 24, 24}, {36, 36, 24, 24, 24, 24},
+        {1000, 1000, 24, 24, 24, 24}, {256, 256, 22, 22, 22, 22}, {48, 24, 32, 32, 32, 16},
     };
     for (const Case& k : cases) {
         const Image src = make_image(k.w, k.h, grey);
@@ -117,6 +121,113 @@ TEST(ShrinkImage, DeclinesPixelStoreSmallerThanSize)
     img.width = 0xFFFFFFFF;
     img.height = 0xFFFFFFFF;
     EXPECT_FALSE(shrink_image(img, 2, 2));
+}
+
+TEST(ShrinkImage, ThirdsKeepEveryRowAndColumn)
+{
+    // 48 -> 32 takes steps of two thirds: the last output row and column must be averaged like the rest,
+    // not left transparent.
+    const auto out = shrink_image(make_image(48, 48, grey), 32, 32);
+    ASSERT_TRUE(out);
+    for (std::uint32_t p : out->owned)
+        ASSERT_NEAR(static_cast<int>(p >> 24), 255, 1) << std::hex << p;
+}
+
+// A pattern of four quadrants, red, green, blue and yellow, opaque.
+std::uint32_t quadrant_colour(std::uint32_t x, std::uint32_t y, std::uint32_t side)
+{
+    const std::uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    return colours[(y >= side / 2) * 2 + (x >= side / 2)];
+}
+
+TEST(FitImage, SizesTakenFromTheBox)
+{
+    struct Case {
+        std::uint32_t w, h, max_w, max_h;
+        std::uint32_t out_w, out_h;   // 0: declined, the image is shown as it is
+    };
+    const Case cases[] = {
+        {16, 16, 32, 32, 32, 32}, {16, 16, 24, 24, 24, 24}, {1, 1, 32, 32, 32, 32},   // grown
+        {16, 8, 32, 32, 32, 16},  {8, 16, 32, 32, 16, 32},  {10, 3, 32, 32, 32, 10},  // proportions kept
+        {48, 48, 32, 32, 32, 32}, {48, 24, 24, 24, 24, 12}, {48, 8, 32, 32, 32, 5},   // shrunk
+        {16, 16, 32, 16, 0, 0},   {32, 32, 32, 32, 0, 0},                              // already fills
+        {16, 16, 0, 32, 0, 0},    {0, 16, 32, 32, 0, 0},    {16, 16, 2048, 2048, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const auto out = fit_image(make_image(k.w, k.h, grey), k.max_w, k.max_h);
+        const std::string label = std::to_string(k.w) + "x" + std::to_string(k.h) + " into " +
+                                  std::to_string(k.max_w) + "x" + std::to_string(k.max_h);
+        if (k.out_w == 0) {
+            EXPECT_FALSE(out) << label;
+            continue;
+        }
+        ASSERT_TRUE(out) << label;
+        EXPECT_EQ(out->width, k.out_w) << label;
+        EXPECT_EQ(out->height, k.out_h) << label;
+        ASSERT_EQ(out->owned.size(), std::size_t(k.out_w) * k.out_h) << label;
+        // Grey stays grey, scaled either way.
+        for (std::uint32_t p : out->owned)
+            ASSERT_EQ(p, 0xFF808080u) << label << std::hex << " got " << p;
+    }
+}
+
+TEST(GrowImage, SmoothWithinAndSharpNowhereElse)
+{
+    Image src;
+    src.width = src.height = 16;
+    src.owned.resize(256);
+    for (std::uint32_t y = 0; y < 16; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x)
+            src.owned[y * 16 + x] = quadrant_colour(x, y, 16);
+    const auto out = grow_image(src, 32, 32);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->owned.size(), 32u * 32u);
+    const auto at = [&](std::uint32_t x, std::uint32_t y) { return out->owned[y * 32 + x]; };
+    // Each quadrant keeps its colour exactly away from the seams, the corners included.
+    for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 32; ++x)
+            if ((x < 14 || x > 17) && (y < 14 || y > 17)) {
+                ASSERT_EQ(at(x, y), quadrant_colour(x, y, 32)) << x << "," << y;
+            }
+    // Across the seam between red and green the colours blend, in linear light: both channels lit.
+    const std::uint32_t seam = at(15, 4);
+    EXPECT_GT(seam >> 16 & 0xff, 0x80u);
+    EXPECT_GT(seam >> 8 & 0xff, 0x40u);
+    EXPECT_EQ(seam >> 24, 0xFFu);
+}
+
+TEST(GrowImage, TransparentNeighboursLendNoColour)
+{
+    // White opaque left half, transparent black right half: the blend fades out but stays white.
+    Image src;
+    src.width = 2;
+    src.height = 1;
+    src.owned = {0xFFFFFFFF, 0x00000000};
+    const auto out = grow_image(src, 8, 4);
+    ASSERT_TRUE(out);
+    for (std::uint32_t y = 0; y < 4; ++y) {
+        const std::uint32_t* row = out->owned.data() + y * 8;
+        EXPECT_EQ(row[0], 0xFFFFFFFFu);
+        EXPECT_EQ(row[7], 0u);
+        for (int x = 1; x < 7; ++x) {
+            EXPECT_LE(row[x] >> 24, row[x - 1] >> 24) << x;
+            if (row[x] >> 24) {
+                EXPECT_EQ(row[x] & 0xFFFFFF, 0xFFFFFFu) << x << std::hex << " got " << row[x];
+            }
+        }
+    }
+}
+
+TEST(GrowImage, Declines)
+{
+    const Image img = make_image(4, 4, grey);
+    EXPECT_FALSE(grow_image(img, 4, 4));
+    EXPECT_FALSE(grow_image(img, 2, 8));
+    EXPECT_FALSE(grow_image(img, kGrowMaxSide + 1, 8));
+    Image torn = img;
+    torn.owned.resize(15);
+    EXPECT_FALSE(grow_image(torn, 8, 8));
+    EXPECT_FALSE(fit_image(torn, 8, 8));
 }
 
 // The generated tables stand in for per-pixel pow calls: they must give exactly what the formula gives,
