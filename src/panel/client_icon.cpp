@@ -13,10 +13,12 @@ std::optional<std::size_t> IconPicker::take(std::size_t pos, std::uint64_t w, st
     const std::uint64_t area = w * h;
     if (area != 0 && area <= kClientIconMaxArea) {
         IconChoice c{pos + 2, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), false};
-        if (w <= max_w_ && h <= max_h_ && area > best_fit_area_) {
-            c.fits = true;
-            best_fit_ = c;
-            best_fit_area_ = area;
+        if (w >= max_w_ && h >= max_h_) {
+            if (!covering_ || area < covering_area_) {
+                c.covers = true;
+                covering_ = c;
+                covering_area_ = area;
+            }
         } else if (area > largest_area_) {
             largest_ = c;
             largest_area_ = area;

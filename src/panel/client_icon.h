@@ -21,23 +21,26 @@ struct IconChoice {
     std::size_t offset = 0;   // index of the first pixel in the list
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool fits = false;        // within the requested box; otherwise it must be scaled down
+    bool covers = false;      // at least the requested box in both directions: shrunk (or shown as it
+                              // is); otherwise the largest there is, grown
 };
 
-// Walks a list header by header: the largest image (by area, the earlier on ties) that fits
-// max_w x max_h, else the largest of all. Empty images and images over kClientIconMaxArea are skipped.
+// Walks a list header by header: the smallest image (by area, the earlier on ties) at least max_w x
+// max_h, so it is only ever shrunk, and the fewest pixels are fetched; when none is that large, the
+// largest of all (the earlier on ties), to be grown. Empty images and images over kClientIconMaxArea are
+// skipped.
 class IconPicker {
 public:
     IconPicker(unsigned max_w, unsigned max_h) : max_w_(max_w), max_h_(max_h) {}
     // Considers the image whose header (w, h) is item pos of a list of total items. Returns the index
     // of the next header, or nothing when the image's pixels would run past the end (which ends the walk).
     std::optional<std::size_t> take(std::size_t pos, std::uint64_t w, std::uint64_t h, std::size_t total);
-    std::optional<IconChoice> choice() const { return best_fit_ ? best_fit_ : largest_; }
+    std::optional<IconChoice> choice() const { return covering_ ? covering_ : largest_; }
 
 private:
     unsigned max_w_, max_h_;
-    std::optional<IconChoice> best_fit_, largest_;
-    std::uint64_t best_fit_area_ = 0, largest_area_ = 0;
+    std::optional<IconChoice> covering_, largest_;
+    std::uint64_t covering_area_ = 0, largest_area_ = 0;
 };
 
 // The choice over a list held in memory. Nothing when the list holds no usable image.

@@ -422,50 +422,64 @@ std::optional<Image> icon_from_hints(ClientWindow* client)
     return image;
 }
 
+// The window's icon for a box: _NET_WM_ICON, else the icon pixmap of its WM_HINTS, scaled to fill the
+// box. Pixels stay empty when there is none, or when it is too large and cannot be shrunk.
+ClientIconImage read_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
+{
+    ClientIconImage icon;
+    icon.max_w = max_width;
+    icon.max_h = max_height;
+    std::optional<Image> image;
+    if (auto choice = pick_icon(client->window, max_width, max_height)) {
+        const std::size_t area = std::size_t{choice->width} * choice->height;
+        auto pixels = get_cardinal_range(client->window, atoms().net_wm_icon, choice->offset, area);
+        if (!pixels || pixels->items.size() != area)   // changed since its header was read
+            return icon;
+        image.emplace();
+        image->width = choice->width;
+        image->height = choice->height;
+        image->owned.resize(area);
+        for (std::size_t i = 0; i < area; ++i)
+            image->owned[i] = static_cast<std::uint32_t>(pixels->items[i]);
+    } else {
+        image = icon_from_hints(client);
+        if (!image)
+            return icon;
+    }
+    if (auto fitted = fit_image(*image, max_width, max_height))
+        image = std::move(fitted);
+    else if (image->width > max_width || image->height > max_height)
+        return icon;
+    icon.width = static_cast<int>(image->width);
+    icon.height = static_cast<int>(image->height);
+    icon.pixels = std::move(image->owned);
+    return icon;
+}
+
 }  // namespace
 
 bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
 {
-    // Fetched once, at the size of the first request; later requests share it. A window without
-    // _NET_WM_ICON shows the icon pixmap of its WM_HINTS.
-    return read_group(client, kClientIcon, [&] {
-        auto choice = pick_icon(client->window, max_width, max_height);
-        if (!choice) {
-            auto image = icon_from_hints(client);
-            if (!image)
-                return false;
-            if (image->width > max_width || image->height > max_height) {
-                auto shrunk = shrink_image(*image, max_width, max_height);
-                if (!shrunk)
-                    return false;
-                image = std::move(*shrunk);
-            }
-            client->icon_width = static_cast<int>(image->width);
-            client->icon_height = static_cast<int>(image->height);
-            client->icon_pixels = std::move(image->owned);
-            return true;
-        }
-        const std::size_t area = std::size_t{choice->width} * choice->height;
-        auto pixels = get_cardinal_range(client->window, atoms().net_wm_icon, choice->offset, area);
-        if (!pixels || pixels->items.size() != area)   // changed since its header was read
-            return false;
-        Image image;
-        image.width = choice->width;
-        image.height = choice->height;
-        image.owned.resize(area);
-        for (std::size_t i = 0; i < area; ++i)
-            image.owned[i] = static_cast<std::uint32_t>(pixels->items[i]);
-        if (!choice->fits) {
-            auto shrunk = shrink_image(image, max_width, max_height);
-            if (!shrunk)
-                return false;
-            image = std::move(*shrunk);
-        }
-        client->icon_width = static_cast<int>(image.width);
-        client->icon_height = static_cast<int>(image.height);
-        client->icon_pixels = std::move(image.owned);
-        return true;
+    // A window without _NET_WM_ICON shows the icon pixmap of its WM_HINTS. Each size is read once, and
+    // read anew after the window changes its icon.
+    if (!(client->valid & kClientIcon)) {
+        client->icons.clear();
+        client->valid |= kClientIcon;
+        client->tried |= kClientIcon;
+    }
+    auto it = std::find_if(client->icons.begin(), client->icons.end(), [&](const ClientIconImage& icon) {
+        return icon.max_w == max_width && icon.max_h == max_height;
     });
+    if (it == client->icons.end()) {
+        if (client->icons.size() >= kClientIconSizes)
+            client->icons.erase(client->icons.begin());
+        client->icons.push_back(read_icon(client, max_width, max_height));
+        it = client->icons.end() - 1;
+    }
+    client->icon_width = it->width;
+    client->icon_height = it->height;
+    client->icon_pixels = it->pixels;
+    return !it->pixels.empty();
 }
 
 ClientWindow* client_find(::Window window)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,26 @@ inline constexpr std::size_t kClientListLimit = 8192;
 // The desktop value of a window shown on every desktop.
 inline constexpr std::uint64_t kAllDesktops = 0xFFFFFFFF;
 
+// A window's icon scaled for one box: its pixels are empty when the window has none to show there.
+struct ClientIconImage {
+    unsigned max_w = 0, max_h = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+// Most sizes of one window's icon kept at once; a size asked beyond them drops the oldest.
+inline constexpr std::size_t kClientIconSizes = 4;
+
 struct ClientWindow {
     ::Window window = 0;
     std::uint32_t valid = 0;   // groups whose cached value is good
     std::uint32_t tried = 0;   // groups asked for since they were last invalidated
     int x = 0, y = 0;          // root position
     unsigned width = 0, height = 0;
+    // The icon at the size asked for last (0xAARRGGBB), while the icon bit is valid; it points into
+    // `icons`, which keeps it for each size asked (the pager's, the taskbar's) until the icon changes.
     int icon_width = 0, icon_height = 0;
-    std::vector<std::uint32_t> icon_pixels;   // 0xAARRGGBB, while the icon bit is valid
+    std::span<const std::uint32_t> icon_pixels;
+    std::vector<ClientIconImage> icons;
     bool hidden = false;      // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN
     bool attention = false;   // _NET_WM_STATE holds _NET_WM_STATE_DEMANDS_ATTENTION
     bool urgent = false;      // WM_HINTS carries the urgency flag
@@ -78,6 +91,8 @@ ClientWindow* client_find(::Window window);
 // Each makes its group's value available in the record; false when it is not (a failed read is not
 // tried again until an event clears the group).
 bool client_geometry(ClientWindow* client);
+// The icon fills max_width x max_height on one side, keeping its proportions: the smallest image the
+// window offers that covers the box, shrunk, else its largest, grown; read once per size asked.
 bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height);
 bool client_state(ClientWindow* client);
 bool client_type(ClientWindow* client);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vestrik {
@@ -15,42 +16,47 @@ void add_image(std::vector<std::uint64_t>& list, std::uint64_t w, std::uint64_t 
     list.insert(list.end(), w * h, tag);
 }
 
-TEST(ClientIcon, PicksTheLargestThatFitsElseTheLargestOfAll)
+// Offered sizes (w x h, in list order) -> the one chosen for a box, and whether it covers the box (then
+// it is shrunk or shown as it is; otherwise grown).
+TEST(ClientIcon, PicksTheSmallestThatCoversTheBoxElseTheLargest)
 {
-    std::vector<std::uint64_t> three;
-    add_image(three, 16, 16, 1);
-    add_image(three, 32, 32, 2);
-    add_image(three, 48, 48, 3);
-    std::vector<std::uint64_t> two;
-    add_image(two, 32, 32, 2);
-    add_image(two, 48, 48, 3);
-    std::vector<std::uint64_t> ties;   // equal areas: the earlier wins, fitting or not
-    add_image(ties, 8, 2, 1);
-    add_image(ties, 4, 4, 2);
-    add_image(ties, 40, 10, 3);
-    add_image(ties, 20, 20, 4);
-
+    struct Size {
+        std::uint64_t w, h;
+    };
     struct Case {
-        const std::vector<std::uint64_t>* list;
-        unsigned max;
-        std::uint32_t w, h;
-        std::uint64_t tag;
-        bool fits;
+        std::vector<Size> offered;
+        unsigned max_w, max_h;
+        std::size_t chosen;   // index into offered
+        bool covers;
     } cases[] = {
-        {&three, 40, 32, 32, 2, true},
-        {&three, 24, 16, 16, 1, true},
-        {&three, 48, 48, 48, 3, true},
-        {&two, 24, 48, 48, 3, false},
-        {&ties, 8, 8, 2, 1, true},
-        {&ties, 1, 40, 10, 3, false},
+        {{{16, 16}, {48, 48}}, 32, 32, 1, true},                        // 48 shrunk, not 16 grown
+        {{{48, 48}, {16, 16}}, 32, 32, 0, true},                        // order does not matter
+        {{{16, 16}, {32, 32}, {48, 48}}, 32, 32, 1, true},              // the exact size, as it is
+        {{{16, 16}, {32, 32}, {48, 48}}, 40, 40, 2, true},
+        {{{16, 16}, {32, 32}, {48, 48}}, 24, 24, 1, true},
+        {{{256, 256}, {128, 128}, {64, 64}}, 16, 16, 2, true},         // the fewest pixels to fetch
+        {{{16, 16}}, 32, 32, 0, false},                                  // only smaller: grown
+        {{{16, 16}, {24, 24}, {22, 22}}, 32, 32, 1, false},             // the largest of the smaller
+        {{{64, 16}, {24, 24}}, 32, 32, 0, false},                       // wide but short: by area
+        {{{64, 16}, {40, 40}}, 32, 32, 1, true},                        // covers in both directions
+        {{{8, 2}, {4, 4}, {40, 10}, {20, 20}}, 8, 8, 2, true},          // equal areas: the earlier
+        {{{8, 2}, {4, 4}, {40, 10}, {20, 20}}, 1, 1, 0, true},
+        {{{8, 2}, {4, 4}}, 16, 16, 0, false},
     };
     for (const Case& c : cases) {
-        auto choice = client_icon_choose(*c.list, c.max, c.max);
-        ASSERT_TRUE(choice) << c.max;
-        EXPECT_EQ(choice->width, c.w) << c.max;
-        EXPECT_EQ(choice->height, c.h) << c.max;
-        EXPECT_EQ(choice->fits, c.fits) << c.max;
-        EXPECT_EQ((*c.list)[choice->offset], c.tag) << c.max;
+        std::vector<std::uint64_t> list;
+        std::string offered;
+        for (std::size_t i = 0; i < c.offered.size(); ++i) {
+            add_image(list, c.offered[i].w, c.offered[i].h, i);
+            offered += std::to_string(c.offered[i].w) + "x" + std::to_string(c.offered[i].h) + " ";
+        }
+        const std::string label = offered + "for " + std::to_string(c.max_w) + "x" + std::to_string(c.max_h);
+        auto choice = client_icon_choose(list, c.max_w, c.max_h);
+        ASSERT_TRUE(choice) << label;
+        EXPECT_EQ(list[choice->offset], c.chosen) << label;
+        EXPECT_EQ(choice->width, c.offered[c.chosen].w) << label;
+        EXPECT_EQ(choice->height, c.offered[c.chosen].h) << label;
+        EXPECT_EQ(choice->covers, c.covers) << label;
     }
 }
 
@@ -101,10 +107,10 @@ TEST(ClientIcon, ImagesOverTheAreaCapAreSkippedButTheWalkGoesOn)
     std::vector<std::uint64_t> list;
     add_image(list, 1025, 1024, 1);   // one row over 1024 x 1024
     add_image(list, 32, 32, 2);
-    auto choice = client_icon_choose(list, 16, 16);   // nothing fits: the largest usable one
+    auto choice = client_icon_choose(list, 16, 16);   // the smallest usable one that covers 16 x 16
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->width, 32u);
-    EXPECT_FALSE(choice->fits);
+    EXPECT_TRUE(choice->covers);
     EXPECT_EQ(list[choice->offset], 2u);
 
     list.resize(2 + 1025 * 1024);
@@ -112,7 +118,7 @@ TEST(ClientIcon, ImagesOverTheAreaCapAreSkippedButTheWalkGoesOn)
     add_image(list, 1024, 1024, 3);   // exactly at the cap: usable
     choice = client_icon_choose(list, 2000, 2000);
     ASSERT_TRUE(choice);
-    EXPECT_TRUE(choice->fits);
+    EXPECT_FALSE(choice->covers);
     EXPECT_EQ(list[choice->offset], 3u);
 }
 

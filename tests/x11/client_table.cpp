@@ -119,44 +119,70 @@ TEST_F(ClientTable, TypeStateAndDesktopRules)
     EXPECT_EQ(c->desktop, 3u);
 }
 
-TEST_F(ClientTable, IconIsChosenOnceAndScaledWhenNothingFits)
+// Each size asked gets its own icon, filling the box: shrunk from the smallest image that covers it,
+// else grown from the largest; kept until the icon changes.
+TEST_F(ClientTable, IconIsChosenAndScaledForEachSizeAsked)
 {
     auto image = [](std::vector<long>& list, long size, long colour) {
         list.push_back(size);
         list.push_back(size);
         list.insert(list.end(), static_cast<std::size_t>(size * size), colour);
     };
-    std::vector<long> three, two;
-    image(three, 16, 0xFF000001);
-    image(three, 32, 0xFF000002);
-    image(three, 48, 0xFF000003);
-    image(two, 32, 0xFF000002);
-    image(two, 48, 0xFFFF0000);
+    std::vector<long> three, small;
+    // Full channels: a shrunk channel of 2 may come out as 1.
+    image(three, 16, 0xFFFF0000);
+    image(three, 32, 0xFF00FF00);
+    image(three, 48, 0xFF0000FF);
+    image(small, 16, 0xFFFFFF00);
     TestClient a({.icon = three, .map = false});
-    TestClient b({.icon = three, .map = false});
-    TestClient c({.icon = two, .map = false});
+    TestClient b({.icon = small, .map = false});
 
+    struct Case {
+        unsigned size;
+        int width;
+        std::uint32_t pixel;
+    } cases[] = {{32, 32, 0xFF00FF00}, {16, 16, 0xFFFF0000}, {24, 24, 0xFF00FF00}, {40, 40, 0xFF0000FF},
+                 {64, 64, 0xFF0000FF}};
     ClientWindow* ca = client_get(a.window());
+    for (const Case& k : cases) {
+        ASSERT_TRUE(client_icon(ca, k.size, k.size)) << k.size;
+        EXPECT_EQ(ca->icon_width, k.width) << k.size;
+        EXPECT_EQ(ca->icon_height, k.width) << k.size;
+        ASSERT_EQ(ca->icon_pixels.size(), static_cast<std::size_t>(k.width * k.width)) << k.size;
+        EXPECT_EQ(ca->icon_pixels.front(), k.pixel) << k.size;
+        EXPECT_EQ(ca->icon_pixels.back(), k.pixel) << k.size;
+    }
+    EXPECT_LE(ca->icons.size(), kClientIconSizes);
+    // Asked again, a size is answered from the record.
+    ASSERT_TRUE(client_icon(ca, 64, 64));
+    const std::uint32_t* kept = ca->icon_pixels.data();
     ASSERT_TRUE(client_icon(ca, 40, 40));
-    EXPECT_EQ(ca->icon_width, 32);
-    EXPECT_EQ(ca->icon_pixels.front(), 0xFF000002u);
-    ASSERT_TRUE(client_icon(ca, 16, 16));   // fetched once: the same image for any later size
-    EXPECT_EQ(ca->icon_width, 32);
+    ASSERT_TRUE(client_icon(ca, 64, 64));
+    EXPECT_EQ(ca->icon_pixels.data(), kept);
+    // A new icon is read anew at every size.
+    std::vector<long> white;
+    image(white, 16, 0xFFFFFFFF);
+    set_raw32(a.display(), a.window(), "_NET_WM_ICON", "CARDINAL", {white.begin(), white.end()});
+    ASSERT_TRUE(pump_until([&] { return (ca->valid & kClientIcon) == 0; }));
+    for (unsigned size : {16u, 64u}) {
+        ASSERT_TRUE(client_icon(ca, size, size));
+        EXPECT_EQ(ca->icon_width, static_cast<int>(size));
+        EXPECT_EQ(ca->icon_pixels.front(), 0xFFFFFFFFu);
+    }
 
     ClientWindow* cb = client_get(b.window());
-    ASSERT_TRUE(client_icon(cb, 24, 24));
+    ASSERT_TRUE(client_icon(cb, 32, 32));   // only 16 offered: grown
+    EXPECT_EQ(cb->icon_width, 32);
+    EXPECT_EQ(cb->icon_pixels.size(), 32u * 32u);
+    EXPECT_EQ(cb->icon_pixels.front(), 0xFFFFFF00u);
+    ASSERT_TRUE(client_icon(cb, 16, 16));
     EXPECT_EQ(cb->icon_width, 16);
-
-    ClientWindow* cc = client_get(c.window());
-    ASSERT_TRUE(client_icon(cc, 24, 24));
-    EXPECT_LE(cc->icon_width, 24);
-    EXPECT_GE(cc->icon_width, 15);
-    EXPECT_EQ(cc->icon_pixels.size(), static_cast<std::size_t>(cc->icon_width * cc->icon_height));
-    EXPECT_EQ(cc->icon_pixels.front(), 0xFFFF0000u);
 
     TestClient hostile({.icon = std::vector<long>{1L << 31, 1L << 31, 5, 6}, .map = false});
     ClientWindow* ch = client_get(hostile.window());
     EXPECT_FALSE(client_icon(ch, 16, 16));
+    EXPECT_FALSE(client_icon(ch, 32, 32));
+    EXPECT_TRUE(ch->icon_pixels.empty());
 }
 
 // A first image larger than any panel uses (1100 x 1100, about 10 MB as Xlib delivers it) does not
