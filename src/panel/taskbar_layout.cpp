@@ -22,18 +22,47 @@ TaskbarRow taskbar_layout(int width, int count, int max_size)
     return {count, bw};
 }
 
+namespace {
+
+struct IconSpan {
+    int pos = 0, src = 0, len = 0;
+};
+
+// One direction of the icon cell starting at cell, size long, of which only what lies before limit can
+// be drawn: an icon shorter than that is centred in it, a longer one shows its central part.
+IconSpan icon_span(int cell, int size, int limit, int icon)
+{
+    IconSpan r;
+    r.len = std::min(icon, size);
+    r.src = icon > size ? (icon - size) / 2 : 0;
+    const int room = std::clamp(limit - cell, 0, std::max(0, size));
+    if (r.len <= room) {
+        r.pos = cell + (room - std::max(0, r.len)) / 2;
+    } else {
+        r.pos = cell;
+        r.src += (r.len - room) / 2;
+        r.len = room;
+    }
+    r.len = std::max(0, r.len);
+    return r;
+}
+
+}  // namespace
+
 ButtonPlacement taskbar_place_button(const TaskbarMetrics& m, int x, int bw, int height, int line_height,
                                      int icon_w, int icon_h)
 {
     ButtonPlacement p;
-    p.icon_x = x + m.left + 1;
-    p.icon_y = 1 + std::max(0, (height - m.icon_size) / 2);
-    // A cached icon fetched for another size is cut to its central icon_size columns or rows; the icon
-    // never reaches past the button's inner edge into its neighbour.
-    p.icon_src_x = icon_w > m.icon_size ? (icon_w - m.icon_size) / 2 : 0;
-    p.icon_src_y = icon_h > m.icon_size ? (icon_h - m.icon_size) / 2 : 0;
-    p.icon_w = std::clamp(std::min(icon_w, m.icon_size), 0, std::max(0, x + bw - 1 - p.icon_x));
-    p.icon_h = std::clamp(std::min(icon_h, m.icon_size), 0, std::max(0, height - 1 - p.icon_y));
+    // The icon cell sits inside the outline; the icon never reaches past the button's inner edge into
+    // its neighbour, nor onto the outline below.
+    const IconSpan across = icon_span(x + m.left + 1, m.icon_size, x + bw - 1, icon_w);
+    const IconSpan down = icon_span(1 + std::max(0, (height - m.icon_size) / 2), m.icon_size, height - 1, icon_h);
+    p.icon_x = across.pos;
+    p.icon_y = down.pos;
+    p.icon_src_x = across.src;
+    p.icon_src_y = down.src;
+    p.icon_w = across.len;
+    p.icon_h = down.len;
     p.text_x = x + m.left + m.icon_size + m.mid + 1;
     p.text_y = std::max(0, (height - line_height) / 2);
     p.text_w = std::max(0, bw - m.left - m.right - m.mid - m.icon_size - 2);

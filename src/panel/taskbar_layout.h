@@ -35,8 +35,8 @@ struct ButtonPlacement {
     int text_w = 0;                  // title clip width, 0 when there is no room
 };
 
-// Places the icon (of icon_w x icon_h pixels; a larger one is cut to its central cell) and the title
-// inside the button at x of width bw, in a taskbar height pixels high.
+// Places the icon (of icon_w x icon_h pixels) centred in its cell, a larger one cut to its central part,
+// and the title inside the button at x of width bw, in a taskbar height pixels high.
 ButtonPlacement taskbar_place_button(const TaskbarMetrics& m, int x, int bw, int height, int line_height,
                                      int icon_w, int icon_h);
 

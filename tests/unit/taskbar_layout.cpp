@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vestrik {
 namespace {
 
@@ -44,19 +46,46 @@ TEST(TaskbarLayout, ButtonPlacement)
     EXPECT_EQ(p.text_y, 9);
     EXPECT_EQ(p.text_w, 150 - 3 - 3 - 2 - 16 - 2);
 
-    // A 48-pixel icon cached for the pager's size shows its central 16 x 16.
+    // An icon larger than the cell shows its central 16 x 16.
     p = taskbar_place_button(m, 0, 150, 32, 13, 48, 48);
     EXPECT_EQ(p.icon_src_x, 16);
     EXPECT_EQ(p.icon_src_y, 16);
     EXPECT_EQ(p.icon_w, 16);
     EXPECT_EQ(p.icon_h, 16);
 
-    // A smaller icon stays at the cell's corner; a short panel puts it at row 1 and a big font at row 0.
-    p = taskbar_place_button(m, 0, 150, 10, 40, 8, 6);
-    EXPECT_EQ(p.icon_y, 1);
-    EXPECT_EQ(p.icon_w, 8);
-    EXPECT_EQ(p.icon_h, 6);
+    // Icons smaller than the cell (proportions kept, or from an old client) are centred in it; a short
+    // panel shows the part of the cell above the outline, and a big font goes to row 0.
+    struct Case {
+        int height, line_height, icon_w, icon_h;
+        int x, y, w, h, src_x, src_y;
+    } cases[] = {
+        {32, 13, 16, 8, 4, 13, 16, 8, 0, 0},    // wide: centred down
+        {32, 13, 8, 16, 8, 9, 8, 16, 0, 0},     // tall: centred across
+        {32, 13, 9, 9, 7, 12, 9, 9, 0, 0},      // odd sizes round up and left
+        {10, 40, 8, 6, 8, 2, 8, 6, 0, 0},       // 8 rows of the cell show: centred in those
+        {10, 40, 16, 16, 4, 1, 16, 8, 0, 4},    // taller than what shows: its middle rows
+    };
+    for (const Case& c : cases) {
+        p = taskbar_place_button(m, 0, 150, c.height, c.line_height, c.icon_w, c.icon_h);
+        const std::string label = std::to_string(c.icon_w) + "x" + std::to_string(c.icon_h) + " in " +
+                                  std::to_string(c.height);
+        EXPECT_EQ(p.icon_x, c.x) << label;
+        EXPECT_EQ(p.icon_y, c.y) << label;
+        EXPECT_EQ(p.icon_w, c.w) << label;
+        EXPECT_EQ(p.icon_h, c.h) << label;
+        EXPECT_EQ(p.icon_src_x, c.src_x) << label;
+        EXPECT_EQ(p.icon_src_y, c.src_y) << label;
+    }
     EXPECT_EQ(p.text_y, 0);
+
+    // A 32-pixel cell on a 40-pixel panel holds a 32-pixel icon whole.
+    TaskbarMetrics big = m;
+    big.icon_size = 32;
+    p = taskbar_place_button(big, 0, 150, 40, 13, 32, 32);
+    EXPECT_EQ(p.icon_x, 4);
+    EXPECT_EQ(p.icon_y, 5);
+    EXPECT_EQ(p.icon_w, 32);
+    EXPECT_EQ(p.icon_h, 32);
 
     // A narrow button: no title room, and the icon stops at the button's inner edge.
     p = taskbar_place_button(m, 12, 10, 32, 13, 16, 16);
