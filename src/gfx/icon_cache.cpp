@@ -125,13 +125,14 @@ const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uin
         source = &*decoded;
     }
 
+    // Drawn at the box's size, whatever size the file has: shrunk, or grown when it is smaller.
     auto image = std::make_unique<Image>();
-    if (max_w && max_h && (source->width > max_w || source->height > max_h)) {
-        if (std::optional<Image> shrunk = shrink_image(*source, max_w, max_h))
-            *image = std::move(*shrunk);
+    if (max_w && max_h) {
+        if (std::optional<Image> fitted = fit_image(*source, max_w, max_h))
+            *image = std::move(*fitted);
     }
     if (!image->width) {
-        // Fits already, or shrinking declined: shown as read.
+        // Fills the box already, or scaling declined: shown as read.
         if (decoded)
             *image = *decoded;
         else

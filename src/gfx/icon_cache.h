@@ -1,4 +1,4 @@
-// Icons by name, shared by every part that shows them: a file is decoded once and shrunk once per
+// Icons by name, shared by every part that shows them: a file is decoded once and scaled once per
 // size, however many menu rows, launchers and settings rows name it.
 //
 //   const Image* icon = icon_cache_get(entry.icon, 16, 16);   // null: no such icon
@@ -14,11 +14,12 @@
 
 namespace vestrik {
 
-// The icon `name` shrunk to fit max_w x max_h (never enlarged), or null when it cannot be loaded: a
-// ':' name is a built-in image at its own size; a name with '/' a PNG or SVG file; any other name an
-// icon of the installed themes, taken for the larger side of the box (a name found nowhere draws nothing
-// and says nothing; a file that cannot be read is said once). A failure is remembered as well, so a
-// missing file is looked for once. The image stays valid until icon_cache_clear.
+// The icon `name` scaled to fill max_w x max_h on one side, proportions kept (shrunk when larger, grown
+// smoothly when smaller), or null when it cannot be loaded: a ':' name is a built-in image at its own
+// size; a name with '/' a PNG or SVG file of any size; any other name an icon of the installed themes,
+// taken for the larger side of the box (a name found nowhere draws nothing and says nothing; a file
+// that cannot be read is said once). A failure is remembered as well, so a missing file is looked for
+// once. The image stays valid until icon_cache_clear.
 const Image* icon_cache_get(std::string_view name, std::uint32_t max_w, std::uint32_t max_h);
 
 // Forgets one file's images (it was changed, or chosen again): the next use reads it anew.

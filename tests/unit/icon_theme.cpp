@@ -268,10 +268,11 @@ TEST_F(IconThemeTest, CacheDrawsThemeIconsAtTheSizeAsked)
     EXPECT_EQ(large->width, 32u);
     EXPECT_EQ(between->width, 24u) << "the 32 pixel file, shrunk";
     EXPECT_EQ(icon_cache_get("app", 16, 16), small);
-    // Without SVG drawing, a PNG of the icon stands in; an icon found nowhere draws nothing, silently.
+    // Without SVG drawing, a PNG of the icon stands in, grown to the size asked; an icon found nowhere
+    // draws nothing, silently.
     const Image* vec = icon_cache_get("vec", 40, 40);
     ASSERT_TRUE(vec);
-    EXPECT_EQ(vec->width, 16u);
+    EXPECT_EQ(vec->width, 40u);
     EXPECT_FALSE(icon_cache_get("nowhere", 16, 16));
     EXPECT_FALSE(icon_cache_get("only-svg", 16, 16));
     EXPECT_FALSE(icon_cache_get((root / "home-icons/User/scalable/apps/vec.svg").string(), 16, 16));

@@ -203,7 +203,7 @@ TEST_F(PngTest, FailuresAreReportedAsMessages)
 TEST_F(PngTest, LoadIconShrinksFilesButNeverEnlarges)
 {
     struct Case { std::uint32_t w, h, out_w, out_h; };
-    for (const Case c : {Case{32, 16, 16, 8}, Case{16, 32, 8, 16}, Case{12, 12, 12, 12}, Case{10, 100, 10, 100}}) {
+    for (const Case c : {Case{32, 16, 16, 8}, Case{16, 32, 8, 16}, Case{12, 12, 12, 12}, Case{10, 100, 1, 10}}) {
         const std::string path = write_rgba("icon.png", c.w, c.h);
         const std::optional<Image> icon = load_icon(path, 16, 16);
         ASSERT_TRUE(icon) << c.w << "x" << c.h;
@@ -259,7 +259,7 @@ TEST_F(PngTest, IconsAreDecodedOnlyUpToTheIconLimit)
     }
 }
 
-// Every row naming a file shares one decoding: each file is read once, shrunk once per size, and a
+// Every row naming a file shares one decoding: each file is read once, scaled once per size, and a
 // failure is remembered; forgetting or clearing reads the file anew, with its new contents.
 TEST_F(PngTest, IconCacheDecodesEachFileOnce)
 {
@@ -276,7 +276,7 @@ TEST_F(PngTest, IconCacheDecodesEachFileOnce)
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(icon_cache_get(big, 16, 16), first);
         EXPECT_FALSE(icon_cache_get(missing, 16, 16));
-        EXPECT_EQ(icon_cache_get(small, 16, 16)->width, 12u);
+        EXPECT_EQ(icon_cache_get(small, 16, 16)->width, 16u);   // grown to the box
         EXPECT_TRUE(icon_cache_get(":folder.png", 16, 16)->is_builtin());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -293,12 +293,12 @@ TEST_F(PngTest, IconCacheDecodesEachFileOnce)
     write_rgba("cache-big.png", 8, 4);
     EXPECT_EQ(icon_cache_get(big, 16, 16)->width, 16u) << "cached until forgotten";
     icon_cache_forget(big);
-    EXPECT_EQ(icon_cache_get(big, 16, 16)->width, 8u);
+    EXPECT_EQ(icon_cache_get(big, 16, 16)->height, 8u);   // 8 x 4, grown to 16 x 8
     write_rgba("cache-missing.png", 4, 4);
     EXPECT_FALSE(icon_cache_get(missing, 16, 16));
     icon_cache_clear();
     EXPECT_EQ(icon_cache_stats().bytes, 0u);
-    EXPECT_EQ(icon_cache_get(missing, 16, 16)->width, 4u);
+    EXPECT_EQ(icon_cache_get(missing, 8, 8)->width, 8u);
     icon_cache_clear();
 }
 
