@@ -11,6 +11,7 @@
 #include "panel/layout.h"
 #include "panel/tooltip.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vestrik {
@@ -82,8 +83,12 @@ private:
         if (commands_.empty())
             return;
 
+        // A button is as wide as its icon cell: the button size, which icons from files and themes
+        // fill on their longer side; a built-in image keeps its own size.
+        const int cell = std::max(0, settings_.button_size);
         for (const Image& icon : icons)
-            button_width_.push_back(static_cast<int>(icon.width));
+            button_width_.push_back(icon.is_builtin() ? static_cast<int>(icon.width)
+                                                      : std::max(static_cast<int>(icon.width), cell));
         RowLayout row = row_layout(button_width_, settings_.spacing);
         button_x_ = std::move(row.x);
 
@@ -95,8 +100,8 @@ private:
         for (std::size_t k = 0; k < icons.size(); ++k) {
             const Image& icon = icons[k];
             const int w = static_cast<int>(icon.width), h = static_cast<int>(icon.height);
-            draw_image(s.pixels, s.width, s.height, button_x_[k], centred_top(height_, h), icon.pixels(), w,
-                       h, 0, 0, w, h, bg_);
+            draw_image(s.pixels, s.width, s.height, button_x_[k] + (button_width_[k] - w) / 2,
+                       centred_top(height_, h), icon.pixels(), w, h, 0, 0, w, h, bg_);
         }
 
         window_ = create_child_window(

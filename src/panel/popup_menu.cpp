@@ -7,6 +7,7 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/scale.h"
 #include "gfx/utf8.h"
 #include "panel/menu_style.h"
 #include "panel/popup_layout.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -106,8 +108,23 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
     item.picture.assign(static_cast<std::size_t>(w) * h, 0);
     fill_rect(item.picture.data(), w, h, 0, 0, w, h, style.bg);
 
+    // An icon of another size than the cell (a menu style with a larger or smaller cell) is scaled to
+    // fill it, so every row's icon shows whole at the same size.
+    std::optional<Image> fitted;
+    if (icon && icon_w > 0 && icon_h > 0 && style.icon_w > 0 && style.icon_h > 0) {
+        Image source;
+        source.width = static_cast<std::uint32_t>(icon_w);
+        source.height = static_cast<std::uint32_t>(icon_h);
+        source.builtin = icon;   // only read
+        fitted = fit_image(source, static_cast<unsigned>(style.icon_w), static_cast<unsigned>(style.icon_h));
+        if (fitted) {
+            icon = fitted->owned.data();
+            icon_w = static_cast<int>(fitted->width);
+            icon_h = static_cast<int>(fitted->height);
+        }
+    }
     if (icon && icon_w > 0 && icon_h > 0) {
-        // Centred in the icon cell; an icon larger than the cell shows its middle part.
+        // Centred in the icon cell; an icon larger than the cell (scaling declined) shows its middle part.
         int dx = 0, sx = 0, cw = icon_w;
         if (icon_w <= style.icon_w)
             dx = (style.icon_w - icon_w) / 2;
