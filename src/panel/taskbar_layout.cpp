@@ -53,10 +53,10 @@ ButtonPlacement taskbar_place_button(const TaskbarMetrics& m, int x, int bw, int
                                      int icon_w, int icon_h)
 {
     ButtonPlacement p;
-    // The icon cell sits inside the outline; the icon never reaches past the button's inner edge into
-    // its neighbour, nor onto the outline below.
+    // The icon cell sits inside the outline, as far from its top as from its bottom; the icon never
+    // reaches past the button's inner edge into its neighbour, nor onto the outline below.
     const IconSpan across = icon_span(x + m.left + 1, m.icon_size, x + bw - 1, icon_w);
-    const IconSpan down = icon_span(1 + std::max(0, (height - m.icon_size) / 2), m.icon_size, height - 1, icon_h);
+    const IconSpan down = icon_span(std::max(1, (height - m.icon_size) / 2), m.icon_size, height - 1, icon_h);
     p.icon_x = across.pos;
     p.icon_y = down.pos;
     p.icon_src_x = across.src;

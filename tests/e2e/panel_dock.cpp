@@ -121,8 +121,9 @@ TEST_F(PanelDock, PartsFollowEachOtherWithOneSpacing)
     EXPECT_NE(std::find(widths.begin() + 2, widths.end(), 16), widths.end()) << "right box missing";
 }
 
-// The panel opens libpng only when it first reads a PNG file: a launcher icon file still sizes its
-// button (20 pixels wide here, where an unreadable icon gives the 18 of the default button picture).
+// The panel opens libpng only when it first reads a PNG file: a launcher icon file still fills its
+// button (24 pixels wide, the button size, where an unreadable icon gives the 18 of the default button
+// picture).
 TEST_F(PanelDock, PngIconFilesAreRead)
 {
     const std::filesystem::path icon =
@@ -134,7 +135,7 @@ TEST_F(PanelDock, PngIconFilesAreRead)
     std::vector<int> widths = part_widths(dpy(), panel.dock(), 3);
     std::filesystem::remove(icon);
     ASSERT_GE(widths.size(), 2u);
-    EXPECT_EQ(widths[1], 20);
+    EXPECT_EQ(widths[1], 24);
 }
 
 TEST_F(PanelDock, BoxWithoutCommandsTakesNoRoomAndNoGap)

@@ -338,7 +338,7 @@ TEST_F(Taskbar, IconsFromTheHintsPixmapAndFollowingChanges)
     XSetWMHints(c, a.window(), &hints);
     a.map_and_wait();
     ASSERT_TRUE(wait_until([&] { return buttons_at({0}); }));
-    // The icon cell starts at (4, 9) on a 32-pixel panel.
+    // The icon cell starts at (4, 8) on a 32-pixel panel.
     ASSERT_TRUE(wait_until([&] { return pixel(6, 16) == 0xFF0000; }));
     EXPECT_EQ(pixel(16, 16), kBg);   // masked out
 

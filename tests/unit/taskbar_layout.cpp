@@ -40,7 +40,7 @@ TEST(TaskbarLayout, ButtonPlacement)
     TaskbarMetrics m;   // left 3, icon 16, mid 2, right 3
     ButtonPlacement p = taskbar_place_button(m, 151, 150, 32, 13, 16, 16);
     EXPECT_EQ(p.icon_x, 155);
-    EXPECT_EQ(p.icon_y, 9);
+    EXPECT_EQ(p.icon_y, 8);   // rows 8 to 23: 7 rows inside the outline above and below
     EXPECT_EQ(p.icon_w, 16);
     EXPECT_EQ(p.text_x, 151 + 3 + 16 + 2 + 1);
     EXPECT_EQ(p.text_y, 9);
@@ -59,9 +59,9 @@ TEST(TaskbarLayout, ButtonPlacement)
         int height, line_height, icon_w, icon_h;
         int x, y, w, h, src_x, src_y;
     } cases[] = {
-        {32, 13, 16, 8, 4, 13, 16, 8, 0, 0},    // wide: centred down
-        {32, 13, 8, 16, 8, 9, 8, 16, 0, 0},     // tall: centred across
-        {32, 13, 9, 9, 7, 12, 9, 9, 0, 0},      // odd sizes round up and left
+        {32, 13, 16, 8, 4, 12, 16, 8, 0, 0},    // wide: centred down
+        {32, 13, 8, 16, 8, 8, 8, 16, 0, 0},     // tall: centred across
+        {32, 13, 9, 9, 7, 11, 9, 9, 0, 0},      // odd sizes round up and left
         {10, 40, 8, 6, 8, 2, 8, 6, 0, 0},       // 8 rows of the cell show: centred in those
         {10, 40, 16, 16, 4, 1, 16, 8, 0, 4},    // taller than what shows: its middle rows
     };
@@ -78,14 +78,19 @@ TEST(TaskbarLayout, ButtonPlacement)
     }
     EXPECT_EQ(p.text_y, 0);
 
-    // A 32-pixel cell on a 40-pixel panel holds a 32-pixel icon whole.
+    // A 32-pixel cell on a 40-pixel panel holds a 32-pixel icon whole, in the middle; a 30-pixel one on
+    // a 32-pixel panel fills the inside of the outline.
     TaskbarMetrics big = m;
     big.icon_size = 32;
     p = taskbar_place_button(big, 0, 150, 40, 13, 32, 32);
     EXPECT_EQ(p.icon_x, 4);
-    EXPECT_EQ(p.icon_y, 5);
+    EXPECT_EQ(p.icon_y, 4);
     EXPECT_EQ(p.icon_w, 32);
     EXPECT_EQ(p.icon_h, 32);
+    big.icon_size = 30;
+    p = taskbar_place_button(big, 0, 150, 32, 13, 30, 30);
+    EXPECT_EQ(p.icon_y, 1);
+    EXPECT_EQ(p.icon_h, 30);
 
     // A narrow button: no title room, and the icon stops at the button's inner edge.
     p = taskbar_place_button(m, 12, 10, 32, 13, 16, 16);
