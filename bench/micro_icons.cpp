@@ -2,6 +2,7 @@
 // button, loaded at the launcher's button size. Pictures over the icon limit are refused after their
 // header; those at the limit are decoded and shrunk.
 #include "gfx/png.h"
+#include "gfx/scale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,5 +76,20 @@ void BM_launcher_icons(benchmark::State& state)
     state.SetLabel(std::to_string(state.range(0)) + " px icons");
 }
 BENCHMARK(BM_launcher_icons)->Arg(4096)->Arg(1024)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// A window icon offered only at 16 pixels, grown to the taskbar's cell: once per window and size.
+void BM_grow_window_icon(benchmark::State& state)
+{
+    Image src;
+    src.width = src.height = 16;
+    src.owned.resize(16 * 16);
+    for (std::size_t i = 0; i < src.owned.size(); ++i)
+        src.owned[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xFF000000u;
+    const auto side = static_cast<unsigned>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fit_image(src, side, side));
+    state.SetLabel("16 px to " + std::to_string(side) + " px");
+}
+BENCHMARK(BM_grow_window_icon)->Arg(24)->Arg(32)->Arg(64);
 
 }  // namespace
