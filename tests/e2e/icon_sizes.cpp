@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -178,6 +180,45 @@ TEST_P(IconSizes, LauncherIconShrunkAndCentred)
     EXPECT_TRUE(wait_until([&] {
         return shows_square(parts[1], 0, 4, 24, kQuadrants, GetParam().panel_bg, seen, false);
     })) << seen;
+}
+
+// A menu style with a 24-pixel icon cell: the row's icon, from the same 48-pixel file, fills the cell.
+TEST_P(IconSizes, MenuRowIconFillsItsCell)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("vestrik-icon-menu-" + std::to_string(getpid()) + ".png");
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            pixels.push_back(0xFF000000u | quadrant(kQuadrants, x, y, 48));
+    ASSERT_TRUE(write_png_argb(file, 48, 48, pixels.data()));
+    start_panel("menu_style { icon_w 24 icon_h 24 }\n", {.appmenu = {{menu_command("icon", "true", file.string())}}});
+    const ::Window button = panel_parts(dpy(), panel->dock()).menu_button;
+    ASSERT_NE(button, 0u);
+    const std::optional<Rect> r = window_rect(dpy(), button);
+    ASSERT_TRUE(r);
+    pointer_click(dpy(), r->x + r->width / 2, r->y + r->height / 2);
+    const ::Window menu = wait_for_open_menu(dpy());
+    std::filesystem::remove(file);
+    ASSERT_NE(menu, 0u);
+    // The icon's extent among the menu's first columns, left of the label.
+    const std::optional<Rect> shown = window_rect(dpy(), menu);
+    ASSERT_TRUE(shown);
+    int left = 1000, top = 1000, right = -1, bottom = -1;
+    for (int y = 0; y < std::min(40, shown->height); ++y)
+        for (int x = 0; x < 27; ++x)
+            if (read_pixel(dpy(), menu, x, y) != 0xFFFFFF) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(right - left + 1, 24);
+    EXPECT_EQ(bottom - top + 1, 24);
+    std::string seen;
+    EXPECT_TRUE(shows_square(menu, left, top, 24, kQuadrants, 0xFFFFFF, seen)) << seen;
+    pointer_click(dpy(), 1000, 300);   // outside: closes the menu
+    EXPECT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, IconSizes, ::testing::ValuesIn(kLooks),
