@@ -595,7 +595,8 @@ std::span<const std::int32_t> text_ellipsis(const Font& font)
     return kStops;
 }
 
-bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out, long max_width)
+bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out,
+                     long max_width)
 {
     const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
     const long room = max_width - text_width(font, ellipsis);

@@ -95,7 +95,8 @@ std::span<const std::int32_t> text_ellipsis(const Font& font);
 // at most max_width whole; a wider one as the code points that fit before the ellipsis (blanks before it
 // dropped) and the ellipsis, which then ends within max_width (unless the ellipsis alone is wider).
 // codepoints is left holding what was drawn. True when the text was cut.
-bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out, long max_width);
+bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out,
+                     long max_width);
 
 // Breaks UTF-8 text (up to its first NUL) into lines, the first at most widths[0] wide, the next
 // widths[1], and so on: after the last word that fits, the blanks at the break dropped; a word wider

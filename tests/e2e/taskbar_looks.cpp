@@ -35,8 +35,9 @@ constexpr int kPanelHeight = 32;
 constexpr int kTitleInset = 26;
 constexpr int kTitleLeft = 22;   // the title's left edge in its button
 
-const std::string kCjk = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9"
-                         "\xE3\x83\x88";   // 日本語のテキスト
+// 日本語のテキスト
+const std::string kCjk =
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88";
 
 class TaskbarLooks : public ServerSuite, public ::testing::WithParamInterface<Theme> {
 protected:
@@ -104,12 +105,14 @@ protected:
         if (cut)
             *cut = was_cut;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(clip) * line_height(), bg);
-        draw_coverage(pixels.data(), clip, line_height(), 0, 0, text.coverage.data(), static_cast<int>(text.width),
-                      text.height, 0, 0, fg, bg, std::min(static_cast<int>(text.width), clip), text.height);
+        const int text_w = static_cast<int>(text.width);
+        draw_coverage(pixels.data(), clip, line_height(), 0, 0, text.coverage.data(), text_w, text.height, 0,
+                      0, fg, bg, std::min(text_w, clip), text.height);
         return pixels;
     }
     // Waits until the button at x shows title in fg over bg.
-    bool shows(int x, const std::string& title, std::uint32_t fg, std::uint32_t bg, int clip = 150 - kTitleInset)
+    bool shows(int x, const std::string& title, std::uint32_t fg, std::uint32_t bg,
+               int clip = 150 - kTitleInset)
     {
         const std::vector<std::uint32_t> want = title_picture(title, clip, fg, bg);
         return wait_until([&] { return title_area(x, clip) == want; });
@@ -118,12 +121,6 @@ protected:
     {
         std::vector<::Window> w = get_windows(dpy(), root(), "_NET_ACTIVE_WINDOW");
         return w.empty() ? 0 : w[0];
-    }
-    void click_bar(int x)
-    {
-        const std::optional<Rect> r = window_rect(dpy(), bar);
-        ASSERT_TRUE(r);
-        pointer_click(dpy(), r->x + x, r->y + kPanelHeight / 2);
     }
 
     std::unique_ptr<PanelRun> panel;
@@ -191,7 +188,9 @@ TEST_P(TaskbarLooks, ActiveUrgentAndMinimisedWindowsAreDrawnApart)
     XIconifyWindow(minimised.display(), minimised.window(), DefaultScreen(minimised.display()));
     XSync(minimised.display(), False);
     ASSERT_TRUE(shows(302, "minimised", t.iconified, t.bg));
-    click_bar(453 + 75);
+    // Asked of the window manager: a click on the button of a window it has just focused would minimise it.
+    send_client_message(dpy(), root(), active_one.window(), "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0},
+                        SubstructureNotifyMask | SubstructureRedirectMask);
     ASSERT_TRUE(wait_until([&] { return active() == active_one.window(); }));
     XWMHints hints{};
     hints.flags = XUrgencyHint;
@@ -203,7 +202,7 @@ TEST_P(TaskbarLooks, ActiveUrgentAndMinimisedWindowsAreDrawnApart)
     EXPECT_TRUE(shows(302, "minimised", t.iconified, t.bg));
     EXPECT_TRUE(shows(453, "active", t.fg, t.bg));
     const auto pixel = [&](int x, int y) { return read_pixel(dpy(), bar, x, y); };
-    EXPECT_TRUE(wait_until([&] { return pixel(453 + 1, 1) == t.active && pixel(453 + 2, kPanelHeight / 2) == t.active; }));
+    EXPECT_TRUE(wait_until([&] { return pixel(454, 1) == t.active && pixel(455, 16) == t.active; }));
     EXPECT_EQ(pixel(1, 1), t.bg);
     EXPECT_EQ(pixel(151 + 140, 28), t.urgent);
 }

@@ -33,7 +33,8 @@ TEST_F(FontCut, EveryWidthKeepsAFittingTextWholeAndEndsACutOneWithTheEllipsisIns
     const long ellipsis_width = text_width(font, ellipsis);
     const std::string texts[] = {
         "xterm: make -j2 all",
-        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88",  // 日本語のテキスト
+        // 日本語のテキスト
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88",
         "Notes \xE6\x97\xA5\xE6\x9C\xAC fin",
     };
     for (const std::string& text : texts) {
