@@ -91,10 +91,39 @@ ClockSettings clock_settings(const PanelConfig& config)
     return s;
 }
 
+namespace {
+
+// Whether the file gave the number key `name` of `Keys`.
+template <const auto& Keys, std::size_t N>
+bool number_given(const std::array<ConfigSlot, N>& given, std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(Keys); ++i)
+        if (Keys[i].name == name)
+            return given[i].number.given;
+    return false;
+}
+
+// The colour halfway from a to b, channel by channel.
+std::int32_t halfway(std::int32_t a, std::int32_t b)
+{
+    std::int32_t mixed = 0;
+    for (int shift : {0, 8, 16})
+        mixed |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
+    return mixed;
+}
+
+}  // namespace
+
 TaskbarSettings taskbar_settings(const PanelConfig& config)
 {
     TaskbarSettings s;
     resolve<kTaskbarKeys>(s, config.taskbar, "taskbar");
+    // Colours that follow the text and background unless given, so that the active frame and a minimised
+    // window's dimmer title show in a dark configuration as well as in the default one.
+    if (!number_given<kTaskbarKeys>(config.taskbar, "active"))
+        s.active = s.fg;
+    if (!number_given<kTaskbarKeys>(config.taskbar, "iconified_fg"))
+        s.iconified_fg = halfway(s.fg, s.bg);
     return s;
 }
 

@@ -162,7 +162,8 @@ struct TaskbarSettings {
     std::int32_t bg = 0xEDEDED;
     std::int32_t fg = 0x000000;        // title text
     std::int32_t border = 0x909090;    // one-pixel outline of every button
-    std::int32_t active = 0x000000;    // frame inside the outline of the active window's button
+    std::int32_t active = 0x000000;    // frame inside the outline of the active window's button; unless
+                                       // given, the colour of fg
     std::int32_t max_size = 150;       // largest button width
     std::int32_t icon_size = 16;       // icon cell, also the icon size asked of the client table
     std::int32_t left = 3;             // space between a button's outline and its icon
@@ -171,7 +172,8 @@ struct TaskbarSettings {
     std::string font_name = ":default";
     std::int32_t font_size = 10;
     std::int32_t urgent = 0xF0B040;    // background of a button whose window asks for attention
-    bool title_window_names = false;   // title from the window's name before its icon name
+    std::int32_t iconified_fg = 0x767676;   // title of a minimised window; unless given, halfway from fg to bg
+    bool title_window_names = true;    // title from the window's name before its icon name
     bool monitor_only = true;          // with a dock on every monitor: the windows of its monitor only
     bool operator==(const TaskbarSettings&) const = default;
 };
@@ -192,6 +194,7 @@ inline constexpr ConfigKey<TaskbarSettings> kTaskbarKeys[] = {
     {"urgent", &TaskbarSettings::urgent},
     {.name = "title", .member = &TaskbarSettings::title_window_names, .constants = kTitleSources},
     {"monitor_only", &TaskbarSettings::monitor_only},
+    {"iconified_fg", &TaskbarSettings::iconified_fg},
 };
 TaskbarSettings taskbar_settings(const PanelConfig& config);
 

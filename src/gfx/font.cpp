@@ -406,6 +406,36 @@ const Font* fallback_font(const Font& font, std::int32_t cp, unsigned& index)
     }
 }
 
+// Starts a line: caches are only trimmed and fallback faces only closed between lines, since the glyphs
+// placed on a line point into them. Measuring a text is a line too, so it chooses the same faces for the
+// same characters as drawing it does.
+void begin_line(const Font& font)
+{
+    ++current_line;
+    trim_glyph_cache(font);
+    for (const FallbackFace& f : fallback_faces)
+        trim_glyph_cache(f.font);
+}
+
+// The glyph that draws code point cp on the current line: the font's own, else the fallback face's, else
+// the font's missing-glyph shape (undecodable bytes show as that too).
+const CachedGlyph& line_glyph(const Font& font, std::int32_t cp)
+{
+    unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
+    if (index == 0 && cp >= 0) {
+        unsigned other = 0;
+        if (const Font* fallback = fallback_font(font, cp, other))
+            return cached_glyph(*fallback, other);
+    }
+    return cached_glyph(font, index);
+}
+
+long line_advance(const Font& font, std::int32_t cp)
+{
+    const CachedGlyph& glyph = line_glyph(font, cp);
+    return glyph.loaded ? glyph.advance : 0;
+}
+
 }  // namespace
 
 std::size_t font_fallback_faces_open()
@@ -504,27 +534,13 @@ void text_render_codepoints(const Font& font, std::span<const std::int32_t> code
                             long max_width)
 {
     const long stop = std::clamp(max_width, 0L, kMaxLineWidth);
-    // Caches are only trimmed and fallback faces only closed between lines: placed glyphs point into them.
-    ++current_line;
-    trim_glyph_cache(font);
-    for (const FallbackFace& f : fallback_faces)
-        trim_glyph_cache(f.font);
+    begin_line(font);
     scratch_placed.clear();
     long pen = 0;
     for (std::int32_t cp : codepoints) {
         if (pen >= stop)
             break;
-        // Undecodable bytes show as the font's missing-glyph shape, glyph 0.
-        unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
-        const Font* from = &font;
-        if (index == 0 && cp >= 0) {
-            unsigned other = 0;
-            if (const Font* fallback = fallback_font(font, cp, other)) {
-                from = fallback;
-                index = other;
-            }
-        }
-        const CachedGlyph& glyph = cached_glyph(*from, index);
+        const CachedGlyph& glyph = line_glyph(font, cp);
         if (!glyph.loaded)
             continue;
         if (glyph.bitmap)
@@ -549,30 +565,21 @@ TextBitmap text_render(const Font& font, std::string_view utf8)
     return out;
 }
 
-namespace {
-
-long glyph_advance(const Font& font, std::int32_t cp)
-{
-    const unsigned index = cp < 0 ? 0 : FT_Get_Char_Index(font.face.get(), static_cast<FT_ULong>(cp));
-    const CachedGlyph& glyph = cached_glyph(font, index);
-    return glyph.loaded ? glyph.advance : 0;
-}
-
-}  // namespace
-
 long text_width(const Font& font, std::span<const std::int32_t> codepoints)
 {
+    begin_line(font);
     long pen = 0;
     for (std::int32_t cp : codepoints)
-        pen = std::min(pen + glyph_advance(font, cp), kMaxLineWidth);
+        pen = std::min(pen + line_advance(font, cp), kMaxLineWidth);
     return pen;
 }
 
 std::size_t text_fitting_prefix(const Font& font, std::span<const std::int32_t> codepoints, long max_width)
 {
+    begin_line(font);
     long pen = 0;
     for (std::size_t i = 0; i < codepoints.size(); ++i) {
-        pen += glyph_advance(font, codepoints[i]);
+        pen += line_advance(font, codepoints[i]);
         if (pen > max_width)
             return i;
     }
@@ -586,6 +593,36 @@ std::span<const std::int32_t> text_ellipsis(const Font& font)
     if (font.face && FT_Get_Char_Index(font.face.get(), 0x2026) != 0)
         return kEllipsis;
     return kStops;
+}
+
+bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out,
+                     long max_width)
+{
+    const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
+    const long room = max_width - text_width(font, ellipsis);
+    // One walk finds both whether the whole text fits and how much of it goes before the ellipsis; it
+    // ends at the first glyph past max_width, so a long text costs what its shown part costs.
+    begin_line(font);
+    long pen = 0;
+    std::size_t keep = 0;
+    bool fits = true;
+    for (std::size_t i = 0; i < codepoints.size(); ++i) {
+        pen += line_advance(font, codepoints[i]);
+        if (pen > max_width) {
+            fits = false;
+            break;
+        }
+        if (pen <= room)
+            keep = i + 1;
+    }
+    if (!fits) {
+        while (keep > 0 && codepoints[keep - 1] == ' ')
+            --keep;
+        codepoints.resize(keep);
+        codepoints.insert(codepoints.end(), ellipsis.begin(), ellipsis.end());
+    }
+    text_render_codepoints(font, codepoints, out, max_width);
+    return !fits;
 }
 
 std::vector<std::string> text_wrap(const Font& font, std::string_view utf8, std::span<const long> widths)

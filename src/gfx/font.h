@@ -85,11 +85,18 @@ void text_render_codepoints(const Font& font, std::span<const std::int32_t> code
                             long max_width = 32767);
 
 // The width of a line of text (the sum of its glyphs' advances), and how many of its first code points
-// fit, whole, within max_width: where to cut a text that is too wide.
+// fit, whole, within max_width: where to cut a text that is too wide. Each glyph is measured in the face
+// that draws it, a fallback face included, so the figures are those of the rendered line.
 long text_width(const Font& font, std::span<const std::int32_t> codepoints);
 std::size_t text_fitting_prefix(const Font& font, std::span<const std::int32_t> codepoints, long max_width);
 // The mark that ends a cut text: the ellipsis character, or three full stops in a font without it.
 std::span<const std::int32_t> text_ellipsis(const Font& font);
+// Renders a line cut to max_width, as every label that has a fixed room draws it: a text whose width is
+// at most max_width whole; a wider one as the code points that fit before the ellipsis (blanks before it
+// dropped) and the ellipsis, which then ends within max_width (unless the ellipsis alone is wider).
+// codepoints is left holding what was drawn. True when the text was cut.
+bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out,
+                     long max_width);
 
 // Breaks UTF-8 text (up to its first NUL) into lines, the first at most widths[0] wide, the next
 // widths[1], and so on: after the last word that fits, the blanks at the break dropped; a word wider

@@ -54,14 +54,14 @@ bool read_group(ClientWindow* client, std::uint32_t bit, Read read)
     return true;
 }
 
-// The name properties a title is taken from, in the order they are looked for. By default icon names
-// come first, so the short name a window gives for its icon suits a button best; UTF-8 texts before
-// STRING texts of each kind.
+// The name properties a title is taken from, in the order they are looked for. By default the window's
+// own title comes first (two windows of one program tell apart by it), the name a window gives for its
+// icon only when it has none; UTF-8 texts before STRING texts of each kind.
 struct TitleName {
     ::Atom atom;
     bool utf8;
 };
-ClientTitleSource g_title_source = ClientTitleSource::kIconName;
+ClientTitleSource g_title_source = ClientTitleSource::kWindowName;
 
 std::array<TitleName, 6> title_names()
 {
@@ -118,12 +118,14 @@ int on_property(void* user_data, XEvent* event)
         if (g_hooks.title)
             g_hooks.title(client->window);
     } else if (atom == a.net_wm_state) {
-        // Read at once: the taskbar redraws only when the window starts or stops asking for attention.
+        // Read at once: the taskbar redraws only when the window starts or stops asking for attention,
+        // or is minimised or brought back.
         const bool attention = client->attention;
+        const bool hidden = client->hidden;
         const bool known = client->valid & kClientState;
         invalidate(client, kClientState);
         client_state(client);
-        if (!known || attention != client->attention)
+        if (!known || attention != client->attention || hidden != client->hidden)
             refresh_taskbar();
         refresh_pager();
     } else if (atom == XA_WM_HINTS) {
@@ -319,9 +321,32 @@ bool client_wants_attention(ClientWindow* client)
     return asks && !client->urgency_seen;
 }
 
+namespace {
+
+// Forgets every window's title, so that each is read again at its next use.
+void forget_titles(const ClientTree::Node* node)
+{
+    if (!node)
+        return;
+    if (!node->leaf) {
+        forget_titles(node->child[0].get());
+        forget_titles(node->child[1].get());
+        return;
+    }
+    if (ClientWindow* client = node->record.get()) {
+        invalidate(client, kClientTitle);
+        client->title.reset();
+    }
+}
+
+}  // namespace
+
 void client_table_set_title_source(ClientTitleSource source)
 {
+    if (source == g_title_source)
+        return;
     g_title_source = source;
+    forget_titles(g_tree.root());
 }
 
 namespace {

@@ -104,8 +104,9 @@ bool client_hints(ClientWindow* client);
 // active since it began to.
 bool client_wants_attention(ClientWindow* client);
 
-// Which names a title is taken from first: the short name a window gives for its icon (the default),
-// or its window name. The other kind follows when a window gives none of the first.
+// Which names a title is taken from first: the window's own title (the default), or the short name a
+// window gives for its icon. The other kind follows when a window gives none of the first. A change
+// forgets every title read so far, so each is read again at its next use.
 enum class ClientTitleSource { kIconName, kWindowName };
 void client_table_set_title_source(ClientTitleSource source);
 

@@ -226,17 +226,7 @@ private:
     void render_title(std::string_view title, int clip_width)
     {
         taskbar_title_codepoints(title, codepoints_);
-        text_render_codepoints(*font_, codepoints_, text_, clip_width);
-        if (static_cast<long>(text_.width) <= clip_width)
-            return;
-        const std::span<const std::int32_t> ellipsis = text_ellipsis(*font_);
-        const long room = clip_width - text_width(*font_, ellipsis);
-        std::size_t keep = room > 0 ? text_fitting_prefix(*font_, codepoints_, room) : 0;
-        while (keep > 0 && codepoints_[keep - 1] == ' ')
-            --keep;
-        codepoints_.resize(keep);
-        codepoints_.insert(codepoints_.end(), ellipsis.begin(), ellipsis.end());
-        text_render_codepoints(*font_, codepoints_, text_, clip_width);
+        text_render_cut(*font_, codepoints_, text_, clip_width);
     }
 
     // Whether a button is drawn in the attention colour: its window asks for attention and is not the
@@ -286,9 +276,12 @@ private:
             render_title(title_of(button.window), p.text_w);
             const int w = std::min(static_cast<int>(text_.width), p.text_w);
             const int h = std::min(text_.height, height_ - p.text_y);
+            // A minimised window's title is dimmer.
+            const bool minimised = client && client_state(client) && client->hidden;
+            const std::uint32_t fg = rgb(minimised ? st.iconified_fg : st.fg);
             if (w > 0 && h > 0)
                 draw_coverage(s.pixels, s.width, s.height, p.text_x, p.text_y, text_.coverage.data(),
-                              static_cast<int>(text_.width), text_.height, 0, 0, rgb(st.fg), bg, w, h);
+                              static_cast<int>(text_.width), text_.height, 0, 0, fg, bg, w, h);
         }
         draw_rect(s.pixels, s.width, s.height, button.x, 0, button.width, height_, rgb(st.border));
     }

@@ -70,15 +70,7 @@ void hide()
 void render_text(const Font& font, int clip_width)
 {
     taskbar_title_codepoints(g_tip.text, g_tip.codepoints);
-    text_render_codepoints(font, g_tip.codepoints, g_tip.bitmap, clip_width);
-    if (static_cast<long>(g_tip.bitmap.width) <= clip_width)
-        return;
-    const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
-    const long room = clip_width - text_width(font, ellipsis);
-    std::size_t keep = room > 0 ? text_fitting_prefix(font, g_tip.codepoints, room) : 0;
-    g_tip.codepoints.resize(keep);
-    g_tip.codepoints.insert(g_tip.codepoints.end(), ellipsis.begin(), ellipsis.end());
-    text_render_codepoints(font, g_tip.codepoints, g_tip.bitmap, clip_width);
+    text_render_cut(font, g_tip.codepoints, g_tip.bitmap, clip_width);
 }
 
 void show()

@@ -22,7 +22,7 @@ protected:
 TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
 {
     PanelFiles files;
-    files.config = "clock_on 0\n";
+    files.config = "clock_on 0 taskbar { title icon }\n";
     PanelRun panel(*server, files);
     const PanelParts parts = panel_parts(dpy(), panel.dock());
     ASSERT_NE(parts.taskbar, 0u);
@@ -34,7 +34,7 @@ TEST_F(Hostile, AbsurdPropertiesLeaveThePanelWorking)
     TestClient short_icon({.title = "short", .x = 300, .icon = std::vector<long>{16, 16, 1, 2, 3}});
     TestClient overflow({.title = "overflow", .x = 500,
                          .icon = std::vector<long>{0xFFFFFFFFL, 0xFFFFFFFFL, 0, 0}});
-    // A title of 8 megabytes (as the icon name, which the taskbar prefers and the window manager does
+    // A title of 8 megabytes (as the icon name, which this taskbar prefers and the window manager does
     // not lay out in its decorations).
     TestClient long_title({.title = "long", .x = 700});
     set_raw8(long_title.display(), long_title.window(), "_NET_WM_ICON_NAME", "UTF8_STRING",

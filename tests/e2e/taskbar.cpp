@@ -240,7 +240,7 @@ TEST_F(Taskbar, TitleChangeRedrawsTheButton)
     EXPECT_LE(bottom - top, 3) << "the last glyph is taller than a dot";
 }
 
-// taskbar { title window } takes a button's title from the window's name, the default from its icon name.
+// A button's title comes from the window's name by default, from its icon name with taskbar { title icon }.
 TEST_F(Taskbar, TitleFromTheIconNameOrTheWindowName)
 {
     const auto ink = [&](int x) {
@@ -248,8 +248,8 @@ TEST_F(Taskbar, TitleFromTheIconNameOrTheWindowName)
         return std::count_if(g.rgb.begin(), g.rgb.end(), [](std::uint32_t p) { return p != kBg; });
     };
     for (const bool window_names : {false, true}) {
-        SCOPED_TRACE(window_names ? "title window" : "default");
-        start_panel(window_names ? "clock_on 0 taskbar { title window }\n" : "clock_on 0\n");
+        SCOPED_TRACE(window_names ? "default" : "title icon");
+        start_panel(window_names ? "clock_on 0\n" : "clock_on 0 taskbar { title icon }\n");
         TestClient& a = add_client({.title = "WWWWWWWW"});
         XSetIconName(a.display(), a.window(), "i");
         XSync(a.display(), False);

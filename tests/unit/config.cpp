@@ -389,7 +389,32 @@ std::string config_line(std::string_view key, std::int64_t value)
     return text + " " + std::to_string(value) + "\n";
 }
 
-// The taskbar's title source is named by a constant; other identifiers are rejected.
+// The active frame and a minimised window's title follow the taskbar's text and background colours
+// unless given, so a dark configuration that names only those two still shows every state.
+TEST(ConfigSettings, TaskbarStateColoursFollowTextAndBackground)
+{
+    struct Case {
+        const char* text;
+        std::int32_t active, iconified_fg;
+    } cases[] = {
+        {"", 0x000000, 0x767676},
+        {"taskbar { fg 0xE0E0E0 bg 0x202020 }", 0xE0E0E0, 0x808080},
+        {"taskbar { fg 0xFFFFFF bg 0x000000 }", 0xFFFFFF, 0x7F7F7F},
+        {"taskbar { fg 0x102030 bg 0x305070 }", 0x102030, 0x203850},
+        {"taskbar { fg 0xFFFFFF active 0x123456 iconified_fg 0x010203 }", 0x123456, 0x010203},
+    };
+    for (const Case& c : cases) {
+        PanelConfig config;
+        ASSERT_FALSE(config_load_text(c.text, "cfg", config)) << c.text;
+        const TaskbarSettings s = taskbar_settings(config);
+        EXPECT_EQ(s.active, c.active) << c.text;
+        EXPECT_EQ(s.iconified_fg, c.iconified_fg) << c.text;
+    }
+    EXPECT_EQ(taskbar_settings(PanelConfig{}), TaskbarSettings{}) << "the defaults as written";
+}
+
+// The taskbar's title source is named by a constant; the window's title by default; other identifiers
+// are rejected.
 TEST(ConfigSettings, TaskbarTitleSourceByName)
 {
     PanelConfig config;
@@ -399,6 +424,7 @@ TEST(ConfigSettings, TaskbarTitleSourceByName)
     config = {};
     ASSERT_FALSE(config_load_text("taskbar title icon", "cfg", config));
     EXPECT_FALSE(taskbar_settings(config).title_window_names);
+    EXPECT_TRUE(taskbar_settings(PanelConfig{}).title_window_names);
     config = {};
     EXPECT_EQ(config_load_text("taskbar title name", "cfg", config), "error cfg:1:unknown constant 'name'\n");
 }
@@ -454,10 +480,13 @@ TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
 }
 
 // Each row of a part's key table on its own: its name is its table's only one, its default lies in its
-// range, and a value written for it in the file reaches the member it names and no other.
+// range, and a value written for it in the file reaches the member it names and no other. Members that
+// follow other keys unless given (`followers`) are left out of the others' rows; their own test checks
+// what they follow.
 template <class Settings, std::size_t N>
 void expect_rows_reach_their_members(const ConfigKey<Settings> (&keys)[N],
-                                     Settings (*resolved)(const PanelConfig&), const std::string& section)
+                                     Settings (*resolved)(const PanelConfig&), const std::string& section,
+                                     std::initializer_list<std::int32_t Settings::*> followers = {})
 {
     const PanelConfig empty;
     const Settings defaults = resolved(empty);
@@ -487,7 +516,11 @@ void expect_rows_reach_their_members(const ConfigKey<Settings> (&keys)[N],
                     ASSERT_EQ(config_load_text(line + text, "cfg", config), std::nullopt) << text;
                     Settings want = defaults;
                     want.*member = value;
-                    EXPECT_TRUE(resolved(config) == want) << text;
+                    const Settings got = resolved(config);
+                    for (std::int32_t Settings::*follower : followers)
+                        if (key.member != decltype(key.member)(follower))
+                            want.*follower = got.*follower;
+                    EXPECT_TRUE(got == want) << text;
                 }
             },
             key.member);
@@ -499,7 +532,8 @@ TEST(ConfigKeys, EachRowNamesItsMemberAndRange)
     expect_rows_reach_their_members(kPanelKeys, panel_settings, "");
     expect_rows_reach_their_members(kMenuStyleKeys, menu_style_settings, "menu_style ");
     expect_rows_reach_their_members(kClockKeys, clock_settings, "clock ");
-    expect_rows_reach_their_members(kTaskbarKeys, taskbar_settings, "taskbar ");
+    expect_rows_reach_their_members(kTaskbarKeys, taskbar_settings, "taskbar ",
+                                    {&TaskbarSettings::active, &TaskbarSettings::iconified_fg});
     expect_rows_reach_their_members(kPagerKeys, pager_settings, "pager_style ");
     const auto active = [](const PanelConfig& c) { return pager_settings(c).active; };
     const auto inactive = [](const PanelConfig& c) { return pager_settings(c).inactive; };

@@ -35,13 +35,20 @@ protected:
     void TearDown() override { EXPECT_TRUE(pump_until([] { return client_tree().empty(); })); }
 };
 
+// A title is the window's own by default; asking for icon names first reads every title again.
 TEST_F(ClientTable, TitlesPreferIconNamesAndFollowChanges)
 {
+    struct Restore {
+        ~Restore() { client_table_set_title_source(ClientTitleSource::kWindowName); }
+    } restore;
     TestClient app({.title = "Editor", .map = false});
     set_raw8(app.display(), app.window(), "_NET_WM_ICON_NAME", "UTF8_STRING", "Ed");
     ClientWindow* c = client_get(app.window());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(client_get(app.window()), c);
+    ASSERT_TRUE(client_title(c));
+    EXPECT_EQ(c->title, "Editor");
+    client_table_set_title_source(ClientTitleSource::kIconName);
     ASSERT_TRUE(client_title(c));
     EXPECT_EQ(c->title, "Ed");
 

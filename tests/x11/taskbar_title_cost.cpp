@@ -57,7 +57,7 @@ protected:
     static void set_title(::Window w, const std::string& title)
     {
         ::Display* d = server->display();
-        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_VISIBLE_ICON_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_VISIBLE_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                         static_cast<int>(title.size()));
         XSync(d, False);
