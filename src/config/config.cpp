@@ -135,9 +135,17 @@ std::string one_of(const std::vector<std::string_view>& names)
 // What a value of `row` is, for a message.
 std::string expected_value(const ConfigField& row)
 {
+    // The names of the constants a value of this kind can be.
     std::vector<std::string_view> names;
-    for (const ConfigConstant& c : row.constants)
-        names.push_back(c.name);
+    for (const ConfigConstant& c : row.constants) {
+        const bool fits = (row.kind == ConfigKind::integer || row.kind == ConfigKind::integer_list)
+                              ? std::holds_alternative<std::int32_t>(c.value)
+                          : (row.kind == ConfigKind::floating || row.kind == ConfigKind::float_list)
+                              ? std::holds_alternative<double>(c.value)
+                              : std::holds_alternative<std::string_view>(c.value);
+        if (fits)
+            names.push_back(c.name);
+    }
     std::string what;
     switch (row.kind) {
     case ConfigKind::integer:
@@ -357,9 +365,10 @@ private:
     }
 
     // Skips the rest of a bad entry that began on `line`: whatever stands on that line up to the next key
-    // of `schema`, and a block wherever it opens.
-    void skip_rest(int line, std::span<const ConfigField> schema)
+    // of the block reading goes on in, and a block wherever it opens.
+    void skip_rest(int line)
     {
+        const std::span<const ConfigField> schema = levels_.back().schema;
         for (;;) {
             if (kind_ == CfglKind::Open) {
                 skip_block();
@@ -435,25 +444,25 @@ private:
             const std::string hint = character_hint(token().text);
             say(at, "unexpected " + token().text + " where a key was expected" + (hint.empty() ? "" : " (" + hint + ")"));
             next();
-            skip_rest(at.line, schema);
+            skip_rest(at.line);
             return;
         }
         default:
             say(at, "a key was expected, not " + token_shown(token(), kind_));
             next();
-            skip_rest(at.line, schema);
+            skip_rest(at.line);
             return;
         }
         const ConfigField* row = find_key(schema, token().text);
         if (row == nullptr) {
             say(at, unknown_key(schema, token().text));
             next();
-            skip_rest(at.line, schema);
+            skip_rest(at.line);
             return;
         }
         next();
         keys_.push_back(row->name);
-        value(*row, row->locate(record), at, schema);
+        value(*row, row->locate(record), at);
         keys_.pop_back();
     }
 
@@ -480,7 +489,7 @@ private:
         say({token().comment_line, token().comment_column}, message);
     }
 
-    void value(const ConfigField& row, void* at, Place key, std::span<const ConfigField> schema)
+    void value(const ConfigField& row, void* at, Place key)
     {
         if (value_missing(key)) {
             say_missing(row, key);
@@ -498,20 +507,20 @@ private:
                            (kind_ == CfglKind::String ? quoted(token().string_value, '"') : token().text.substr(0, 40)) +
                            "'";
             say(at, message);
-            skip_rest(key.line, schema);
+            skip_rest(key.line);
             return;
         }
         switch (row.kind) {
-        case ConfigKind::integer: scalar<std::int32_t>(row, at, key, schema); break;
-        case ConfigKind::floating: scalar<double>(row, at, key, schema); break;
-        case ConfigKind::string: scalar<std::string>(row, at, key, schema); break;
-        case ConfigKind::record: section(row, key, schema, [&] { entry(row.sub, at); }); break;
-        case ConfigKind::integer_list: list<std::int32_t>(row, at, key, schema); break;
-        case ConfigKind::float_list: list<double>(row, at, key, schema); break;
-        case ConfigKind::string_list: list<std::string>(row, at, key, schema); break;
+        case ConfigKind::integer: scalar<std::int32_t>(row, at, key); break;
+        case ConfigKind::floating: scalar<double>(row, at, key); break;
+        case ConfigKind::string: scalar<std::string>(row, at, key); break;
+        case ConfigKind::record: section(row, key, [&] { entry(row.sub, at); }); break;
+        case ConfigKind::integer_list: list<std::int32_t>(row, at, key); break;
+        case ConfigKind::float_list: list<double>(row, at, key); break;
+        case ConfigKind::string_list: list<std::string>(row, at, key); break;
         case ConfigKind::record_list: {
             void* element = row.append(at);
-            section(row, key, schema, [&] { entry(row.sub, element); });
+            section(row, key, [&] { entry(row.sub, element); });
             if (row.size(at) > config_list_max)
                 row.drop_last(at);  // read for its syntax, not kept
             break;
@@ -520,7 +529,7 @@ private:
     }
 
     template <class T>
-    void scalar(const ConfigField& row, void* at, Place key, std::span<const ConfigField> schema)
+    void scalar(const ConfigField& row, void* at, Place key)
     {
         auto& slot = *static_cast<ConfigValue<T>*>(at);
         T value{};
@@ -531,12 +540,12 @@ private:
             return;
         }
         skip_token();
-        skip_rest(key.line, schema);
+        skip_rest(key.line);
     }
 
     // A section: a braced block of its entries, or one entry without braces.
     template <class Entry>
-    void section(const ConfigField& row, Place key, std::span<const ConfigField> schema, Entry one_entry)
+    void section(const ConfigField& row, Place key, Entry one_entry)
     {
         if (kind_ == CfglKind::Open) {
             block(row.name, row.sub, one_entry);
@@ -546,7 +555,7 @@ private:
             say(place(), "'" + section_name() + "' takes " + expected_value(row) + ", not " +
                              token_shown(token(), kind_));
             skip_token();
-            skip_rest(key.line, schema);
+            skip_rest(key.line);
         }
     }
 
@@ -591,7 +600,7 @@ private:
     const ConfigField* list_row_ = nullptr;  // the list whose block is being read
 
     template <class T>
-    void list(const ConfigField& row, void* at, Place key, std::span<const ConfigField> schema)
+    void list(const ConfigField& row, void* at, Place key)
     {
         auto& list = *static_cast<std::vector<T>*>(at);
         const auto element = [&] {
@@ -607,7 +616,7 @@ private:
         };
         if (kind_ != CfglKind::Open) {
             if (!element())
-                skip_rest(key.line, schema);
+                skip_rest(key.line);
             return;
         }
         const ConfigField* outer = list_row_;
