@@ -5,6 +5,7 @@
 #include "core/file_read.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -76,9 +77,10 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
 }
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one word to another, case aside.
+// Both words are at most 64 bytes.
 std::size_t edit_distance(std::string_view a, std::string_view b)
 {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    std::array<std::array<std::size_t, 65>, 65> d{};
     for (std::size_t i = 0; i <= a.size(); ++i)
         d[i][0] = i;
     for (std::size_t j = 0; j <= b.size(); ++j)
@@ -111,6 +113,9 @@ const ConfigField* closest_key(std::span<const ConfigField> schema, std::string_
     const ConfigField* best = nullptr;
     std::size_t best_distance = allowed + 1;
     for (const ConfigField& row : schema) {
+        const std::size_t longer = std::max(word.size(), row.name.size());
+        if (row.name.size() > 64 || longer - std::min(word.size(), row.name.size()) > allowed)
+            continue;
         const std::size_t distance = edit_distance(word, row.name);
         if (distance < best_distance) {
             best = &row;
@@ -455,7 +460,11 @@ private:
         }
         const ConfigField* row = find_key(schema, token().text);
         if (row == nullptr) {
-            say(at, unknown_key(schema, token().text));
+            // Past the kept mistakes only the count grows: no nearest key is looked for.
+            if (report_.errors.size() < config_errors_kept)
+                say(at, unknown_key(schema, token().text));
+            else
+                ++report_.count;
             next();
             skip_rest(at.line);
             return;

@@ -80,9 +80,10 @@ ConfigWatch::~ConfigWatch()
 
 void ConfigWatch::watch_name(const std::string& path)
 {
-    const auto [dir, name] = split_path(path);
+    const std::pair<std::string, std::string> parts = split_path(path);
+    const std::string& name = parts.second;
     // The same directory answers with the same watch.
-    const int watch = ::inotify_add_watch(fd_, dir.c_str(), kEvents);
+    const int watch = ::inotify_add_watch(fd_, parts.first.c_str(), kEvents);
     if (watch < 0)
         return;
     const bool known = std::any_of(names_.begin(), names_.end(),
