@@ -223,7 +223,7 @@ public:
     void parse(std::span<const ConfigField> schema, void* record)
     {
         next();
-        levels_.push_back({schema, "", 0});
+        levels_.push_back(schema);
         while (kind_ != CfglKind::End) {
             if (kind_ == CfglKind::Close) {
                 say(place(), "'}' closes no block");
@@ -239,13 +239,8 @@ private:
         int line = 0;
         int column = 0;
     };
-    // A braced block being read (the top level first): the keys it takes (none in a list's block), its
-    // key and the line it opened on.
-    struct Level {
-        std::span<const ConfigField> schema;
-        std::string_view key;
-        int line = 0;
-    };
+    // The keys of each braced block being read, the top level first (none in a list's block).
+    using Level = std::span<const ConfigField>;
 
     CfglLexer& lexer_;
     const std::string& name_;
@@ -373,7 +368,7 @@ private:
     // of the block reading goes on in, and a block wherever it opens.
     void skip_rest(int line)
     {
-        const std::span<const ConfigField> schema = levels_.back().schema;
+        const std::span<const ConfigField> schema = levels_.back();
         for (;;) {
             if (kind_ == CfglKind::Open) {
                 skip_block();
@@ -410,7 +405,7 @@ private:
     bool enclosing_key(std::string_view name) const
     {
         for (std::size_t i = 0; i + 1 < levels_.size(); ++i)
-            if (find_key(levels_[i].schema, name))
+            if (find_key(levels_[i], name))
                 return true;
         return false;
     }
@@ -557,7 +552,7 @@ private:
     void section(const ConfigField& row, Place key, Entry one_entry)
     {
         if (kind_ == CfglKind::Open) {
-            block(row.name, row.sub, one_entry);
+            block(row.sub, one_entry);
         } else if (kind_ == CfglKind::Identifier) {
             one_entry();
         } else {
@@ -571,11 +566,11 @@ private:
     // At '{': items up to the matching '}'. A key of a block around this one closes it, as the '}' the
     // file forgot would have.
     template <class Item>
-    void block(std::string_view name, std::span<const ConfigField> schema, Item item)
+    void block(std::span<const ConfigField> schema, Item item)
     {
         const int opened = token().line;
         next();
-        levels_.push_back({schema, name, opened});
+        levels_.push_back(schema);
         const std::string unclosed =
             "the block '" + section_name() + "' opened on line " + std::to_string(opened) + " is not closed";
         for (;;) {
@@ -598,13 +593,12 @@ private:
     }
 
     // Inside a list's block, the current word names a constant of the list's key.
-    bool constant_here() const { return list_row_ && !list_row_->constants.empty() && list_constant(); }
-    bool list_constant() const
+    bool constant_here() const
     {
-        for (const ConfigField* row = list_row_; const ConfigConstant& c : row->constants)
-            if (same_ignoring_case(c.name, token().text))
-                return true;
-        return false;
+        if (list_row_ == nullptr)
+            return false;
+        return std::any_of(list_row_->constants.begin(), list_row_->constants.end(),
+                           [&](const ConfigConstant& c) { return same_ignoring_case(c.name, token().text); });
     }
     const ConfigField* list_row_ = nullptr;  // the list whose block is being read
 
@@ -630,7 +624,7 @@ private:
         }
         const ConfigField* outer = list_row_;
         list_row_ = &row;
-        block(row.name, {}, element);
+        block({}, element);
         list_row_ = outer;
     }
 };
