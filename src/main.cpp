@@ -78,8 +78,10 @@ void watch_configuration()
         return;
     g_watch = std::make_unique<ConfigWatch>(std::move(files));
     if (g_watch->fd() < 0) {
-        std::fprintf(stderr, "vestrik: can't follow changes of the configuration: %s\n",
-                     std::strerror(g_watch->errno_at_start()));
+        // Without a configuration directory there is nothing to follow; a system out of watches is said.
+        if (g_watch->errno_at_start() != ENOENT && g_watch->errno_at_start() != ENOTDIR)
+            std::fprintf(stderr, "vestrik: can't follow changes of the configuration: %s\n",
+                         std::strerror(g_watch->errno_at_start()));
         g_watch.reset();
         return;
     }
