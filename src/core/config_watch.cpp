@@ -65,7 +65,6 @@ ConfigWatch::ConfigWatch(std::vector<std::string> files)
         files_.push_back({std::move(path), {}});
     }
     if (names_.empty()) {
-        errno_at_start_ = errno;
         ::close(fd_);
         fd_ = -1;
     }
@@ -84,8 +83,10 @@ void ConfigWatch::watch_name(const std::string& path)
     const std::string& name = parts.second;
     // The same directory answers with the same watch.
     const int watch = ::inotify_add_watch(fd_, parts.first.c_str(), kEvents);
-    if (watch < 0)
+    if (watch < 0) {
+        errno_at_start_ = errno;
         return;
+    }
     const bool known = std::any_of(names_.begin(), names_.end(),
                                    [&](const Name& n) { return n.watch == watch && n.name == name; });
     if (!known)
