@@ -12,6 +12,8 @@
 //   driver tray N       N status icons dock into the system tray in waves of at most 50 (it holds 64), each
 //                       waiting until it is embedded; after each wave it prints "docked K" and waits for a
 //                       line on stdin, then destroys the wave's icons; prints "done" at the end
+//   driver docks ID     prints "ready", counts the docks the client of window ID creates (top-level
+//                       windows larger than 1 x 1: one per rebuild) until stdin closes, prints the count
 //
 // In the storm every step waits for the window manager to take it up (the map, the desktop change), so
 // all subjects see the same sequence of client-list and property changes.
@@ -150,6 +152,34 @@ int waitmap()
     }
 }
 
+int docks(unsigned long dock)
+{
+    const unsigned long client = dock & ~0x1FFFFFUL;  // the server's resource bits of the panel's client
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int created = 0;
+    for (;;) {
+        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {0, POLLIN, 0}};
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            const XCreateWindowEvent& c = ev.xcreatewindow;
+            if (ev.type == CreateNotify && c.parent == root && (c.window & ~0x1FFFFFUL) == client && c.width > 1 &&
+                c.height > 1)
+                ++created;
+        }
+        if (poll(fds, 2, -1) < 0)
+            return 1;
+        char buf[64];
+        if ((fds[1].revents & (POLLIN | POLLHUP)) && read(0, buf, sizeof buf) <= 0)
+            break;
+    }
+    std::printf("%d\n", created);
+    return 0;
+}
+
 int storm(bool paced)
 {
     XSelectInput(dpy, root, PropertyChangeMask);
@@ -264,7 +294,7 @@ int tray(int count)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N [cjk] | tray N\n");
+        std::fprintf(stderr, "usage: driver waitmap | storm | burst | populate N [cjk] | tray N | docks ID\n");
         return 2;
     }
     dpy = XOpenDisplay(nullptr);
@@ -287,6 +317,8 @@ int main(int argc, char** argv)
     }
     if (command == "tray" && argc > 2)
         return tray(std::atoi(argv[2]));
+    if (command == "docks" && argc > 2)
+        return docks(std::strtoul(argv[2], nullptr, 0));
     std::fprintf(stderr, "driver: unknown command %s\n", command.c_str());
     return 2;
 }

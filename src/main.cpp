@@ -2,6 +2,7 @@
 #include "config/config.h"
 #include "core/atoms.h"
 #include "core/command_line.h"
+#include "core/config_watch.h"
 #include "core/display.h"
 #include "core/event.h"
 #include "core/instance.h"
@@ -25,10 +26,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,33 +42,77 @@ namespace {
 
 using namespace vestrik;
 
-PanelConfig g_config;                       // process-wide; a bad file keeps what was read before the error
+PanelConfig g_config;                       // process-wide; every good entry of a file with mistakes applies
 std::optional<std::string> g_config_file;   // --config, else "config" in the configuration directory
 bool g_config_file_given = false;           // a file named on the command line must exist
 ConfigPaths g_paths;                        // the configuration file's and the three menu files' paths
 std::unique_ptr<AppMenu> g_app_menu;        // shared by the menu buttons of every dock
 std::unique_ptr<Docks> g_docks;
 
-// Reads the settings file into g_config, reporting its first error once.
+std::unique_ptr<ConfigWatch> g_watch;      // follows the files while reload_on_change is on
+
+// Reads the settings file into g_config, reporting its mistakes once (the first few of them).
 void load_configuration()
 {
     g_config = PanelConfig{};
     // A missing file in the configuration directory simply means defaults; one named on the command
     // line is meant to be there.
-    if (g_config_file && (g_config_file_given || ::access(g_config_file->c_str(), F_OK) == 0)) {
-        ConfigError error;
-        if (config_load(*g_config_file, g_config, &error))
-            std::fprintf(stderr, "vestrik: %s\n", error.text().c_str());
-    }
+    if (g_config_file && (g_config_file_given || ::access(g_config_file->c_str(), F_OK) == 0))
+        std::fputs(config_report_text(config_load(*g_config_file, g_config)).c_str(), stderr);
 }
 
-// SIGUSR1: the settings file and the menu files again, the dock rebuilt from them.
+// Starts or ends following the files, as reload_on_change says.
+void watch_configuration()
+{
+    std::vector<std::string> files;
+    for (const auto& path : {g_config_file, g_paths.app_menu_file, g_paths.left_box_file, g_paths.right_box_file})
+        if (path)
+            files.push_back(*path);
+    if (!panel_settings(g_config).reload_on_change || files.empty()) {
+        if (g_watch)
+            event_loop_unwatch_fd(g_watch->fd());
+        g_watch.reset();
+        return;
+    }
+    if (g_watch)
+        return;
+    g_watch = std::make_unique<ConfigWatch>(std::move(files));
+    if (g_watch->fd() < 0) {
+        // Without a configuration directory there is nothing to follow; a system out of watches is said.
+        if (g_watch->errno_at_start() != ENOENT && g_watch->errno_at_start() != ENOTDIR)
+            std::fprintf(stderr, "vestrik: can't follow changes of the configuration: %s\n",
+                         std::strerror(g_watch->errno_at_start()));
+        g_watch.reset();
+        return;
+    }
+    event_loop_watch_fd(g_watch->fd(), [](void*) { g_watch->read_events(ConfigWatch::Clock::now()); });
+}
+
+// SIGUSR1, or a change of the files: the settings file and the menu files again, the dock rebuilt from
+// them.
 void reload_configuration()
 {
+    if (g_watch)
+        g_watch->accept();  // what is read below; a change from here on is seen again
     load_configuration();
     menu_style_apply(g_config);
     g_app_menu->load(g_paths.app_menu_file);   // read again at its next opening
     g_docks->build(g_config);
+    watch_configuration();
+}
+
+// The loop's timed work for a change of the files: once the burst has settled, a reload when a file is
+// no longer as it was read.
+int watch_timers()
+{
+    if (!g_watch)
+        return -1;
+    const int wait = g_watch->due_in(ConfigWatch::Clock::now());
+    if (wait != 0)
+        return wait;
+    if (g_watch->take_change())
+        reload_configuration();
+    return -1;
 }
 
 // The settings window's Done saved the menu files: the application menu and the launcher boxes show what
@@ -75,6 +123,11 @@ void menus_saved(MenuTrees& saved)
     const auto written = [](const std::optional<std::string>& path, std::unique_ptr<MenuList>& tree) {
         return path && tree ? std::move(tree) : menu_list_new();
     };
+    // The files are as the panel now shows them: their change is no reason to read them again.
+    if (g_watch)
+        for (const auto& path : {g_paths.app_menu_file, g_paths.left_box_file, g_paths.right_box_file})
+            if (path)
+                g_watch->accept(*path);
     g_app_menu->load(g_paths.app_menu_file, written(g_paths.app_menu_file, saved.menu_root));
     g_docks->menu_saved(MenuFileKind::left_box, *written(g_paths.left_box_file, saved.left_box));
     g_docks->menu_saved(MenuFileKind::right_box, *written(g_paths.right_box_file, saved.right_box));
@@ -128,6 +181,27 @@ int ask_for_menu()
     return 0;
 }
 
+// vestrik --check-config: the mistakes of the settings file, every one, without opening the display.
+int check_configuration(const CommandLine& command_line)
+{
+    std::optional<std::string> path = command_line.check_file ? command_line.check_file : command_line.config_file;
+    if (!path) {
+        // The file the panel reads; nothing is created to find it.
+        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"))
+            path = join_path(join_path(xdg, "vestrik"), "config");
+        else if (const char* home = std::getenv("HOME"))
+            path = join_path(join_path(join_path(home, ".config"), "vestrik"), "config");
+    }
+    if (!path) {
+        std::fputs("vestrik: no settings file: neither XDG_CONFIG_HOME nor HOME is set\n", stderr);
+        return 2;
+    }
+    PanelConfig config;
+    const ConfigReport report = config_load(*path, config);
+    std::fputs(config_report_text(report, report.errors.size()).c_str(), stderr);
+    return report.unreadable ? 2 : report.clean() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -146,6 +220,8 @@ int main(int argc, char** argv)
         std::fputs(command_line_version().c_str(), stdout);
         return 0;
     }
+    if (command_line.check_config)
+        return check_configuration(command_line);
 
     // 1. Display and visual.
     if (display_open() != 0)
@@ -208,6 +284,8 @@ int main(int argc, char** argv)
     g_config_file_given = command_line.config_file.has_value();
     g_config_file = g_config_file_given ? command_line.config_file : paths.config_file;
     load_configuration();
+    // Changes of the files from here on rebuild the dock by themselves.
+    watch_configuration();
     PanelConfig& config = g_config;
     // A save the process did not live to finish leaves its temporaries beside the menu files.
     const std::optional<std::string> menu_files[] = {paths.app_menu_file, paths.left_box_file, paths.right_box_file};
@@ -254,7 +332,8 @@ int main(int argc, char** argv)
     event_loop_set_hooks({.tick = [] { g_docks->tick(); },
                           .drained = [] { g_docks->redraw_dirty(); },
                           .timers = [] {
-                              const int reload = reload_timers();   // first: it rebuilds the parts
+                              // First: they rebuild the parts.
+                              const int reload = sooner_wait(reload_timers(), watch_timers());
                               return sooner_wait(reload, sooner_wait(tooltip_timers(), g_docks->timers()));
                           }});
     run_event_loop();

@@ -75,8 +75,8 @@ inline constexpr std::size_t config_list_max = 256;
 // Largest configuration file read (1 MiB); a larger one is treated like one that cannot be opened.
 inline constexpr std::size_t config_file_size_max = std::size_t{1} << 20;
 
-// The first error of a configuration file, where it was found: the start of the token at which parsing
-// stopped (the byte column counts from 1), and what was expected there.
+// One mistake of a configuration file and where it stands: the start of the token it was found at (the
+// byte column counts from 1), and what was wrong there.
 struct ConfigError {
     std::string path;
     int line = 0;
@@ -87,15 +87,31 @@ struct ConfigError {
     std::string text() const;
 };
 
-// Reads the file at `path` into `config`. Returns nothing on success, else the error text:
-// "can't open '<path>'\n" when the file cannot be opened, is not a regular file or is too large, or
-// "error <path>:<line>:<message>\n" for the first error, where parsing stopped. Everything stored before
-// the error stays in `config`. The text is at most 1999 bytes.
-// When `error` is given it receives the error as the panel reports it.
-std::optional<std::string> config_load(const std::string& path, PanelConfig& config, ConfigError* error = nullptr);
+// Most mistakes a report holds; past them it only counts. A 1 MiB file of nonsense stays cheap.
+inline constexpr std::size_t config_errors_kept = 10000;
+// Most mistakes the panel writes on standard error for one reading of the file.
+inline constexpr std::size_t config_errors_shown = 20;
 
-// The same for text in memory; `name` stands for the path in error texts.
-std::optional<std::string> config_load_text(std::string_view text, const std::string& name, PanelConfig& config,
-                                            ConfigError* error = nullptr);
+// What one reading of a configuration file found wrong. A mistake costs only itself: an unknown key, a
+// bad value or a bad block is skipped (a value to its end, a block to its matching '}') and the reading
+// goes on, so every good entry applies.
+struct ConfigReport {
+    std::vector<ConfigError> errors;  // in the order of the file, at most config_errors_kept
+    std::size_t count = 0;            // every mistake, those past the kept ones too
+    bool unreadable = false;          // the file could not be read; errors holds why, without a place
+
+    bool clean() const { return count == 0; }
+};
+
+// The report as the panel writes it: "vestrik: <error>\n" for each of the first `shown` mistakes, then
+// "vestrik: <path>: and N more\n" for the rest. Empty for a clean report.
+std::string config_report_text(const ConfigReport& report, std::size_t shown = config_errors_shown);
+
+// Reads the file at `path` into `config`. A file that cannot be opened, is not a regular file or is too
+// large leaves `config` as it was and comes back `unreadable`.
+ConfigReport config_load(const std::string& path, PanelConfig& config);
+
+// The same for text in memory; `name` stands for the path in the report.
+ConfigReport config_load_text(std::string_view text, const std::string& name, PanelConfig& config);
 
 }  // namespace vestrik

@@ -44,9 +44,34 @@ CfglKind cfgl_deliver(CfglLexer& lexer, CfglKind kind)
     return kind;
 }
 
-CfglKind cfgl_error(CfglLexer& lexer, std::string message)
+// The character at the current position (consumed whole: every byte of a well-formed UTF-8 character)
+// as a message quotes it: 'x' for printable ASCII, the character itself for UTF-8, '\xHH' for any other
+// byte.
+CfglKind cfgl_error(CfglLexer& lexer)
 {
-    lexer.token.text = std::move(message);
+    const int c = cfgl_take(lexer);
+    std::string shown = "'";
+    int continuation = c >= 0xf0 && c <= 0xf4 ? 3 : c >= 0xe0 && c <= 0xef ? 2 : c >= 0xc2 && c <= 0xdf ? 1 : 0;
+    bool utf8 = continuation > 0;
+    for (int i = 0; i < continuation; ++i) {
+        const int next = cfgl_peek(lexer, static_cast<std::size_t>(i));
+        utf8 = utf8 && next >= 0x80 && next <= 0xbf;
+    }
+    if (utf8) {
+        shown.push_back(static_cast<char>(c));
+        for (int i = 0; i < continuation; ++i)
+            shown.push_back(static_cast<char>(cfgl_take(lexer)));
+    } else if (c > 0x20 && c < 0x7f) {
+        if (c == '\\' || c == '\'')
+            shown.push_back('\\');
+        shown.push_back(static_cast<char>(c));
+    } else {
+        static constexpr char kHex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown.push_back(kHex[(c >> 4) & 15]);
+        shown.push_back(kHex[c & 15]);
+    }
+    lexer.token.text = shown + "'";
     return cfgl_deliver(lexer, CfglKind::Error);
 }
 
@@ -196,6 +221,9 @@ CfglKind cfgl_lex(CfglLexer& lexer)
     token.int_value = 0;
     token.out_of_range = false;
     token.float_value = 0;
+    token.comment_line = 0;
+    token.comment_column = 0;
+    token.comment_word.clear();
 
     int c = cfgl_peek(lexer);
     for (;; c = cfgl_peek(lexer)) {
@@ -209,8 +237,18 @@ CfglKind cfgl_lex(CfglLexer& lexer)
                 ++lexer.line_number;
             cfgl_take(lexer);
         } else if (c == '#') {
-            while (cfgl_peek(lexer) >= 0 && cfgl_peek(lexer) != '\n')
-                cfgl_take(lexer);
+            const bool first = token.comment_line == 0;
+            if (first) {
+                token.comment_line = lexer.physical_line;
+                token.comment_column = lexer.column;
+            }
+            bool word = first;
+            while (cfgl_peek(lexer) >= 0 && cfgl_peek(lexer) != '\n') {
+                const int b = cfgl_take(lexer);
+                word = word && !cfgl_is_space(b) && token.comment_word.size() < 40;
+                if (word)
+                    token.comment_word.push_back(static_cast<char>(b));
+            }
         } else {
             break;
         }
@@ -220,6 +258,9 @@ CfglKind cfgl_lex(CfglLexer& lexer)
 
     if (cfgl_is_digit(c) || (c == '-' && cfgl_is_digit(cfgl_peek(lexer, 1))))
         return cfgl_number(lexer);
+    const bool known = c == '{' || c == '}' || cfgl_is_letter(c) || c == '"' || c == '\'';
+    if (!known)
+        return cfgl_error(lexer);
     cfgl_take(lexer);
     if (c == '{' || c == '}') {
         token.text.push_back(static_cast<char>(c));
@@ -230,9 +271,7 @@ CfglKind cfgl_lex(CfglLexer& lexer)
         cfgl_take_run(lexer, [](int b) { return cfgl_is_letter(b) || cfgl_is_digit(b); });
         return cfgl_deliver(lexer, CfglKind::Identifier);
     }
-    if (c == '"' || c == '\'')
-        return cfgl_string(lexer, c);
-    return cfgl_error(lexer, "unhandled char (" + std::to_string(static_cast<std::int8_t>(c)) + ")");
+    return cfgl_string(lexer, c);
 }
 
 }  // namespace vestrik

@@ -24,18 +24,24 @@ enum class CfglKind : char {
     Float = 'F',
     String = 'S',
     End = 'E',
-    Error = '!',  // a lexical error; the message is in the token's text
+    Error = '!',  // a character no token starts with; the token's text says which
 };
 
 struct CfglToken {
     CfglKind kind = CfglKind::End;
-    std::string text;  // the matched text of braces, identifiers and numbers; the message of an error
+    std::string text;  // the matched text of braces, identifiers and numbers; for an error, the character
+                       // as a message shows it: 'x', 'é', '\x00'
     std::int32_t int_value = 0;
     bool out_of_range = false;  // an integer past the 32-bit range; int_value holds the nearest end
     double float_value = 0;
     std::string string_value;  // a string's bytes after escape processing
     int line = 1;              // where the token starts: its physical line and byte column, from 1
     int column = 1;
+    // The first comment between the previous token and this one: where its '#' stands (line 0: none)
+    // and its first word, cut to 40 bytes. `bg #2B303B` reads as a key without its value.
+    int comment_line = 0;
+    int comment_column = 0;
+    std::string comment_word;
 };
 
 // One lexer over one input held in memory.
@@ -53,8 +59,9 @@ struct CfglLexer {
 CfglLexer cfgl_from_text(std::string_view text);
 
 // Scans the next token into lexer.token and returns its kind. After the end of input every call
-// returns End. A lexical error ("unhandled char (%d)" with the byte as a signed 8-bit number) comes back
-// as an Error token; the parser ends there.
+// returns End. A character no token starts with comes back as an Error token, whose text is the
+// character quoted ('=', 'é', '\xff'); it is consumed whole (all the bytes of a UTF-8 character), so the
+// next call goes on after it.
 CfglKind cfgl_lex(CfglLexer& lexer);
 
 }  // namespace vestrik

@@ -63,6 +63,7 @@ struct PanelSettings {
     std::int32_t button_size = 24;    // largest icon size of a launcher button
     bool override_redirect = false;   // the dock window bypasses the window manager
     bool clock_on = true;             // show the clock (and let the main loop wake for it)
+    bool reload_on_change = true;     // read the settings and menu files again when they change
     bool top = false;                 // along the top edge of its monitor instead of the bottom
     std::string monitor;              // the monitor's 0-based index or name; empty: the primary one;
                                       // "all": a dock on every monitor
@@ -82,6 +83,7 @@ inline constexpr ConfigKey<PanelSettings> kPanelKeys[] = {
     {"bg", &PanelSettings::bg},
     {"height", &PanelSettings::height, {1, 512}},
     {"clock_on", &PanelSettings::clock_on},
+    {"reload_on_change", &PanelSettings::reload_on_change},
     {.name = "position", .member = &PanelSettings::top, .constants = kPositions},
     {.name = "monitor", .member = &PanelSettings::monitor, .constants = kMonitorAll, .number_as_text = true},
 };

@@ -178,12 +178,9 @@ struct ConfigRangedKey {
 // Every such key of the schema, in its order.
 const std::vector<ConfigRangedKey>& config_ranged_keys();
 
-// Parses the lexer's input as entries of `schema` into `record` (the record the table describes).
-// Stops at the first error and returns "error <name>:<line>:<message>\n" (cut to 1999 bytes); values
-// stored before the error stay.
-// When `error` is given it also receives the error as the panel reports it to the user.
-std::optional<std::string> config_parse(CfglLexer& lexer, const std::string& name,
-                                        std::span<const ConfigField> schema, void* record,
-                                        ConfigError* error = nullptr);
+// Parses the lexer's input as entries of `schema` into `record` (the record the table describes), going
+// on past every mistake; `name` stands for the file in the report.
+ConfigReport config_parse(CfglLexer& lexer, const std::string& name, std::span<const ConfigField> schema,
+                          void* record);
 
 }  // namespace vestrik

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace vestrik {
 
@@ -37,9 +38,9 @@ int trailing_zeros(unsigned long mask)
     return shift;
 }
 
-int fail(const char* message)
+int fail(const std::string& message)
 {
-    std::fputs(message, stderr);
+    std::fputs(("vestrik: " + message).c_str(), stderr);
     if (g_state.display)
         XCloseDisplay(g_state.display);
     g_state.display = nullptr;
@@ -92,8 +93,12 @@ int display_open()
 {
     g_state = DisplayState{};
     g_state.display = XOpenDisplay(nullptr);
-    if (!g_state.display)
-        return fail("can't open display\n");
+    if (!g_state.display) {
+        // The display as Xlib read it from DISPLAY, so a typo there can be seen.
+        const char* name = XDisplayName(nullptr);
+        return fail(name && *name ? "can't open display '" + std::string(name) + "'\n"
+                                  : std::string("can't open display (DISPLAY is not set)\n"));
+    }
     ::Display* dpy = g_state.display;
     g_state.screen = DefaultScreen(dpy);
     g_state.root = RootWindow(dpy, g_state.screen);

@@ -39,6 +39,26 @@ std::vector<SignalEntry> g_signals;
 int g_signal_pipe[2] = {-1, -1};
 pid_t g_loop_pid = 0;
 
+// Other descriptors the loop waits on.
+struct WatchedFd {
+    int fd = -1;
+    ReadableCallback callback = nullptr;
+    void* user_data = nullptr;
+};
+std::vector<WatchedFd> g_fds;
+
+// Calls the callback of each watched descriptor that `readable` says is ready. A callback may unwatch
+// descriptors, so the list is copied first.
+template <class Readable>
+void take_readable_fds(Readable readable)
+{
+    const std::vector<WatchedFd> fds = g_fds;
+    for (const WatchedFd& watched : fds)
+        if (readable(watched.fd) &&
+            std::any_of(g_fds.begin(), g_fds.end(), [&](const WatchedFd& w) { return w.fd == watched.fd; }))
+            watched.callback(watched.user_data);
+}
+
 void on_signal(int number)
 {
     // A launched command between its fork and its exec shares the pipe; only the panel writes.
@@ -74,15 +94,23 @@ void take_signals()
 // passed (-1: no limit). False when the wait itself fails.
 bool wait_for_input(int fd, int timeout_ms)
 {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    std::vector<pollfd> fds = {{fd, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    for (const WatchedFd& watched : g_fds)
+        fds.push_back({watched.fd, POLLIN, 0});
     for (;;) {
-        const int ready = ::poll(fds, 2, timeout_ms);
+        const int ready = ::poll(fds.data(), fds.size(), timeout_ms);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return false;
         if (fds[1].revents & POLLIN)
             take_signals();
+        take_readable_fds([&](int watched) {
+            for (std::size_t i = 2; i < fds.size(); ++i)
+                if (fds[i].fd == watched)
+                    return (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+            return false;
+        });
         return true;
     }
 }
@@ -223,7 +251,14 @@ LoopExit run_timed(::Display* dpy)
             const int signal_fd = g_signal_pipe[0];
             if (signal_fd >= 0)
                 FD_SET(signal_fd, &readable);
-            const int ready = ::select(std::max(fd, signal_fd) + 1, &readable, nullptr, &exceptional, &wait);
+            int highest = std::max(fd, signal_fd);
+            for (const WatchedFd& watched : g_fds) {
+                if (watched.fd < 0 || watched.fd >= FD_SETSIZE)
+                    continue;
+                FD_SET(watched.fd, &readable);
+                highest = std::max(highest, watched.fd);
+            }
+            const int ready = ::select(highest + 1, &readable, nullptr, &exceptional, &wait);
             if (!wait_for_due) {
                 limit = wait;
             } else if (ready == 0) {
@@ -248,6 +283,9 @@ LoopExit run_timed(::Display* dpy)
                 if (g_stop_requested)
                     continue;
             }
+            take_readable_fds([&](int watched) {
+                return watched >= 0 && watched < FD_SETSIZE && FD_ISSET(watched, &readable);
+            });
             // 8. What woke us. Only events are dispatched: a readable descriptor may carry nothing but
             // an X error, and a blocking read would then stop the clock until some later event.
             if (FD_ISSET(fd, &readable))
@@ -366,6 +404,18 @@ void event_loop_on_signal(int signal_number, SignalCallback callback)
 void event_loop_stop()
 {
     g_stop_requested = true;
+}
+
+void event_loop_watch_fd(int fd, ReadableCallback callback, void* user_data)
+{
+    event_loop_unwatch_fd(fd);
+    if (fd >= 0 && callback)
+        g_fds.push_back({fd, callback, user_data});
+}
+
+void event_loop_unwatch_fd(int fd)
+{
+    std::erase_if(g_fds, [fd](const WatchedFd& watched) { return watched.fd == fd; });
 }
 
 void exit_hook_add(ExitHook hook, void* user_data)

@@ -68,6 +68,13 @@ void event_loop_on_signal(int signal_number, SignalCallback callback);
 // Makes run_event_loop return at its next pass.
 void event_loop_stop();
 
+// A descriptor the loop also waits on (the configuration watch's inotify): `callback` runs with
+// `user_data` between events whenever it is readable. One callback per descriptor; unwatch it before
+// closing it.
+using ReadableCallback = void (*)(void* user_data);
+void event_loop_watch_fd(int fd, ReadableCallback callback, void* user_data = nullptr);
+void event_loop_unwatch_fd(int fd);
+
 // Plain mode blocks until an event or a signal comes; timed mode also wakes for the clock and returns
 // when the wait on the connection fails (other than EINTR) or reports an exceptional condition. Both
 // return after event_loop_stop, and call the drained hook each time the queue runs empty.

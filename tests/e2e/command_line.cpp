@@ -20,7 +20,7 @@ TEST(CommandLine, HelpVersionAndMistakes)
     ProcessResult r = run_process({VESTRIK_BINARY, "--help"}, env);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(r.stdout_text.starts_with("Usage: vestrik [OPTION]...\n")) << r.stdout_text;
-    for (const char* option : {"--config FILE", "--replace", "--menu", "--help", "--version"})
+    for (const char* option : {"--config FILE", "--replace", "--menu", "--check-config [FILE]", "--help", "--version"})
         EXPECT_NE(r.stdout_text.find(option), std::string::npos) << option;
     EXPECT_EQ(r.stderr_text, "");
 
@@ -40,6 +40,7 @@ TEST(CommandLine, HelpVersionAndMistakes)
         {{"--config"}, "vestrik: option '--config' needs a file"},
         {{"extra"}, "vestrik: unexpected argument 'extra'"},
         {{"--replace", "--helpme"}, "vestrik: unknown option '--helpme'"},
+        {{"--check-config="}, "vestrik: option '--check-config' needs a file after '='"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{VESTRIK_BINARY};
@@ -50,6 +51,55 @@ TEST(CommandLine, HelpVersionAndMistakes)
         EXPECT_EQ(r.stderr_text, c.first_line + "\n" + usage);
     }
     // Nothing was started: no configuration directory was made.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "vestrik"));
+}
+
+// --check-config reads the file the panel would read, says every mistake, and exits 0 when there is
+// none, 1 when there are, 2 when the file cannot be read; it opens no display and makes no directory.
+TEST(CommandLine, CheckConfigSaysEveryMistakeAndExitsByThem)
+{
+    TempDir home, files;
+    const Environment env{{"DISPLAY", ":999"}, {"XDG_CONFIG_HOME", home.str()}};
+    const std::filesystem::path good = files.path() / "good", bad = files.path() / "bad";
+    std::ofstream(good) << "height 30\nposition top\n";
+    std::string text;
+    for (int i = 0; i < 25; ++i)
+        text += "colour" + std::to_string(i) + " 1\n";
+    std::ofstream(bad) << text << "bg #2B303B\nheight 30\n";
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string said;
+    };
+    const std::string bad_said = [&] {
+        std::string out;
+        for (int i = 0; i < 25; ++i)
+            out += "vestrik: " + bad.string() + ":" + std::to_string(i + 1) + ":1: unknown key 'colour" +
+                   std::to_string(i) + "'\n";
+        return out + "vestrik: " + bad.string() +
+               ":26:4: 'bg' has no value: '#' starts a comment, so '#2B303B' is not read; colours are written "
+               "0xRRGGBB (0x2B303B)\n";
+    }();
+    const Case cases[] = {
+        {{"--check-config", good.string()}, 0, ""},
+        {{"--check-config=" + good.string()}, 0, ""},
+        {{"--config", good.string(), "--check-config"}, 0, ""},
+        {{"--check-config", bad.string()}, 1, bad_said},  // every mistake, not only the first twenty
+        {{"--check-config", (files.path() / "absent").string()}, 2,
+         "vestrik: " + (files.path() / "absent").string() + ": No such file or directory\n"},
+        {{"--check-config", files.str()}, 2, "vestrik: " + files.str() + ": not a regular file\n"},
+        // The usual file, which is not there.
+        {{"--check-config"}, 2, "vestrik: " + home.str() + "/vestrik/config: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{VESTRIK_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = run_process(argv, env);
+        EXPECT_EQ(r.exit_status, c.status) << c.args.back();
+        EXPECT_EQ(r.stderr_text, c.said) << c.args.back();
+        EXPECT_EQ(r.stdout_text, "");
+    }
     EXPECT_FALSE(std::filesystem::exists(home.path() / "vestrik"));
 }
 
@@ -226,13 +276,15 @@ TEST_F(PanelInstances, Usr1StormsHoldTheSharedSegmentsFlat)
     EXPECT_EQ(panel.process().stderr_text(), "");
 }
 
-// A mistake in the settings file is reported once, where it is; what came before it applies.
+// A mistake in the settings file is reported once, where it is; it costs only itself, and what comes
+// after it applies.
 TEST_F(PanelInstances, ConfigMistakeIsReportedWithItsPlace)
 {
-    PanelRun panel(*server, {.config = "clock_on 0\nheight 30\n  heigth 40\n"});
-    const std::string want = "vestrik: " + (panel.config_dir() / "config").string() + ":3:3: unknown key 'heigth'\n";
+    PanelRun panel(*server, {.config = "clock_on 0\n  heigth 40\nheight 30\nposition Top\n"});
+    const std::string want = "vestrik: " + (panel.config_dir() / "config").string() +
+                             ":2:3: unknown key 'heigth' (did you mean 'height'?)\n";
     EXPECT_EQ(panel.process().stderr_text(), want);
-    EXPECT_EQ(window_rect(dpy(), panel.dock()).value_or(Rect{}).height, 30);
+    EXPECT_EQ(window_rect(dpy(), panel.dock()).value_or(Rect{}), (Rect{0, 0, 800, 30}));
 
     // A file named with --config is read instead, and one that is missing is said to be.
     TempDir other;

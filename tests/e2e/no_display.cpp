@@ -16,7 +16,8 @@ TEST(NoDisplay, ReportsAndExitsWithOne)
             {VESTRIK_BINARY},
             {{"DISPLAY", display}, {"HOME", home.str()}, {"XDG_CONFIG_HOME", home.str() + "/cfg"}});
         EXPECT_EQ(r.exit_status, 1) << display.value_or("(unset)");
-        EXPECT_EQ(r.stderr_text, "can't open display\n") << display.value_or("(unset)");
+        EXPECT_EQ(r.stderr_text, display ? "vestrik: can't open display '" + *display + "'\n"
+                                         : std::string("vestrik: can't open display (DISPLAY is not set)\n"));
         EXPECT_EQ(r.stdout_text, "");
     }
     // Nothing else was done: no configuration directory was created.

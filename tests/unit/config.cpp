@@ -86,10 +86,20 @@ std::string dump(PanelConfig& config)
     return out;
 }
 
+// The mistakes of a report as "line:column: message", one a line.
+std::string said(const ConfigReport& report)
+{
+    std::string out;
+    for (const ConfigError& error : report.errors)
+        out += (out.empty() ? "" : "\n") + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+               error.message;
+    return out;
+}
+
 struct ParseCase {
     std::string text;
     std::string record;  // dump of what was stored
-    std::string error;   // "" for success
+    std::string error;   // the mistakes, said(); "" for none
 };
 
 // Test names show the input, with bytes outside printable ASCII escaped.
@@ -111,8 +121,9 @@ class ParseTable : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseTable, RecordAndError)
 {
     PanelConfig config;
-    const auto error = config_load_text(GetParam().text, "cfg", config);
-    EXPECT_EQ(error.value_or(""), GetParam().error) << GetParam().text;
+    const ConfigReport report = config_load_text(GetParam().text, "cfg", config);
+    EXPECT_EQ(said(report), GetParam().error) << GetParam().text;
+    EXPECT_EQ(report.count, report.errors.size());
     EXPECT_EQ(dump(config), GetParam().record) << GetParam().text;
 }
 
@@ -124,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"height 40", "height=40 ", ""},
         ParseCase{"clock_on 0 # hide", "clock_on=0 ", ""},
         ParseCase{"height 1 height 2", "height=2 ", ""},
-        ParseCase{"height 40.9 left -3 bg 0xededed", "left=-3 bg=15592941 height=40 ", ""},
-        ParseCase{"right 0xffffffff spacing 3000000000.5", "spacing=2147483647 right=-1 ", ""},
+        ParseCase{"height 40.9 fg -3 bg 0xededed", "fg=-3 bg=15592941 height=40 ", ""},
+        ParseCase{"fg 0xffffffff spacing 3000000000.5 left -3", "spacing=256 left=0 fg=-1 ",
+                  "1:23: spacing 3000000000.5 is outside 0..256; using 256\n1:41: left -3 is outside 0..32767; using 0"},
         ParseCase{"clock font_name 'a' clock font_name \"b\"", "clock.font_name='b' ", ""},
         ParseCase{"clock font_name 'a\\x00b'", "clock.font_name='a' ", ""}));
 
@@ -151,36 +163,170 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"left_button exe 'a' left_button icon 'b' left_button {}",
                   "left_button[0].exe='a' left_button[1].icon='b' ", ""}));
 
+// A mistake costs only itself: it is said, its entry skipped (a value to its end, a block to its
+// matching '}'), and every other entry applies.
 INSTANTIATE_TEST_SUITE_P(
-    Errors, ParseTable,
+    Mistakes, ParseTable,
     testing::Values(
-        ParseCase{"height abc", "", "error cfg:1:unknown constant 'abc'\n"},
-        ParseCase{"height 'x'", "", "error cfg:1:syntax error. expecting an integer\n"},
-        ParseCase{"height }", "", "error cfg:1:syntax error. expecting an integer\n"},
-        ParseCase{"height", "", "error cfg:1:syntax error. expecting an integer\n"},
-        ParseCase{"clock font_name 5", "", "error cfg:1:syntax error. expecting a string value\n"},
-        ParseCase{"\n\nHeight 1", "", "error cfg:3:unknown field 'Height'\n"},
-        ParseCase{"font_size 1", "", "error cfg:1:unknown field 'font_size'\n"},
-        ParseCase{"menu_style menu_style bg 1", "", "error cfg:1:unknown field 'menu_style'\n"},
-        ParseCase{"}", "", "error cfg:1:an identifier was expected\n"},
-        ParseCase{"42", "", "error cfg:1:an identifier was expected\n"},
-        ParseCase{"height 1 x 2 left 3", "height=1 ", "error cfg:1:unknown field 'x'\n"},
-        // The flag of an integer is set only after the following token has been read; strings'
-        // flags are set before.
-        ParseCase{"height 40 ;", "height~40 ", "error cfg:1:unhandled char (59)\n"},
-        ParseCase{"clock font_name 'x' ;", "clock.font_name='x' ", "error cfg:1:unhandled char (59)\n"},
-        ParseCase{"clock {\n  pad 4\n", "clock.pad=4 ", "error cfg:3:an identifier was expected\n"},
-        ParseCase{"menu_shortcut_path }", "", "error cfg:1:an identifier was expected\n"},
-        ParseCase{"menu_shortcut_path { 'a' 5 }", "menu_shortcut_path=['a'] ",
-                  "error cfg:1:a string value or constant was expected\n"},
-        ParseCase{"menu_icon_path { 'a'", "menu_icon_path=['a'] ",
-                  "error cfg:1:a string value or constant was expected\n"},
-        // An element is counted only when it is complete.
-        ParseCase{"left_button exe 'a' left_button { exe 'b' icon 7 }", "left_button[0].exe='a' ",
-                  "error cfg:1:syntax error. expecting a string value\n"},
-        // A raw line break inside a string is not counted.
-        ParseCase{"clock font_name 'a\nb'\nbad", "clock.font_name='ab' ", "error cfg:2:unknown field 'bad'\n"},
-        ParseCase{"clock_on 0\nheight 5\n\xc3\xa9", "height~5 clock_on=0 ", "error cfg:3:unhandled char (-61)\n"}));
+        ParseCase{"height abc left 1", "left=1 ", "1:8: 'abc' is not a value of 'height', which takes a number (1..512)"},
+        ParseCase{"height 'x'\nleft 1", "left=1 ", "1:8: 'height' takes a number (1..512), not the string \"x\""},
+        ParseCase{"height }", "", "1:1: 'height' has no value; it takes a number (1..512)\n1:8: '}' closes no block"},
+        ParseCase{"height", "", "1:1: 'height' has no value; it takes a number (1..512)"},
+        ParseCase{"height { 3 } left 2", "left=2 ", "1:8: 'height' takes a number (1..512), not a { } block"},
+        ParseCase{"clock { font_name 5 pad 1 }", "clock.pad=1 ", "1:19: 'clock.font_name' takes a quoted string, not 5"},
+        ParseCase{"clock font_name 5 pad 1\nleft 1", "left=1 ", "1:17: 'clock.font_name' takes a quoted string, not 5"},
+        ParseCase{"\n\nHeight 1\nheigth 2 left 3\nheight 4",
+                  "left=3 height=4 ",
+                  "3:1: unknown key 'Height' (did you mean 'height'?)\n4:1: unknown key 'heigth' (did you mean 'height'?)"},
+        ParseCase{"font_size 1", "", "1:1: unknown key 'font_size' (it belongs in menu_style, clock or taskbar)"},
+        ParseCase{"menu_style { font_sise 3 fg 1 }", "menu_style.fg=1 ",
+                  "1:14: unknown key 'font_sise' in menu_style (did you mean 'font_size'?)"},
+        ParseCase{"panel_itemz { a b { c } }\nbg 1", "bg=1 ", "1:1: unknown key 'panel_itemz'"},
+        ParseCase{"positon top\nleft 1", "left=1 ", "1:1: unknown key 'positon' (did you mean 'position'?)"},
+        ParseCase{"}\nleft 1", "left=1 ", "1:1: '}' closes no block"},
+        ParseCase{"42 'x' left 1", "left=1 ", "1:1: a key was expected, not 42"},
+        ParseCase{"{ bg 1 } left 1", "left=1 ", "1:1: a key was expected before '{'"},
+        // A stray character is said as itself, with what stood there instead.
+        ParseCase{"height = 30\nleft 1", "left=1 ",
+                  "1:8: unexpected '=' after 'height': a key and its value are separated by blanks, as in 'height 30'"},
+        ParseCase{"height 40 ;", "height=40 ",
+                  "1:11: unexpected ';' where a key was expected (entries and list elements are separated by blanks)"},
+        ParseCase{"clock font_name 'x' ;", "clock.font_name='x' ",
+                  "1:21: unexpected ';' where a key was expected (entries and list elements are separated by blanks)"},
+        ParseCase{"clock_on 0\nheight 5\n\xc3\xa9t\xc3\xa9 7\nleft 1", "left=1 height=5 clock_on=0 ",
+                  "3:1: unexpected '\xc3\xa9' where a key was expected"},
+        // The value taken for a comment.
+        ParseCase{"bg #2B303B\nspacing 4", "spacing=4 ",
+                  "1:4: 'bg' has no value: '#' starts a comment, so '#2B303B' is not read; colours are written "
+                  "0xRRGGBB (0x2B303B)"},
+        ParseCase{"taskbar {\n  fg # black\n}", "",
+                  "2:6: 'taskbar.fg' has no value: '#' starts a comment, so '#' is not read; colours are written "
+                  "0xRRGGBB"},
+        // A block that is not closed: said where it is found, with the line it opened on.
+        ParseCase{"clock {\n  pad 4\n", "clock.pad=4 ",
+                  "3:1: '}' missing at the end of the file: the block 'clock' opened on line 1 is not closed"},
+        ParseCase{"taskbar {\n  bg 1\nmenu_style {\n  bg 2\n}\nheight 30", "height=30 menu_style.bg=2 taskbar.bg=1 ",
+                  "3:1: '}' missing before 'menu_style': the block 'taskbar' opened on line 1 is not closed"},
+        ParseCase{"pager_style {\n active {\n  root 1\n border 2\n}", "pager_style.border=2 pager_style.active.root=1 ",
+                  "4:2: '}' missing before 'border': the block 'pager_style.active' opened on line 2 is not closed"},
+        ParseCase{"menu_icon_path { 'a'\nclock_on 0", "clock_on=0 menu_icon_path=['a'] ",
+                  "2:1: '}' missing before 'clock_on': the block 'menu_icon_path' opened on line 1 is not closed"},
+        ParseCase{"menu_shortcut_path }", "", "1:1: 'menu_shortcut_path' has no value; it takes a quoted string\n"
+                                              "1:20: '}' closes no block"},
+        ParseCase{"menu_shortcut_path { 'a' 5 'b' }", "menu_shortcut_path=['a','b'] ",
+                  "1:26: 'menu_shortcut_path' takes a quoted string, not 5"},
+        ParseCase{"x { {", "", "1:1: unknown key 'x'\n1:6: '}' missing at the end of the file: the block opened on line 1 is not closed"},
+        // The good keys of an element stay.
+        ParseCase{"left_button exe 'a' left_button { exe 'b' icon 7 }",
+                  "left_button[0].exe='a' left_button[1].exe='b' ", "1:48: 'left_button.icon' takes a quoted string, not 7"},
+        // Lines count every line break, inside strings too.
+        ParseCase{"clock font_name 'a\nb'\nbad", "clock.font_name='ab' ", "3:1: unknown key 'bad'"}));
+
+// Keyword values in any case.
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, ParseTable,
+    testing::Values(ParseCase{"position Top taskbar title WINDOW", "position=1 taskbar.title=1 ", ""},
+                    ParseCase{"monitor ALL", "monitor='all' ", ""},
+                    ParseCase{"position left", "",
+                              "1:10: 'left' is not a value of 'position', which takes bottom or top"}));
+
+// The file users reported: a dark theme of 30 lines with the mistakes people make. Each is said once,
+// where it stands, and every good line applies.
+TEST(ConfigRecovery, EveryGoodLineOfAFileWithMistakesApplies)
+{
+    const std::string text = "height 30\n"
+                             "heigth 30\n"                       // 2: misspelt
+                             "position Top\n"
+                             "bg #2B303B\n"                      // 4: a colour taken for a comment
+                             "spacing 4\n"
+                             "left = 10\n"                       // 6: '='
+                             "right 10\n"
+                             "taskbar {\n"                       // 8: never closed
+                             "    bg 0x2B303B\n"
+                             "    fg 0xC0C5CE\n"
+                             "    font_sise 11\n"                // 11: misspelt
+                             "    title window\n"
+                             "menu_style {\n"
+                             "    bg 0x2B303B\n"
+                             "    fg 0xC0C5CE\n"
+                             "    hilight 0x3B270F;\n"           // 16: ';'
+                             "}\n"
+                             "clock {\n"
+                             "    bg 0x2B303B\n"
+                             "    fg 0xC0C5CE\n"
+                             "    pad 999\n"                     // 21: out of range, clamped
+                             "}\n"
+                             "pager_style {\n"
+                             "    border 0x2B303B\n"
+                             "    active { root 0x4F5B66 }\n"
+                             "    inactive { root = 0x343D46 }\n"  // 26: '='
+                             "}\n"
+                             "tray { bg 0x2B303B icon_size 'big' }\n"  // 28: a string for a number
+                             "clock_on 1\n"
+                             "button_size 20\n";
+    PanelConfig config;
+    const ConfigReport report = config_load_text(text, "config", config);
+    EXPECT_EQ(said(report),
+              "2:1: unknown key 'heigth' (did you mean 'height'?)\n"
+              "4:4: 'bg' has no value: '#' starts a comment, so '#2B303B' is not read; colours are written 0xRRGGBB "
+              "(0x2B303B)\n"
+              "6:6: unexpected '=' after 'left': a key and its value are separated by blanks, as in 'left 10'\n"
+              "11:5: unknown key 'font_sise' in taskbar (did you mean 'font_size'?)\n"
+              "13:1: '}' missing before 'menu_style': the block 'taskbar' opened on line 8 is not closed\n"
+              "16:21: unexpected ';' where a key was expected (entries and list elements are separated by blanks)\n"
+              "21:9: clock.pad 999 is outside 0..256; using 256\n"
+              "26:21: unexpected '=' after 'pager_style.inactive.root': a key and its value are separated by blanks, "
+              "as in 'root 0x343D46'\n"
+              "28:30: 'tray.icon_size' takes a number (0..512), not the string \"big\"");
+
+    PanelSettings panel;
+    panel.height = 30;
+    panel.top = true;
+    panel.spacing = 4;
+    panel.right = 10;
+    panel.button_size = 20;
+    EXPECT_EQ(panel_settings(config), panel);
+    const TaskbarSettings taskbar = taskbar_settings(config);
+    EXPECT_EQ(taskbar.bg, 0x2B303B);
+    EXPECT_EQ(taskbar.fg, 0xC0C5CE);
+    EXPECT_TRUE(taskbar.title_window_names);
+    const MenuStyleSettings menu = menu_style_settings(config);
+    EXPECT_EQ(menu.bg, 0x2B303B);
+    EXPECT_EQ(menu.hilight, 0x3B270F);
+    EXPECT_EQ(clock_settings(config).pad, 256);
+    EXPECT_EQ(clock_settings(config).fg, 0xC0C5CE);
+    const PagerSettings pager = pager_settings(config);
+    EXPECT_EQ(pager.border, 0x2B303B);
+    EXPECT_EQ(pager.active.root, 0x4F5B66);
+    EXPECT_EQ(pager.inactive.root, PagerSettings{}.inactive.root);
+    EXPECT_EQ(tray_settings(config).bg, 0x2B303B);
+}
+
+// The panel says the first 20 mistakes, then how many more there are.
+TEST(ConfigRecovery, TheReportSaysTwentyMistakesThenHowManyMore)
+{
+    std::string text;
+    for (int i = 0; i < 25; ++i)
+        text += "nokey " + std::to_string(i) + "\n";
+    text += "height 40\n";
+    PanelConfig config;
+    const ConfigReport report = config_load_text(text, "f", config);
+    EXPECT_EQ(report.count, 25u);
+    EXPECT_EQ(panel_settings(config).height, 40);
+    const std::string shown = config_report_text(report);
+    EXPECT_TRUE(shown.starts_with("vestrik: f:1:1: unknown key 'nokey'\nvestrik: f:2:1: ")) << shown;
+    EXPECT_TRUE(shown.ends_with("vestrik: f:20:1: unknown key 'nokey'\nvestrik: f: and 5 more\n")) << shown;
+    EXPECT_EQ(config_report_text(report, 25).find("more"), std::string::npos);
+    EXPECT_EQ(config_report_text(ConfigReport{}), "");
+
+    // A file of nothing but mistakes keeps a bounded report and still counts them all.
+    std::string nonsense;
+    for (std::size_t i = 0; i < config_file_size_max / 2; ++i)
+        nonsense += ";\n";
+    const ConfigReport many = config_load_text(nonsense, "f", config);
+    EXPECT_EQ(many.count, config_file_size_max / 2);
+    EXPECT_EQ(many.errors.size(), config_errors_kept);
+}
 
 // A record of the kinds the panel's own schema does not use, with constants.
 struct Probe {
@@ -203,13 +349,15 @@ constexpr ConfigField kProbe[] = {
 struct ProbeResult {
     std::string error;
     Probe probe;
+    ConfigReport report;
 };
 
 ProbeResult parse_probe(std::string_view text)
 {
     ProbeResult result;
     CfglLexer lexer = cfgl_from_text(text);
-    result.error = config_parse(lexer, "p", kProbe, &result.probe).value_or("");
+    result.report = config_parse(lexer, "p", kProbe, &result.probe);
+    result.error = said(result.report);
     return result;
 }
 
@@ -225,14 +373,15 @@ TEST(ConfigParse, FloatsNumberListsAndConstants)
     EXPECT_EQ(r.probe.floats, (std::vector<double>{4, 0.5, 0.25}));
 
     EXPECT_EQ(parse_probe("ratio half").probe.ratio.value, 0.5);
-    EXPECT_EQ(parse_probe("ratio 'x'").error, "error p:1:syntax error. expecting an floating point number\n");
-    EXPECT_EQ(parse_probe("ints 'x'").error, "error p:1:a number token or constant was expected\n");
+    EXPECT_EQ(parse_probe("ratio HALF mode Slow").probe.mode.value, 1);
+    EXPECT_EQ(parse_probe("ratio 'x'").error, "1:7: 'ratio' takes a number, or half, not the string \"x\"");
+    EXPECT_EQ(parse_probe("ints 'x'").error, "1:6: 'ints' takes fast or slow, not the string \"x\"");
     // A constant of another type in the field's table does not count.
-    EXPECT_EQ(parse_probe("mode half").error, "error p:1:unknown constant 'half'\n");
+    EXPECT_EQ(parse_probe("mode half").error, "1:6: 'half' is not a value of 'mode', which takes fast or slow");
 
-    // Unlike an integer, a float's flag is set before the next token is read.
+    // The value stands, whatever follows it.
     r = parse_probe("ratio 1 ;");
-    EXPECT_EQ(r.error, "error p:1:unhandled char (59)\n");
+    EXPECT_EQ(r.error, "1:9: unexpected ';' where a key was expected (entries and list elements are separated by blanks)");
     EXPECT_TRUE(r.probe.ratio.given);
 }
 
@@ -245,36 +394,35 @@ TEST(ConfigParse, ListsKeepAtMostTheListLimit)
     for (std::size_t i = 0; i < config_list_max + 40; ++i)
         text += "left_button { exe 'e" + std::to_string(i) + "' }\n";
     PanelConfig config;
-    EXPECT_EQ(config_load_text(text, "cfg", config), std::nullopt);
+    EXPECT_TRUE(config_load_text(text, "cfg", config).clean());
     ASSERT_EQ(config.menu_icon_path.size(), config_list_max);
     EXPECT_EQ(config.menu_icon_path.back(), "d" + std::to_string(config_list_max - 1));
     ASSERT_EQ(config.left_button.size(), config_list_max);
     EXPECT_EQ(config.left_button.back().exe.value, "e" + std::to_string(config_list_max - 1));
 
     // Elements past the limit are still checked.
-    EXPECT_EQ(config_load_text(text + "menu_icon_path 5\n", "cfg", config).value_or(""),
-              "error cfg:" + std::to_string(config_list_max + 42) + ":a string value or constant was expected\n");
-    EXPECT_EQ(config_load_text(text + "left_button { exe 5 }\n", "cfg", config).value_or(""),
-              "error cfg:" + std::to_string(config_list_max + 42) + ":syntax error. expecting a string value\n");
+    EXPECT_EQ(said(config_load_text(text + "menu_icon_path 5\n", "cfg", config)),
+              std::to_string(config_list_max + 42) + ":16: 'menu_icon_path' takes a quoted string, not 5");
+    EXPECT_EQ(said(config_load_text(text + "left_button { exe 5 }\n", "cfg", config)),
+              std::to_string(config_list_max + 42) + ":19: 'left_button.exe' takes a quoted string, not 5");
 }
 
-TEST(ConfigLoad, ErrorTextsAreCutTo1999Bytes)
+// A word from the file is quoted up to 40 bytes, so a message stays readable whatever the file holds.
+TEST(ConfigLoad, LongWordsAreCutInMessages)
 {
     PanelConfig config;
-    const auto error = config_load_text(std::string(3000, 'k'), "cfg", config);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->size(), 1999u);
-    EXPECT_EQ(error->rfind("error cfg:1:unknown field 'kkk", 0), 0u);
-
-    const std::string long_path = "/nonexistent/" + std::string(3000, 'p');
-    EXPECT_EQ(config_load(long_path, config)->size(), 1999u);
+    EXPECT_EQ(said(config_load_text(std::string(3000, 'k'), "cfg", config)),
+              "1:1: unknown key '" + std::string(40, 'k') + "...'");
+    EXPECT_EQ(said(config_load_text("height '" + std::string(3000, 's') + "\x01'", "cfg", config)),
+              "1:8: 'height' takes a number (1..512), not the string \"" + std::string(40, 's') + "...\"");
 }
 
 TEST(ConfigLoad, MissingFileLeavesTheRecordEmpty)
 {
     PanelConfig config;
-    EXPECT_EQ(config_load("/nonexistent/vestrik/config", config).value_or(""),
-              "can't open '/nonexistent/vestrik/config'\n");
+    const ConfigReport report = config_load("/nonexistent/vestrik/config", config);
+    EXPECT_TRUE(report.unreadable);
+    EXPECT_EQ(config_report_text(report), "vestrik: /nonexistent/vestrik/config: No such file or directory\n");
     EXPECT_EQ(dump(config), "");
     EXPECT_EQ(panel_settings(config), PanelSettings{});
 }
@@ -289,7 +437,8 @@ TEST(ConfigLoad, ReadsAFileAndReportsItsPath)
     close(fd);
 
     PanelConfig config;
-    EXPECT_EQ(config_load(path, config).value_or(""), std::string("error ") + path + ":5:unknown field 'bogus'\n");
+    EXPECT_EQ(config_report_text(config_load(path, config)),
+              std::string("vestrik: ") + path + ":5:1: unknown key 'bogus'\n");
     EXPECT_EQ(dump(config), "height=40 clock.font_size=14 ");
     unlink(path);
 }
@@ -309,7 +458,11 @@ TEST(ConfigLoad, WhatIsNotASaneRegularFileCannotBeOpened)
     }
     for (const std::string& path : {std::string(dir), fifo, big}) {
         PanelConfig config;
-        EXPECT_EQ(config_load(path, config).value_or(""), "can't open '" + path + "'\n");
+        const ConfigReport report = config_load(path, config);
+        EXPECT_TRUE(report.unreadable) << path;
+        ASSERT_EQ(report.errors.size(), 1u) << path;
+        EXPECT_EQ(report.errors[0].text(),
+                  path + ": " + (path == big ? "the file is too large" : "not a regular file"));
         EXPECT_EQ(dump(config), "") << path;
     }
     std::filesystem::remove_all(dir);
@@ -318,13 +471,15 @@ TEST(ConfigLoad, WhatIsNotASaneRegularFileCannotBeOpened)
 TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)
 {
     PanelConfig config;
-    ASSERT_TRUE(config_load_text("height 40 ;", "cfg", config));  // stored, flag unset
+    const auto height = std::find_if(std::begin(kPanelKeys), std::end(kPanelKeys),
+                                     [](const auto& key) { return key.name == "height"; });
+    config.panel[static_cast<std::size_t>(height - std::begin(kPanelKeys))].number.value = 40;  // no flag
     EXPECT_EQ(panel_settings(config).height, 32);
 
     config = {};
-    ASSERT_FALSE(config_load_text("taskbar font_name 'Sans.ttf' pager_style active root 1 clock_on 0 "
+    ASSERT_TRUE(config_load_text("taskbar font_name 'Sans.ttf' pager_style active root 1 clock_on 0 "
                                   "override_redirect 5 button_size 48 menu_style hilight 0",
-                                  "cfg", config));
+                                  "cfg", config).clean());
     TaskbarSettings taskbar;
     taskbar.font_name = "Sans.ttf";
     EXPECT_EQ(taskbar_settings(config), taskbar);
@@ -342,7 +497,7 @@ TEST(ConfigSettings, OnlyGivenValuesReplaceDefaults)
     EXPECT_EQ(menu_style_settings(config), menu);
     EXPECT_EQ(clock_settings(config), ClockSettings{});
     EXPECT_EQ(tray_settings(config), TraySettings{});
-    ASSERT_FALSE(config_load_text("tray { enabled 0 bg 0x102030 }", "cfg", config));
+    ASSERT_TRUE(config_load_text("tray { enabled 0 bg 0x102030 }", "cfg", config).clean());
     TraySettings tray;
     tray.enabled = false;
     tray.bg = 0x102030;
@@ -418,33 +573,34 @@ TEST(ConfigSettings, TaskbarStateColoursFollowTextAndBackground)
 TEST(ConfigSettings, TaskbarTitleSourceByName)
 {
     PanelConfig config;
-    ASSERT_FALSE(config_load_text("taskbar { title window urgent 0x123456 }", "cfg", config));
+    ASSERT_TRUE(config_load_text("taskbar { title window urgent 0x123456 }", "cfg", config).clean());
     EXPECT_TRUE(taskbar_settings(config).title_window_names);
     EXPECT_EQ(taskbar_settings(config).urgent, 0x123456);
     config = {};
-    ASSERT_FALSE(config_load_text("taskbar title icon", "cfg", config));
+    ASSERT_TRUE(config_load_text("taskbar title icon", "cfg", config).clean());
     EXPECT_FALSE(taskbar_settings(config).title_window_names);
     EXPECT_TRUE(taskbar_settings(PanelConfig{}).title_window_names);
     config = {};
-    EXPECT_EQ(config_load_text("taskbar title name", "cfg", config), "error cfg:1:unknown constant 'name'\n");
+    EXPECT_EQ(said(config_load_text("taskbar title name", "cfg", config)),
+              "1:15: 'name' is not a value of 'taskbar.title', which takes icon or window");
 }
 
 // position by name; monitor by index (written as a number or a string) or by name.
 TEST(ConfigSettings, PositionAndMonitor)
 {
     PanelConfig config;
-    ASSERT_FALSE(config_load_text("position top monitor 1", "cfg", config));
+    ASSERT_TRUE(config_load_text("position top monitor 1", "cfg", config).clean());
     EXPECT_TRUE(panel_settings(config).top);
     EXPECT_EQ(panel_settings(config).monitor, "1");
     config = {};
-    ASSERT_FALSE(config_load_text("position bottom monitor \"HDMI-1\"", "cfg", config));
+    ASSERT_TRUE(config_load_text("position bottom monitor \"HDMI-1\"", "cfg", config).clean());
     EXPECT_FALSE(panel_settings(config).top);
     EXPECT_EQ(panel_settings(config).monitor, "HDMI-1");
-    config = {};
-    EXPECT_EQ(config_load_text("position left", "cfg", config), "error cfg:1:unknown constant 'left'\n");
 }
 
-TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
+// A size outside its key's range is clamped where the file gives it, and said there with its place; the
+// part then sees a value inside the range and says nothing more.
+TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedWithTheirPlace)
 {
     ASSERT_EQ(std::size(kRangedKeys), std::size(config_ranged_keys()));
     std::string low, high, inside;
@@ -454,29 +610,29 @@ TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedOnce)
         inside += config_line(range.key, range.max - 1);
     }
     PanelConfig at_low, at_high, at_inside;
-    ASSERT_EQ(config_load_text(low, "cfg", at_low), std::nullopt);
-    ASSERT_EQ(config_load_text(high, "cfg", at_high), std::nullopt);
-    ASSERT_EQ(config_load_text(inside, "cfg", at_inside), std::nullopt);
+    const ConfigReport low_report = config_load_text(low, "cfg", at_low);
+    const ConfigReport high_report = config_load_text(high, "cfg", at_high);
+    ASSERT_TRUE(config_load_text(inside, "cfg", at_inside).clean());
+    ASSERT_EQ(low_report.count, std::size(kRangedKeys));
+    ASSERT_EQ(high_report.count, std::size(kRangedKeys));
+    for (std::size_t i = 0; i < std::size(kRangedKeys); ++i) {
+        const ConfigRangedKey& range = config_ranged_keys()[i];
+        EXPECT_EQ(low_report.errors[i].line, static_cast<int>(i + 1));
+        EXPECT_EQ(low_report.errors[i].message, range.key + " -2147483648 is outside " + std::to_string(range.min) +
+                                                    ".." + std::to_string(range.max) + "; using " +
+                                                    std::to_string(range.min));
+    }
 
     testing::internal::CaptureStderr();
-    for (int round = 0; round < 2; ++round) {
-        for (const RangedKey& k : kRangedKeys) {
-            const ConfigRangedKey& range =
-                *std::find_if(std::begin(config_ranged_keys()), std::end(config_ranged_keys()),
-                              [&](const ConfigRangedKey& r) { return r.key == k.key; });
-            EXPECT_EQ(k.resolved(at_low), range.min) << k.key;
-            EXPECT_EQ(k.resolved(at_high), range.max) << k.key;
-            EXPECT_EQ(k.resolved(at_inside), range.max - 1) << k.key;
-        }
+    for (const RangedKey& k : kRangedKeys) {
+        const ConfigRangedKey& range =
+            *std::find_if(std::begin(config_ranged_keys()), std::end(config_ranged_keys()),
+                          [&](const ConfigRangedKey& r) { return r.key == k.key; });
+        EXPECT_EQ(k.resolved(at_low), range.min) << k.key;
+        EXPECT_EQ(k.resolved(at_high), range.max) << k.key;
+        EXPECT_EQ(k.resolved(at_inside), range.max - 1) << k.key;
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("config: height -2147483648 is outside 1..512; using 1\n"), std::string::npos) << said;
-    for (const ConfigRangedKey& range : config_ranged_keys()) {
-        const std::string head = "config: " + std::string(range.key) + " ";
-        const std::size_t first = said.find(head);
-        EXPECT_NE(first, std::string::npos) << range.key;
-        EXPECT_EQ(said.find(head, first + 1), std::string::npos) << "reported twice: " << range.key;
-    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Each row of a part's key table on its own: its name is its table's only one, its default lies in its
@@ -513,7 +669,7 @@ void expect_rows_reach_their_members(const ConfigKey<Settings> (&keys)[N],
                 }
                 for (const auto& [text, value] : written) {
                     PanelConfig config;
-                    ASSERT_EQ(config_load_text(line + text, "cfg", config), std::nullopt) << text;
+                    ASSERT_TRUE(config_load_text(line + text, "cfg", config).clean()) << text;
                     Settings want = defaults;
                     want.*member = value;
                     const Settings got = resolved(config);
@@ -608,7 +764,8 @@ void unset_keys(std::vector<std::string>& out, std::span<const ConfigField> sche
 TEST(ConfigExample, SetsEveryKeyToItsDefault)
 {
     PanelConfig config;
-    ASSERT_EQ(config_load(VESTRIK_SOURCE_DIR "/docs/config", config), std::nullopt);
+    const ConfigReport report = config_load(VESTRIK_SOURCE_DIR "/docs/config", config);
+    ASSERT_TRUE(report.clean()) << config_report_text(report);
 
     std::vector<std::string> unset;
     unset_keys(unset, panel_config_schema(), &config, "");
@@ -690,7 +847,7 @@ TEST(ConfigExample, DocumentsEveryKeyAndEveryRange)
 namespace vestrik {
 namespace {
 
-// What the user is told about the first mistake of a file: where, to the column, and what was expected.
+// What the user is told about the mistakes of a file: where, to the column, and what was expected.
 TEST(ConfigDiagnostic, FileLineColumnAndWhatWasExpected)
 {
     struct Case {
@@ -698,30 +855,30 @@ TEST(ConfigDiagnostic, FileLineColumnAndWhatWasExpected)
         std::string want;
     };
     const Case cases[] = {
-        {"height 30\nheigth 3\n", "c:2:1: unknown key 'heigth'"},
-        {"menu_style {\n  bg 0xffffff\n    font_sise 3 }\n", "c:3:5: unknown key 'font_sise'"},
-        {"height \"tall\"", "c:1:8: syntax error. expecting an integer"},
-        {"clock { font_name 12 }", "c:1:19: syntax error. expecting a string value"},
-        {"menu_style {\n bg 1\n", "c:3:1: '}' was expected before the end of the file (an unclosed block)"},
-        {"menu_icon_path { \"/a\"", "c:1:22: '}' was expected before the end of the file (an unclosed block)"},
-        {"height 3 }", "c:1:10: a key was expected, not '}' (no block is open)"},
-        {"height abc", "c:1:8: unknown constant 'abc'"},
-        {"height 30;", "c:1:10: unhandled char (59)"},
-        {"\xc3\xa9t\xc3\xa9", "c:1:1: unhandled char (-61)"},
+        {"height 30\nheigth 3\n", "c:2:1: unknown key 'heigth' (did you mean 'height'?)"},
+        {"menu_style {\n  bg 0xffffff\n    font_sise 3 }\n", "c:3:5: unknown key 'font_sise' in menu_style (did you mean 'font_size'?)"},
+        {"height \"tall\"", "c:1:8: 'height' takes a number (1..512), not the string \"tall\""},
+        {"clock { font_name 12 }", "c:1:19: 'clock.font_name' takes a quoted string, not 12"},
+        {"menu_style {\n bg 1\n", "c:3:1: '}' missing at the end of the file: the block 'menu_style' opened on line 1 is not closed"},
+        {"menu_icon_path { \"/a\"", "c:1:22: '}' missing at the end of the file: the block 'menu_icon_path' opened on line 1 is not closed"},
+        {"height 3 }", "c:1:10: '}' closes no block"},
+        {"height abc", "c:1:8: 'abc' is not a value of 'height', which takes a number (1..512)"},
+        {"height 30;", "c:1:10: unexpected ';' where a key was expected (entries and list elements are separated by blanks)"},
+        {"\xc3\xa9t\xc3\xa9", "c:1:1: unexpected '\xc3\xa9' where a key was expected"},
         // A raw line break inside a string still counts as a line here.
         {"clock { font_name \"a\nb\" } x 1", "c:2:6: unknown key 'x'"},
     };
     for (const Case& c : cases) {
         PanelConfig config;
-        ConfigError error;
-        ASSERT_TRUE(config_load_text(c.text, "c", config, &error)) << c.text;
-        EXPECT_EQ(error.text(), c.want) << c.text;
+        const ConfigReport report = config_load_text(c.text, "c", config);
+        ASSERT_EQ(report.errors.size(), 1u) << c.text << "\n" << config_report_text(report);
+        EXPECT_EQ(report.errors[0].text(), c.want) << c.text;
     }
     // Only a missing (or unreadable) file has no position.
     PanelConfig config;
-    ConfigError error;
-    ASSERT_TRUE(config_load("/nonexistent/vestrik/config", config, &error));
-    EXPECT_EQ(error.text(), "/nonexistent/vestrik/config: No such file or directory");
+    const ConfigReport report = config_load("/nonexistent/vestrik/config", config);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].text(), "/nonexistent/vestrik/config: No such file or directory");
 }
 
 // A number past the 32-bit range is not wrapped (2^32 + 40 was a 40-pixel panel): it is clamped to the
@@ -751,23 +908,22 @@ TEST(ConfigDiagnostic, IntegersPastTheIntRangeAreClampedAndReportedWithTheirPlac
          "vestrik: c:1:9: monitor 4294967296 is out of range; using 2147483647\n"},
         {"height " + std::string(300, '9'), "height=512 ",
          "vestrik: c:1:8: height " + std::string(37, '9') + "... is outside 1..512; using 512\n"},
-        // Within 32 bits nothing is said here: a hexadecimal number is a bit pattern, and the key's own
-        // range check reports what is outside it.
-        {"right 0xffffffff height 2147483647", "right=-1 height=2147483647 ", ""},
+        // Within 32 bits a key without a range takes any number: a hexadecimal number is a bit pattern.
+        {"fg 0xffffffff bg 2147483647", "fg=-1 bg=2147483647 ", ""},
+        // A key's own range is checked here too.
+        {"right 0xffffffff height 2147483647", "right=0 height=512 ",
+         "vestrik: c:1:7: right 0xffffffff is outside 0..32767; using 0\n"
+         "vestrik: c:1:25: height 2147483647 is outside 1..512; using 512\n"},
     };
     for (const Case& c : cases) {
         PanelConfig config;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(config_load_text(c.text, "c", config), std::nullopt) << c.text;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.text;
+        EXPECT_EQ(config_report_text(config_load_text(c.text, "c", config)), c.said) << c.text;
         EXPECT_EQ(dump(config), c.record) << c.text;
     }
 
     // Clamped once: the key's own check finds the value within range and says nothing more.
     PanelConfig config;
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(config_load_text("height 4294967336\nheight 5000000000", "c", config), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(config_report_text(config_load_text("height 4294967336\nheight 5000000000", "c", config)),
               "vestrik: c:1:8: height 4294967336 is outside 1..512; using 512\n"
               "vestrik: c:2:8: height 5000000000 is outside 1..512; using 512\n");
     testing::internal::CaptureStderr();
@@ -775,9 +931,8 @@ TEST(ConfigDiagnostic, IntegersPastTheIntRangeAreClampedAndReportedWithTheirPlac
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     // List elements too.
-    testing::internal::CaptureStderr();
     const ProbeResult r = parse_probe("ints { 7 99999999999 }");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vestrik: p:1:10: ints 99999999999 is out of range; using 2147483647\n");
+    EXPECT_EQ(r.error, "1:10: ints 99999999999 is out of range; using 2147483647");
     EXPECT_EQ(r.probe.ints, (std::vector<std::int32_t>{7, 2147483647}));
 }
 

@@ -29,7 +29,7 @@ std::string escaped(std::string_view bytes)
     return out;
 }
 
-// Renders every token up to the end of input or the first error, e.g. "A:height I:40 E".
+// Renders every token up to the end of input, past errors, e.g. "A:height I:40 !:'=' E".
 std::string render(CfglLexer& lexer)
 {
     std::ostringstream out;
@@ -42,11 +42,11 @@ std::string render(CfglLexer& lexer)
             out << ':' << lexer.token.int_value << (lexer.token.out_of_range ? "(out of range)" : "");
             break;
         case CfglKind::Float: out << ':' << lexer.token.float_value; break;
-        case CfglKind::Error: out << ':' << lexer.token.text; break;
+        case CfglKind::Error: out << ':' << escaped(lexer.token.text); break;
         case CfglKind::String: out << ":\"" << escaped(lexer.token.string_value) << '"'; break;
         default: break;
         }
-        if (kind == CfglKind::End || kind == CfglKind::Error)
+        if (kind == CfglKind::End)
             return out.str();
         out << ' ';
     }
@@ -89,17 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"0x 0xg 00x5", "I:0 A:x I:0 A:xg I:0 A:x5 E"},
         LexCase{"1.5e+3 2.25E-2 0.5", "F:1500 F:0.0225 F:0.5 E"},
         LexCase{"1.5e3", "F:1.5 A:e3 E"},
-        LexCase{"1.5e+x", "F:1.5 A:e !:unhandled char (43)"},
-        LexCase{"1.", "I:1 !:unhandled char (46)"},
-        LexCase{".5", "!:unhandled char (46)"},
-        LexCase{"-1.5", "I:-1 !:unhandled char (46)"},
-        LexCase{"- 5", "!:unhandled char (45)"},
-        LexCase{"+5", "!:unhandled char (43)"},
-        LexCase{"a;", "A:a !:unhandled char (59)"},
-        LexCase{"=", "!:unhandled char (61)"},
-        LexCase{std::string("\0", 1), "!:unhandled char (0)"},
-        LexCase{"\xc3\xa9", "!:unhandled char (-61)"},
-        LexCase{"\xff", "!:unhandled char (-1)"}));
+        LexCase{"1.5e+x", "F:1.5 A:e !:'+' A:x E"},
+        LexCase{"1.", "I:1 !:'.' E"},
+        LexCase{".5", "!:'.' I:5 E"},
+        LexCase{"-1.5", "I:-1 !:'.' I:5 E"},
+        LexCase{"- 5", "!:'-' I:5 E"},
+        LexCase{"+5", "!:'+' I:5 E"},
+        LexCase{"a;", "A:a !:';' E"},
+        LexCase{"height = 30", "A:height !:'=' I:30 E"},
+        LexCase{std::string("\0\x7f=", 3), R"(!:'\x00' !:'=' E)"},
+        LexCase{"\\ '", R"(!:'\\' E)"},
+        // A UTF-8 character is one mistake, shown as itself; a byte that starts none is shown in hex.
+        LexCase{"\xc3\xa9t\xe2\x82\xac", R"(!:'\xc3\xa9' A:t !:'\xe2\x82\xac' E)"},
+        LexCase{"\xc3(", R"(!:'\xc3' !:'(' E)"},
+        LexCase{"\xff\x80", R"(!:'\xff' !:'\x80' E)"}));
 
 // Past the 32-bit range a number is held at the nearest end and flagged, never wrapped to a small one.
 INSTANTIATE_TEST_SUITE_P(
@@ -150,6 +153,23 @@ TEST(CfglLines, CountsNewlinesOutsideStringsAndEscapedOnesInside)
     EXPECT_EQ(lines_of("'x\ny' z"), (std::vector<int>{1, 1}));     // raw line break: not counted
     EXPECT_EQ(lines_of("'x\\\ny' z"), (std::vector<int>{2, 2}));   // escaped: counted
     EXPECT_EQ(lines_of("a\r\nb"), (std::vector<int>{1, 2}));
+}
+
+// A comment between two tokens is remembered with the second: `bg #2B303B` is a key whose value was
+// taken for a comment.
+TEST(CfglLex, RemembersTheCommentBeforeAToken)
+{
+    CfglLexer lexer = cfgl_from_text("bg #2B303B dark\n# next\nspacing 2 #" + std::string(60, 'x') + "\nx");
+    ASSERT_EQ(cfgl_lex(lexer), CfglKind::Identifier);
+    EXPECT_EQ(lexer.token.comment_line, 0);
+    ASSERT_EQ(cfgl_lex(lexer), CfglKind::Identifier);  // spacing
+    EXPECT_EQ(lexer.token.comment_line, 1);
+    EXPECT_EQ(lexer.token.comment_column, 4);
+    EXPECT_EQ(lexer.token.comment_word, "#2B303B");
+    ASSERT_EQ(cfgl_lex(lexer), CfglKind::Integer);
+    EXPECT_EQ(lexer.token.comment_line, 0);
+    ASSERT_EQ(cfgl_lex(lexer), CfglKind::Identifier);  // x: the word is cut
+    EXPECT_EQ(lexer.token.comment_word, "#" + std::string(39, 'x'));
 }
 
 TEST(CfglLex, KeepsReturningEndAfterTheInput)

@@ -128,7 +128,7 @@ TEST(DisplayOpen, FirstQualifyingDepthWithoutVisualFails)
     XServer server({.width = 320, .height = 240, .depth = 16});
     ::testing::internal::CaptureStderr();
     const int result = display_open();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "can't find a 24 or 32 bit TrueColor/DirectColor visual\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vestrik: can't find a 24 or 32 bit TrueColor/DirectColor visual\n");
     EXPECT_EQ(result, 1);
     EXPECT_EQ(display_state().display, nullptr);
 }
@@ -146,7 +146,7 @@ TEST(DisplayOpen, NoDisplayIsReportedOnStderr)
     else
         ::unsetenv("DISPLAY");
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(err, "can't open display\n");
+    EXPECT_EQ(err, "vestrik: can't open display (DISPLAY is not set)\n");
     EXPECT_EQ(display_state().display, nullptr);
 }
 

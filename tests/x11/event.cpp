@@ -326,6 +326,44 @@ TEST_F(EventLoop, SignalsReachTheLoopInBothModes)
     event_loop_on_signal(SIGUSR2, [](int) {});
 }
 
+// A descriptor the loop watches (the configuration watch's) wakes it while it sleeps, in either mode,
+// and its callback runs on the loop's thread; once unwatched it is left alone.
+TEST_F(EventLoop, AWatchedDescriptorWakesTheLoopInBothModes)
+{
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    static int reads;
+    reads = 0;
+    event_loop_set_hooks({});
+    event_loop_watch_fd(pipe_fds[0], [](void* fd) {
+        char byte;
+        if (::read(*static_cast<int*>(fd), &byte, 1) == 1)
+            ++reads;
+        event_loop_stop();
+    }, &pipe_fds[0]);
+    const pid_t loop_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    for (bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "plain");
+        event_loop_set_timed(timed);
+        std::thread writer([&] {
+            wait_until([&] { return thread_waits(loop_thread); }, std::chrono::seconds(20));
+            ASSERT_EQ(::write(pipe_fds[1], "x", 1), 1);
+        });
+        run_event_loop();  // returns only through the callback
+        writer.join();
+    }
+    EXPECT_EQ(reads, 2);
+    event_loop_unwatch_fd(pipe_fds[0]);
+    event_loop_set_timed(false);
+    ASSERT_EQ(::write(pipe_fds[1], "x", 1), 1);
+    send_client_message(server->display(), window, window, "VESTRIK_TEST");
+    handler_install(window, ClientMessage, kFirst, record_and_stop);
+    run_event_loop();
+    EXPECT_EQ(reads, 2);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+}
+
 // A message sent to one of our windows that names another window in its window field reaches the
 // handler of window 0, when no handler of the named window takes it.
 TEST_F(EventLoop, ClientMessagesForNoHandlerReachTheCatchAll)
