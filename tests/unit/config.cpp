@@ -560,7 +560,7 @@ TEST(ConfigSettings, TaskbarStateColoursFollowTextAndBackground)
     };
     for (const Case& c : cases) {
         PanelConfig config;
-        ASSERT_FALSE(config_load_text(c.text, "cfg", config)) << c.text;
+        ASSERT_TRUE(config_load_text(c.text, "cfg", config).clean()) << c.text;
         const TaskbarSettings s = taskbar_settings(config);
         EXPECT_EQ(s.active, c.active) << c.text;
         EXPECT_EQ(s.iconified_fg, c.iconified_fg) << c.text;
