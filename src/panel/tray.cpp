@@ -302,8 +302,9 @@ private:
             XSelectInput(display, icon->client(), NoEventMask);
             XRemoveFromSaveSet(display, icon->client());
         }
-        // Handed back, it keeps its place for when it docks again; otherwise it has left for good.
-        if (how != Leave::handed_back && tray_order_forget(g_order.ids, icon->client()))
+        // A window that lives on keeps its place for when it docks again; a destroyed one's id may come
+        // back as another window's.
+        if (how == Leave::gone && tray_order_forget(g_order.ids, icon->client()))
             g_order.dirty = true;
         auto it = std::find_if(icons_.begin(), icons_.end(), [&](const auto& p) { return p.get() == icon; });
         if (it != icons_.end())

@@ -50,8 +50,7 @@ std::vector<std::size_t> tray_order(std::span<const unsigned long> remembered,
 // unremembered. True when `remembered` changed.
 bool tray_order_add(std::vector<unsigned long>& remembered, unsigned long id,
                     std::span<const unsigned long> docked);
-// An icon that left for good (its window destroyed, or taken away by its program) loses its place.
-// True when `remembered` changed.
+// An icon whose window was destroyed loses its place. True when `remembered` changed.
 bool tray_order_forget(std::vector<unsigned long>& remembered, unsigned long id);
 
 // A balloon message an icon sends: announced by its length and id, then received in pieces of 20 bytes.

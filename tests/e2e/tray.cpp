@@ -5,6 +5,8 @@
 #include "support/panel_run.h"
 #include "support/tray_client.h"
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
 #include <csignal>
 #include <map>
@@ -333,6 +335,16 @@ TEST_P(Tray, XembedInfoDecidesWhetherAnIconShowsAndIconsLeaveEveryWay)
 
 TEST_P(Tray, HostileIconsLeaveThePanelWorking)
 {
+    // The order a panel before left on the root window, as a hostile program would write it: huge, with
+    // zeros, repeats, the root window and ids of no window.
+    std::vector<long> order(200000);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const long nowhere = static_cast<long>(0x7FFF0000 + i % 977);
+        order[i] = i % 5 == 0 ? 0 : i % 5 == 1 ? static_cast<long>(root()) : nowhere;
+    }
+    XChangeProperty(dpy(), root(), atom(dpy(), "_VESTRIK_TRAY_ORDER"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(order.data()), static_cast<int>(order.size()));
+    XSync(dpy(), False);
     auto panel = start_panel();
     const ::Window dock = panel->dock();
     const PanelParts parts = panel_parts(dpy(), dock);
