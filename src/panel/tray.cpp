@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -638,6 +638,9 @@ private:
         if (other == watched_)
             return true;
         unwatch(true);
+        // Only a hostile program names a window of ours as the owner; ours have their own handlers.
+        if (ours(other))
+            return false;
         ::Display* display = dpy();
         {
             XErrorTrap trap(display);
