@@ -60,6 +60,7 @@ constexpr AtomName kAtomNames[] = {
     {"MANAGER", &Atoms::manager},
     {"_XEMBED", &Atoms::xembed},
     {"_XEMBED_INFO", &Atoms::xembed_info},
+    {"_VESTRIK_TRAY_ORDER", &Atoms::vestrik_tray_order},
     {"_NET_WM_PID", &Atoms::net_wm_pid},
     {"_NET_WM_USER_TIME", &Atoms::net_wm_user_time},
 };

@@ -52,6 +52,8 @@ struct Atoms {
     ::Atom manager = 0;
     ::Atom xembed = 0;
     ::Atom xembed_info = 0;
+    // The icons' order, kept on the root window for the next panel.
+    ::Atom vestrik_tray_order = 0;
     ::Atom net_wm_pid = 0;
     ::Atom net_wm_user_time = 0;
 };

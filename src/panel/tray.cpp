@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,71 @@ unsigned long card32(long value)
     }
     return XCreateWindow(ds.display, parent, 0, 0, width, height, 0, ds.depth, InputOutput, ds.visual, mask,
                          &attributes);
+}
+
+// The icons' order, by their windows' ids: one per process, so it outlives the tray of a reload. The
+// root window keeps a copy for the next panel, since the icons' windows outlive this process too.
+struct RememberedOrder {
+    std::vector<unsigned long> ids;
+    bool loaded = false;   // read from the root window once per process
+    bool dirty = false;    // changed since last written there
+};
+RememberedOrder g_order;
+
+// Only the ids of windows that exist now are kept: one that went while no tray of ours held it may come
+// back as another program's window. One round trip for all of them.
+std::vector<unsigned long> existing_windows(std::span<const unsigned long> ids)
+{
+    xcb_connection_t* connection = XGetXCBConnection(display_state().display);
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(ids.size());
+    for (unsigned long id : ids)
+        cookies.push_back(xcb_get_window_attributes(connection, static_cast<xcb_window_t>(id)));
+    std::vector<unsigned long> existing;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;   // a missing window is answered here, never logged
+        xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(connection, cookies[i], &error);
+        if (reply)
+            existing.push_back(ids[i]);
+        std::free(reply);
+        std::free(error);
+    }
+    return existing;
+}
+
+// Reads the order the last panel left on the root window (untrusted: bounded, cleaned) the first time,
+// and drops the windows gone since.
+void order_load()
+{
+    if (!g_order.loaded) {
+        g_order.loaded = true;
+        const auto ids = get_window_list(display_state().root, atoms().vestrik_tray_order, kTrayOrderMax);
+        if (ids)
+            g_order.ids = tray_order_clean(*ids);
+    }
+    std::vector<unsigned long> existing = existing_windows(g_order.ids);
+    if (existing.size() != g_order.ids.size()) {
+        g_order.ids = std::move(existing);
+        g_order.dirty = true;
+    }
+}
+
+// Writes the order to the root window when it changed.
+void order_store()
+{
+    if (!g_order.dirty)
+        return;
+    g_order.dirty = false;
+    const DisplayState& ds = display_state();
+    if (g_order.ids.empty()) {
+        XDeleteProperty(ds.display, ds.root, atoms().vestrik_tray_order);
+        return;
+    }
+    // Format-32 items go to Xlib as longs.
+    XChangeProperty(ds.display, ds.root, atoms().vestrik_tray_order, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(g_order.ids.data()),
+                    static_cast<int>(g_order.ids.size()));
 }
 
 class Tray;
@@ -122,6 +189,10 @@ public:
         width_changed_ = nullptr;   // the dock is going: no layout
         if (owner_ || !icons_.empty())
             hand_back_all();
+        unwatch(true);
+        if (selection_ != None)
+            handler_remove(0, ClientMessage);
+        order_store();
         XSync(dpy(), False);
     }
 
@@ -129,60 +200,18 @@ public:
     int width() const override { return width_; }
 
     // Takes the selection and announces the tray to the icons (MANAGER on the root window). When another
-    // program owns the selection, the panel runs without a tray and says so once on standard error.
+    // program owns the selection, the panel runs without a tray, says so once on standard error, and
+    // takes the selection when that program lets it go.
     void dock_shown() override
     {
-        if (!window_ || owner_)
+        if (!window_ || selection_ != None)
             return;
         const DisplayState& ds = display_state();
-        ::Display* display = ds.display;
         const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(ds.screen);
-        selection_ = XInternAtom(display, name.c_str(), False);
-
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.event_mask = PropertyChangeMask;
-        owner_ = XCreateWindow(display, ds.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                               CWOverrideRedirect | CWEventMask, &attributes);
-        const Atoms& a = atoms();
-        const unsigned long horizontal[] = {0};
-        set_cardinal_property(owner_, a.net_system_tray_orientation, horizontal);
-        // The icons draw with the panel's visual, over the parent-relative background of their slot.
-        const long visual = static_cast<long>(XVisualIDFromVisual(ds.visual));
-        XChangeProperty(display, owner_, a.net_system_tray_visual, XA_VISUALID, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&visual), 1);
-
-        auto give_up = [&](const char* why) {
-            say_no_tray(why);
-            XDestroyWindow(display, owner_);
-            owner_ = 0;
-        };
-        if (XGetSelectionOwner(display, selection_) != None)
-            return give_up(
-                ("another program is the system tray of screen " + std::to_string(ds.screen)).c_str());
-        // The property change above is answered by then: its time is the selection's.
-        acquired_ = owner_time();
-        XSetSelectionOwner(display, selection_, owner_, acquired_);
-        if (XGetSelectionOwner(display, selection_) != owner_)
-            return give_up(
-                ("another program became the system tray of screen " + std::to_string(ds.screen)).c_str());
-
-        handler_bind<&Tray::on_client_message>(owner_, ClientMessage, this);
+        selection_ = XInternAtom(ds.display, name.c_str(), False);
+        // Messages of the icons, and MANAGER of other trays on the root window.
         handler_bind<&Tray::on_client_message>(0, ClientMessage, this);
-        handler_bind<&Tray::on_selection_clear>(owner_, SelectionClear, this);
-        active_ = true;
-
-        // Icons waiting for a tray dock now.
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = ds.root;
-        event.xclient.message_type = a.manager;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(acquired_);
-        event.xclient.data.l[1] = static_cast<long>(selection_);
-        event.xclient.data.l[2] = static_cast<long>(owner_);
-        XSendEvent(display, ds.root, False, StructureNotifyMask, &event);
-        XFlush(display);
+        take_or_watch(true);
     }
 
     // Something the part shows changed: drawn once when the main loop has dispatched the whole batch of
@@ -203,6 +232,7 @@ private:
     void draw()
     {
         dirty_ = false;
+        order_store();
         ::Display* display = dpy();
         std::vector<bool> wants;
         wants.reserve(icons_.size());
@@ -272,6 +302,10 @@ private:
             XSelectInput(display, icon->client(), NoEventMask);
             XRemoveFromSaveSet(display, icon->client());
         }
+        // A window that lives on keeps its place for when it docks again; a destroyed one's id may come
+        // back as another window's.
+        if (how == Leave::gone && tray_order_forget(g_order.ids, icon->client()))
+            g_order.dirty = true;
         auto it = std::find_if(icons_.begin(), icons_.end(), [&](const auto& p) { return p.get() == icon; });
         if (it != icons_.end())
             icons_.erase(it);
@@ -435,15 +469,44 @@ private:
         dirty_ = true;
         // It went while it was being embedded, or cannot be embedded at all (a window above the dock).
         if (trap.errors() > 0)
-            remove_icon(p, Leave::handed_back);
+            return remove_icon(p, Leave::handed_back);
+        if (tray_order_add(g_order.ids, client, docked_windows()))
+            g_order.dirty = true;
+        arrange();
+    }
+
+    std::vector<unsigned long> docked_windows() const
+    {
+        std::vector<unsigned long> windows;
+        windows.reserve(icons_.size());
+        for (const auto& icon : icons_)
+            windows.push_back(icon->client());
+        return windows;
+    }
+
+    // Puts the icons in the remembered order; the slots follow when the part is drawn.
+    void arrange()
+    {
+        const std::vector<std::size_t> order = tray_order(g_order.ids, docked_windows());
+        std::vector<std::unique_ptr<TrayIcon>> arranged;
+        arranged.reserve(icons_.size());
+        for (std::size_t i : order)
+            arranged.push_back(std::move(icons_[i]));
+        icons_ = std::move(arranged);
     }
 
     int on_client_message(XEvent* event)
     {
         const XClientMessageEvent& m = event->xclient;
+        const Atoms& a = atoms();
+        if (m.message_type == a.manager) {
+            // Another tray announces itself: while the selection is not ours, that is the one to watch.
+            if (!active_ && m.format == 32 && card32(m.data.l[1]) == selection_)
+                take_or_watch(false);
+            return 0;
+        }
         if (!active_)
             return 0;
-        const Atoms& a = atoms();
         if (m.message_type == a.net_system_tray_opcode && m.format == 32) {
             // The icon's own window is named by the request; balloons name it in the window field.
             switch (m.data.l[1]) {
@@ -482,7 +545,6 @@ private:
         if (owner_) {
             handler_remove(owner_, ClientMessage);
             handler_remove(owner_, SelectionClear);
-            handler_remove(0, ClientMessage);
             XDestroyWindow(display, owner_);   // the selection goes with its owner window
             owner_ = 0;
         }
@@ -492,9 +554,142 @@ private:
 
     int on_selection_clear(XEvent* event)
     {
-        // Another tray took the selection: it gets the icons.
-        if (event->xselectionclear.selection == selection_)
+        // Another tray took the selection: it gets the icons, and we take them back when it goes.
+        if (event->xselectionclear.selection == selection_) {
             hand_back_all();
+            take_or_watch(false);
+        }
+        return 0;
+    }
+
+    // Becomes the tray when nobody is, else watches the program that is. A few tries: the selection may
+    // change hands, or its owner go, between our looks. `first` says why there is no tray.
+    void take_or_watch(bool first)
+    {
+        ::Display* display = dpy();
+        const std::string screen = std::to_string(display_state().screen);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const ::Window other = XGetSelectionOwner(display, selection_);
+            if (other == None) {
+                if (acquire())
+                    return;
+                if (first)
+                    say_no_tray(("another program became the system tray of screen " + screen).c_str());
+            } else {
+                if (first)
+                    say_no_tray(("another program is the system tray of screen " + screen).c_str());
+                if (watch(other))
+                    return;
+            }
+            first = false;
+        }
+    }
+
+    // Takes the selection with a window of our own and announces it; false when another program was
+    // quicker.
+    bool acquire()
+    {
+        const DisplayState& ds = display_state();
+        ::Display* display = ds.display;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = PropertyChangeMask;
+        owner_ = XCreateWindow(display, ds.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                               CWOverrideRedirect | CWEventMask, &attributes);
+        const Atoms& a = atoms();
+        const unsigned long horizontal[] = {0};
+        set_cardinal_property(owner_, a.net_system_tray_orientation, horizontal);
+        // The icons draw with the panel's visual, over the parent-relative background of their slot.
+        const long visual = static_cast<long>(XVisualIDFromVisual(ds.visual));
+        XChangeProperty(display, owner_, a.net_system_tray_visual, XA_VISUALID, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&visual), 1);
+        // The property change above is answered by then: its time is the selection's.
+        acquired_ = owner_time();
+        XSetSelectionOwner(display, selection_, owner_, acquired_);
+        if (XGetSelectionOwner(display, selection_) != owner_) {
+            XDestroyWindow(display, owner_);
+            owner_ = 0;
+            return false;
+        }
+        unwatch(true);
+        handler_bind<&Tray::on_client_message>(owner_, ClientMessage, this);
+        handler_bind<&Tray::on_selection_clear>(owner_, SelectionClear, this);
+        active_ = true;
+        order_load();
+
+        // Icons waiting for a tray dock now.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = ds.root;
+        event.xclient.message_type = a.manager;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(acquired_);
+        event.xclient.data.l[1] = static_cast<long>(selection_);
+        event.xclient.data.l[2] = static_cast<long>(owner_);
+        XSendEvent(display, ds.root, False, StructureNotifyMask, &event);
+        XFlush(display);
+        return true;
+    }
+
+    // Watches the window that holds the selection for its end. False when it is gone already or no
+    // longer holds the selection.
+    bool watch(::Window other)
+    {
+        if (other == watched_)
+            return true;
+        unwatch(true);
+        // Only a hostile program names a window of ours as the owner; ours have their own handlers.
+        if (ours(other))
+            return false;
+        ::Display* display = dpy();
+        {
+            XErrorTrap trap(display);
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, other, &attributes))
+                return false;
+            XSelectInput(display, other, attributes.your_event_mask | StructureNotifyMask);
+            if (trap.errors() > 0)
+                return false;
+            watched_mask_ = attributes.your_event_mask;
+        }
+        // Should the window be one the panel follows for other reasons, its handler is kept and called too.
+        handler_install(
+            other, DestroyNotify, this,
+            [](void* self, XEvent* event) { return static_cast<Tray*>(self)->on_owner_destroy(event); },
+            &watched_saved_);
+        watched_ = other;
+        // Selected before this look: if it hands the selection on later, MANAGER tells; if it goes, its
+        // DestroyNotify does.
+        if (XGetSelectionOwner(display, selection_) != other) {
+            unwatch(true);
+            return false;
+        }
+        return true;
+    }
+
+    // Stops watching; while the window lives, it gets back the events we asked of it before.
+    void unwatch(bool alive)
+    {
+        if (!watched_)
+            return;
+        handler_remove(watched_, DestroyNotify, std::move(watched_saved_));
+        watched_saved_.reset();
+        if (alive) {
+            XErrorTrap trap(dpy());
+            XSelectInput(dpy(), watched_, watched_mask_);
+        }
+        watched_ = 0;
+    }
+
+    int on_owner_destroy(XEvent* event)
+    {
+        if (event->xdestroywindow.window != watched_)
+            return 0;
+        const bool shared = watched_saved_ != nullptr;
+        unwatch(false);
+        if (shared)
+            dispatch_event(event);   // to the handler put back
+        take_or_watch(false);
         return 0;
     }
 
@@ -522,14 +717,17 @@ private:
     int height_ = 0;
     ::Window window_ = 0;   // the part's window in the dock, parent of the slot windows
     ::Window owner_ = 0;  // holds the selection; icons send their requests to it
-    ::Atom selection_ = None;
+    ::Atom selection_ = None;   // set once the dock is shown
+    ::Window watched_ = 0;      // another program's window holding the selection, watched for its end
+    long watched_mask_ = 0;     // the events we had asked of it before
+    SavedHandler watched_saved_;  // the handler its DestroyNotify had before
     Time acquired_ = CurrentTime;
     bool active_ = false;
     int icon_size_ = 1;
     int capacity_ = 0;
     int width_ = 0;   // of the shown icons; 0 when none is shown
     bool dirty_ = false;
-    std::vector<std::unique_ptr<TrayIcon>> icons_;   // in docking order
+    std::vector<std::unique_ptr<TrayIcon>> icons_;   // in the order shown
 };
 
 int TrayIcon::on_event(XEvent* event)

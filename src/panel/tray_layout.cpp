@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 namespace vestrik {
 
@@ -44,6 +45,61 @@ TrayLayout tray_layout(int count, int icon_size, int spacing, int panel_height)
     }
     layout.width = static_cast<int>(std::min<long long>(x, INT_MAX));
     return layout;
+}
+
+std::vector<unsigned long> tray_order_clean(std::span<const unsigned long> ids)
+{
+    std::vector<unsigned long> clean;
+    for (unsigned long id : ids) {
+        if (clean.size() == kTrayOrderMax)
+            break;
+        if (id != 0 && std::find(clean.begin(), clean.end(), id) == clean.end())
+            clean.push_back(id);
+    }
+    return clean;
+}
+
+std::vector<std::size_t> tray_order(std::span<const unsigned long> remembered,
+                                    std::span<const unsigned long> docked)
+{
+    // Remembered ones get their rank, the rest one rank after all of them; a stable sort keeps docking
+    // order among equals.
+    std::vector<std::size_t> rank(docked.size());
+    for (std::size_t i = 0; i < docked.size(); ++i) {
+        const auto at = std::find(remembered.begin(), remembered.end(), docked[i]);
+        rank[i] = static_cast<std::size_t>(at - remembered.begin());
+    }
+    std::vector<std::size_t> order(docked.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
+    return order;
+}
+
+bool tray_order_add(std::vector<unsigned long>& remembered, unsigned long id,
+                    std::span<const unsigned long> docked)
+{
+    if (id == 0 || std::find(remembered.begin(), remembered.end(), id) != remembered.end())
+        return false;
+    if (remembered.size() >= kTrayOrderMax) {
+        const auto stale = std::find_if(remembered.begin(), remembered.end(), [&](unsigned long known) {
+            return std::find(docked.begin(), docked.end(), known) == docked.end();
+        });
+        if (stale == remembered.end())
+            return false;
+        remembered.erase(stale);
+    }
+    remembered.push_back(id);
+    return true;
+}
+
+bool tray_order_forget(std::vector<unsigned long>& remembered, unsigned long id)
+{
+    const auto at = std::find(remembered.begin(), remembered.end(), id);
+    if (at == remembered.end())
+        return false;
+    remembered.erase(at);
+    return true;
 }
 
 void tray_balloon_begin(TrayBalloon& balloon, long id, long length)

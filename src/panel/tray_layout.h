@@ -14,6 +14,9 @@ namespace vestrik {
 inline constexpr std::size_t kTrayMaxIcons = 64;
 // Most bytes kept of one balloon message; the rest of a longer one is counted and dropped.
 inline constexpr std::size_t kTrayBalloonMax = 1024;
+// Most icon windows whose place is remembered: every docked icon, and as many again that went away
+// with a tray and may come back.
+inline constexpr std::size_t kTrayOrderMax = 2 * kTrayMaxIcons;
 
 // Side of the icons: the configured size, or for 0 the panel height less an eighth of it above and
 // below. Never taller than the panel, never below 1.
@@ -33,6 +36,22 @@ struct TrayLayout {
     int width = 0;
 };
 TrayLayout tray_layout(int count, int icon_size, int spacing, int panel_height);
+
+// The order of the icons, kept across reloads and restarts as their windows' ids, first shown first.
+// What comes from outside (a property on the root window) is made sound first: at most kTrayOrderMax
+// ids, none 0, none twice (the first place counts).
+std::vector<unsigned long> tray_order_clean(std::span<const unsigned long> ids);
+// The order the docked icons are shown in, as indices into `docked` (their windows): remembered ones
+// first, as remembered; the others after them, in the order `docked` lists them.
+std::vector<std::size_t> tray_order(std::span<const unsigned long> remembered,
+                                    std::span<const unsigned long> docked);
+// An icon docked: it keeps its remembered place, or a new one goes last. With kTrayOrderMax ids
+// remembered, the oldest whose window is not in `docked` makes room; with no such one the icon stays
+// unremembered. True when `remembered` changed.
+bool tray_order_add(std::vector<unsigned long>& remembered, unsigned long id,
+                    std::span<const unsigned long> docked);
+// An icon whose window was destroyed loses its place. True when `remembered` changed.
+bool tray_order_forget(std::vector<unsigned long>& remembered, unsigned long id);
 
 // A balloon message an icon sends: announced by its length and id, then received in pieces of 20 bytes.
 // At most kTrayBalloonMax bytes are kept, whatever the announced length.

@@ -5,6 +5,10 @@
 #include "support/panel_run.h"
 #include "support/tray_client.h"
 
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <csignal>
 #include <map>
 
 namespace vestrik::test {
@@ -139,6 +143,62 @@ TEST_P(Tray, PanelExitHandsIconsBackAndTheNextPanelTakesThem)
         << gtk->stdout_text();
 }
 
+// Three programs' icons docked A, B, C show A, B, C again after a reload and after a restart, though
+// each time they dock again C, B, A: each program answers the new tray's MANAGER only once the one
+// after it is in.
+TEST_P(Tray, IconsKeepTheirOrderAcrossReloadAndRestart)
+{
+    std::vector<std::unique_ptr<TrayClient>> programs;
+    std::vector<::Window> icons;
+    for (std::uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+        programs.push_back(std::make_unique<TrayClient>(server().display_name()));
+        icons.push_back(programs.back()->make_icon(colour));
+    }
+    // The icons shown, left to right, as indices.
+    auto shown = [&] {
+        std::vector<std::pair<int, int>> placed;
+        for (int i = 0; i < 3; ++i) {
+            const std::optional<Rect> r = window_rect(dpy(), icons[i]);
+            if (r && window_viewable(dpy(), icons[i]))
+                placed.emplace_back(r->x, i);
+        }
+        std::sort(placed.begin(), placed.end());
+        std::vector<int> order;
+        for (const auto& [x, i] : placed)
+            order.push_back(i);
+        return order;
+    };
+    auto dock_in = [&](std::initializer_list<int> order) {
+        for (int i : order)
+            ASSERT_TRUE(wait_until([&] {
+                programs[i]->pump();
+                return programs[i]->embedded(icons[i]);
+            })) << "icon " << i;
+    };
+    const std::vector<int> abc{0, 1, 2};
+
+    auto panel = start_panel();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(programs[i]->request_dock(icons[i]));
+        dock_in({i});
+    }
+    ASSERT_TRUE(wait_until([&] { return shown() == abc; }));
+
+    for (auto& program : programs)
+        program->forget_embedded();
+    ASSERT_EQ(::kill(panel->process().pid(), SIGUSR1), 0);
+    dock_in({2, 1, 0});
+    EXPECT_TRUE(wait_until([&] { return shown() == abc; })) << testing::PrintToString(shown());
+
+    for (auto& program : programs)
+        program->forget_embedded();
+    EXPECT_EQ(panel->process().stop(), 0);
+    panel = start_panel();
+    dock_in({2, 1, 0});
+    EXPECT_TRUE(wait_until([&] { return shown() == abc; })) << testing::PrintToString(shown());
+    EXPECT_EQ(panel->process().stderr_text(), "");
+}
+
 TEST_P(Tray, AnotherTrayTakesTheSelectionAndGetsTheIcons)
 {
     auto panel = start_panel();
@@ -150,21 +210,7 @@ TEST_P(Tray, AnotherTrayTakesTheSelectionAndGetsTheIcons)
     ASSERT_TRUE(wait_until([&] { return tray_width(panel->dock()) == kIcon; }));
 
     // The other tray, on a connection of its own: takes the selection and says so on the root window.
-    ::Display* other = XOpenDisplay(server().display_name().c_str());
-    ASSERT_TRUE(other);
-    const ::Atom selection = atom(other, "_NET_SYSTEM_TRAY_S0");
-    const ::Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(other, selection, owner, CurrentTime);
-    XEvent manager{};
-    manager.xclient.type = ClientMessage;
-    manager.xclient.window = DefaultRootWindow(other);
-    manager.xclient.message_type = atom(other, "MANAGER");
-    manager.xclient.format = 32;
-    manager.xclient.data.l[0] = CurrentTime;
-    manager.xclient.data.l[1] = static_cast<long>(selection);
-    manager.xclient.data.l[2] = static_cast<long>(owner);
-    XSendEvent(other, DefaultRootWindow(other), False, StructureNotifyMask, &manager);
-    XSync(other, False);
+    auto other = std::make_unique<OtherTray>(server().display_name(), true);
 
     // The panel lets the icon go, unmapped, to the root window, and its part goes.
     EXPECT_TRUE(wait_until([&] {
@@ -175,9 +221,9 @@ TEST_P(Tray, AnotherTrayTakesTheSelectionAndGetsTheIcons)
     bool asked = false;
     EXPECT_TRUE(wait_until([&] {
         client.pump();
-        while (XPending(other)) {
+        while (XPending(other->display())) {
             XEvent ev;
-            XNextEvent(other, &ev);
+            XNextEvent(other->display(), &ev);
             if (ev.type == ClientMessage && ev.xclient.data.l[1] == 0 &&
                 static_cast<::Window>(ev.xclient.data.l[2]) == own)
                 asked = true;
@@ -185,27 +231,51 @@ TEST_P(Tray, AnotherTrayTakesTheSelectionAndGetsTheIcons)
         return asked;
     }));
     EXPECT_TRUE(panel->process().running());
-    EXPECT_EQ(tray_owner(dpy()), owner);
-    XCloseDisplay(other);
+    EXPECT_EQ(tray_owner(dpy()), other->owner());
+
+    // A third one takes over from it, which stays; when the third ends, the panel is the tray again and
+    // the icon comes back.
+    OtherTray third(server().display_name(), true);
+    ASSERT_EQ(tray_owner(dpy()), third.owner());
+    third.end();
+    client.forget_embedded();
+    EXPECT_TRUE(wait_until([&] {
+        client.pump();
+        return client.embedded(own) && tray_width(panel->dock()) == kIcon;
+    })) << tray_owner(dpy());
+    EXPECT_NE(client.parent_of(own), root());
+    EXPECT_EQ(panel->process().stderr_text(), "");
 }
 
-TEST_P(Tray, BesideAnotherTrayThePanelRunsWithoutOneAndSaysSoOnce)
+TEST_P(Tray, BesideAnotherTrayThePanelSaysSoOnceAndTakesOverWhenItEnds)
 {
     // Another program is the system tray of the screen (a second panel is refused outright).
-    ::Display* other = XOpenDisplay(server().display_name().c_str());
-    ASSERT_NE(other, nullptr);
-    const ::Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(other, XInternAtom(other, "_NET_SYSTEM_TRAY_S0", False), owner, CurrentTime);
-    XSync(other, False);
+    OtherTray other(server().display_name());
     PanelRun second(server(), {.config = kConfig});
     const std::string said =
         "vestrik: another program is the system tray of screen 0; running without a notification area\n";
     EXPECT_TRUE(wait_until([&] { return !second.process().stderr_text().empty(); }));
     EXPECT_EQ(tray_window(second.dock()), 0u);
     EXPECT_EQ(second.process().stderr_text(), said);
-    EXPECT_EQ(tray_owner(dpy()), owner);
+    EXPECT_EQ(tray_owner(dpy()), other.owner());
     EXPECT_TRUE(second.process().running());
-    XCloseDisplay(other);
+
+    // An icon waits for a tray; the other program exits: the panel takes the selection by itself and the
+    // icon docks into it on its MANAGER message.
+    TrayClient client(server().display_name());
+    const ::Window icon = client.make_icon(0xFF0000);
+    const ::Window gone = other.owner();
+    other.end();
+    EXPECT_TRUE(wait_until([&] {
+        const ::Window owner = tray_owner(dpy());
+        return owner != 0 && owner != gone;
+    }));
+    EXPECT_TRUE(wait_until([&] {
+        client.pump();
+        return client.embedded(icon) && tray_width(second.dock()) == kIcon;
+    })) << tray_width(second.dock());
+    EXPECT_TRUE(window_viewable(dpy(), icon));
+    EXPECT_EQ(second.process().stderr_text(), said) << "said once";
 }
 
 TEST_P(Tray, ADisabledTrayLeavesTheSelectionToOthers)
@@ -265,6 +335,16 @@ TEST_P(Tray, XembedInfoDecidesWhetherAnIconShowsAndIconsLeaveEveryWay)
 
 TEST_P(Tray, HostileIconsLeaveThePanelWorking)
 {
+    // The order a panel before left on the root window, as a hostile program would write it: huge, with
+    // zeros, repeats, the root window and ids of no window.
+    std::vector<long> order(200000);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const long nowhere = static_cast<long>(0x7FFF0000 + i % 977);
+        order[i] = i % 5 == 0 ? 0 : i % 5 == 1 ? static_cast<long>(root()) : nowhere;
+    }
+    XChangeProperty(dpy(), root(), atom(dpy(), "_VESTRIK_TRAY_ORDER"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(order.data()), static_cast<int>(order.size()));
+    XSync(dpy(), False);
     auto panel = start_panel();
     const ::Window dock = panel->dock();
     const PanelParts parts = panel_parts(dpy(), dock);

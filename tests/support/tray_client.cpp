@@ -122,4 +122,34 @@ void TrayClient::pump()
     return parent;
 }
 
+OtherTray::OtherTray(const std::string& display_name, bool announce)
+{
+    display_ = XOpenDisplay(display_name.c_str());
+    if (!display_)
+        throw std::runtime_error("the other tray cannot open the display");
+    const ::Window root = DefaultRootWindow(display_);
+    const ::Atom selection = atom(display_, "_NET_SYSTEM_TRAY_S0");
+    owner_ = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, selection, owner_, CurrentTime);
+    if (announce) {
+        XEvent manager{};
+        manager.xclient.type = ClientMessage;
+        manager.xclient.window = root;
+        manager.xclient.message_type = atom(display_, "MANAGER");
+        manager.xclient.format = 32;
+        manager.xclient.data.l[0] = CurrentTime;
+        manager.xclient.data.l[1] = static_cast<long>(selection);
+        manager.xclient.data.l[2] = static_cast<long>(owner_);
+        XSendEvent(display_, root, False, StructureNotifyMask, &manager);
+    }
+    XSync(display_, False);
+}
+
+void OtherTray::end()
+{
+    if (display_)
+        XCloseDisplay(display_);
+    display_ = nullptr;
+}
+
 }  // namespace vestrik::test

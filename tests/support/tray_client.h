@@ -8,6 +8,9 @@
 //
 // pump() answers a MANAGER message (a new tray) by asking every icon it made to dock again, as
 // applets do. tray_owner() reads the selection of screen 0 on any connection.
+//
+//   OtherTray other(server.display_name());              // another program holds the selection
+//   other.end();                                         // and exits
 #pragma once
 
 // gtest before Xlib: Xlib's None/Bool/Status macros break gtest's headers.
@@ -59,6 +62,25 @@ private:
     std::vector<::Window> icons_;
     std::set<::Window> embedded_;
     int managers_ = 0;
+};
+
+// Another program that is the system tray of screen 0: a connection and a window of its own holding the
+// selection. With `announce` it tells the icons with MANAGER on the root window, as a tray does.
+class OtherTray {
+public:
+    explicit OtherTray(const std::string& display_name, bool announce = false);
+    ~OtherTray() { end(); }
+    OtherTray(const OtherTray&) = delete;
+    OtherTray& operator=(const OtherTray&) = delete;
+
+    ::Display* display() const { return display_; }
+    ::Window owner() const { return owner_; }
+    // The program exits: its connection closes and its window goes.
+    void end();
+
+private:
+    ::Display* display_ = nullptr;
+    ::Window owner_ = 0;
 };
 
 }  // namespace vestrik::test
