@@ -229,8 +229,11 @@ TEST_F(Taskbar, APressedButtonShowsTheHighlightColoursOrIsInverted)
             return now.at(0, kMid) == kBorder;
         }));
         ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).size() == 1; }));
-        key_tap(dpy(), XK_Escape);
-        ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).empty(); }));
+        // Escape once the menu holds the keyboard (it takes it just after it shows).
+        ASSERT_TRUE(wait_until([&] {
+            key_tap(dpy(), XK_Escape);
+            return popup_menu_windows(dpy()).empty();
+        }));
     }
 }
 

@@ -203,8 +203,11 @@ TEST(TooltipFrame, TheMenusOutlineAroundTheMenusBackground)
         const Rect menu = window_rect(dpy, menus[0]).value_or(Rect{});
         const std::uint32_t outline = read_pixel(dpy, DefaultRootWindow(dpy), menu.x - 1, menu.y + 2);
         EXPECT_EQ(outline, 0x000000u);
-        key_tap(dpy, XK_Escape);
-        ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy).empty(); }));
+        // Escape once the menu holds the keyboard (it takes it just after it shows).
+        ASSERT_TRUE(wait_until([&] {
+            key_tap(dpy, XK_Escape);
+            return popup_menu_windows(dpy).empty();
+        }));
 
         pointer_move(dpy, dock.x + 21, dock.y + 16);   // on the menu button: "Applications"
         std::vector<::Window> shown;
