@@ -4,6 +4,7 @@
 #include "core/file_read.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <set>
@@ -61,6 +62,52 @@ void resolve(Settings& settings, const ConfigSlots<Keys>& given, std::string_vie
     }
 }
 
+// Whether the file gave the key of `Keys` named `name`.
+template <const auto& Keys>
+bool key_given(const ConfigSlots<Keys>& given, std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(Keys); ++i)
+        if (Keys[i].name == name)
+            return given[i].number.given;
+    return false;
+}
+
+// Relative luminance of a 0xRRGGBB colour, 0 for black to 1 for white (sRGB, as the W3C reckons it).
+double luminance(std::int32_t colour)
+{
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = ((static_cast<std::uint32_t>(colour) >> (16 - 8 * c)) & 0xFF) / 255.0;
+        sum += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double contrast(std::int32_t a, std::int32_t b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The solid highlight of a part whose file gave hilight_fg or hilight_bg (else the exclusive-or stays):
+// the colour not given is whichever of the part's own fg and bg contrasts more with the one given (fg
+// on a tie).
+template <const auto& Keys, class Settings>
+void resolve_hilight(Settings& s, const ConfigSlots<Keys>& given)
+{
+    const bool fg = key_given<Keys>(given, "hilight_fg");
+    const bool bg = key_given<Keys>(given, "hilight_bg");
+    s.hilight_solid = fg || bg;
+    const auto other = [&](std::int32_t colour) {
+        return contrast(s.fg, colour) >= contrast(s.bg, colour) ? s.fg : s.bg;
+    };
+    if (fg && !bg)
+        s.hilight_bg = other(s.hilight_fg);
+    else if (bg && !fg)
+        s.hilight_fg = other(s.hilight_bg);
+}
+
 }  // namespace
 
 PanelSettings panel_settings(const PanelConfig& config)
@@ -81,6 +128,7 @@ MenuStyleSettings menu_style_settings(const PanelConfig& config)
 {
     MenuStyleSettings s;
     resolve<kMenuStyleKeys>(s, config.menu_style, "menu_style");
+    resolve_hilight<kMenuStyleKeys>(s, config.menu_style);
     return s;
 }
 
@@ -124,6 +172,7 @@ TaskbarSettings taskbar_settings(const PanelConfig& config)
         s.active = s.fg;
     if (!number_given<kTaskbarKeys>(config.taskbar, "iconified_fg"))
         s.iconified_fg = halfway(s.fg, s.bg);
+    resolve_hilight<kTaskbarKeys>(s, config.taskbar);
     return s;
 }
 

@@ -105,6 +105,12 @@ struct MenuStyleSettings {
     std::int32_t bg = 0xFFFFFF;        // menu background
     std::int32_t fg = 0x000000;        // labels and submenu arrows
     std::int32_t hilight = 0xFFFFFF;   // exclusive-ored over the highlighted row (the default inverts it)
+    // A solid highlight instead, once either key is given: the row's band in hilight_bg, its label and
+    // arrow in hilight_fg, its icon as it is. The key not given takes whichever of fg and bg stands out
+    // more against the one given.
+    std::int32_t hilight_fg = 0xFFFFFF;
+    std::int32_t hilight_bg = 0x000000;
+    bool hilight_solid = false;        // set by the resolver: hilight_fg or hilight_bg was given
     std::int32_t sepcolor = 0xE0E0E0;  // separator line
     std::int32_t sepv = 5;             // space above the first row; a separator row is twice this high
     std::int32_t seph = 5;             // inset of a separator line from both sides
@@ -123,6 +129,8 @@ inline constexpr ConfigKey<MenuStyleSettings> kMenuStyleKeys[] = {
     {"bg", &MenuStyleSettings::bg},
     {"fg", &MenuStyleSettings::fg},
     {"hilight", &MenuStyleSettings::hilight},
+    {"hilight_fg", &MenuStyleSettings::hilight_fg},
+    {"hilight_bg", &MenuStyleSettings::hilight_bg},
     {"sepcolor", &MenuStyleSettings::sepcolor},
     {"sepv", &MenuStyleSettings::sepv, {0, 256}},
     {"seph", &MenuStyleSettings::seph, {0, 256}},
@@ -177,6 +185,10 @@ struct TaskbarSettings {
     std::int32_t iconified_fg = 0x767676;   // title of a minimised window; unless given, halfway from fg to bg
     bool title_window_names = true;    // title from the window's name before its icon name
     bool monitor_only = true;          // with a dock on every monitor: the windows of its monitor only
+    // A pressed button: inverted, or with either key given drawn in these colours (as menu_style's).
+    std::int32_t hilight_fg = 0xFFFFFF;
+    std::int32_t hilight_bg = 0x000000;
+    bool hilight_solid = false;
     bool operator==(const TaskbarSettings&) const = default;
 };
 // title icon or title window: which names a button's title is taken from first.
@@ -197,6 +209,8 @@ inline constexpr ConfigKey<TaskbarSettings> kTaskbarKeys[] = {
     {.name = "title", .member = &TaskbarSettings::title_window_names, .constants = kTitleSources},
     {"monitor_only", &TaskbarSettings::monitor_only},
     {"iconified_fg", &TaskbarSettings::iconified_fg},
+    {"hilight_fg", &TaskbarSettings::hilight_fg},
+    {"hilight_bg", &TaskbarSettings::hilight_bg},
 };
 TaskbarSettings taskbar_settings(const PanelConfig& config);
 

@@ -79,11 +79,23 @@ int popup_width_limit()
     return screen > 0 ? std::min(screen, kPopupMaxSize) : kPopupMaxSize;
 }
 
+// Draws a row picture (w x h) from what it is made of, in the colours given.
+void draw_row(std::uint32_t* dst, int w, int h, const MenuRowLook& look, std::uint32_t fg, std::uint32_t bg)
+{
+    fill_rect(dst, w, h, 0, 0, w, h, bg);
+    if (!look.icon.empty())
+        draw_image(dst, w, h, look.icon_x, look.icon_y, look.icon.data(), look.icon_w, look.icon_h, 0, 0,
+                   look.icon_w, look.icon_h, bg);
+    draw_coverage(dst, w, h, look.label_x, look.label_y, look.label.data(), look.label_w, look.label_h, 0, 0,
+                  fg, bg, look.label_shown, look.label_h);
+}
+
 // The picture of one command or submenu row: icon cell, gap, text, all over the menu background. A row
 // that starts below the largest menu picture can never show: it gets its height but no picture, so a
-// menu file of thousands of entries costs no more than the rows that fit.
+// menu file of thousands of entries costs no more than the rows that fit. Under a solid highlight a row
+// that can be highlighted keeps what it was drawn from, to be drawn again in the highlight's colours.
 void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon,
-                      std::string_view text, std::uint32_t fg)
+                      std::string_view text, std::uint32_t fg, bool highlightable)
 {
     const MenuStyleSettings& style = menu_style();
     const Font& font = menu_font();
@@ -105,8 +117,6 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
         static_cast<int>(std::clamp<long long>(static_cast<long long>(style.icon_w) + style.mid + tw, 0, limit));
     item.width = w;
     item.height = h;
-    item.picture.assign(static_cast<std::size_t>(w) * h, 0);
-    fill_rect(item.picture.data(), w, h, 0, 0, w, h, style.bg);
 
     // An icon of another size than the cell (a menu style with a larger or smaller cell) is scaled to
     // fill it, so every row's icon shows whole at the same size.
@@ -123,6 +133,7 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
             icon_h = static_cast<int>(fitted->height);
         }
     }
+    auto look = std::make_unique<MenuRowLook>();
     if (icon && icon_w > 0 && icon_h > 0) {
         // Centred in the icon cell; an icon larger than the cell (scaling declined) shows its middle part.
         int dx = 0, sx = 0, cw = icon_w;
@@ -135,11 +146,25 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
             dy = (h - icon_h) / 2;
         else
             dy = (h - style.icon_h) / 2, sy = (icon_h - style.icon_h) / 2, ch = style.icon_h;
-        draw_image(item.picture.data(), w, h, dx, dy, icon, icon_w, icon_h, sx, sy, cw, ch, style.bg);
+        look->icon.resize(static_cast<std::size_t>(cw) * ch);
+        for (int r = 0; r < ch; ++r)
+            std::copy_n(icon + static_cast<std::size_t>(sy + r) * icon_w + sx, cw,
+                        look->icon.begin() + static_cast<std::ptrdiff_t>(r) * cw);
+        look->icon_x = dx;
+        look->icon_y = dy;
+        look->icon_w = cw;
+        look->icon_h = ch;
     }
-    draw_coverage(item.picture.data(), w, h, style.icon_w + style.mid, (h - font.line_height) / 2,
-                  label.coverage.data(), static_cast<int>(label.width), label.height, 0, 0, fg, style.bg, tw,
-                  label.height);
+    look->label = std::move(label.coverage);
+    look->label_w = static_cast<int>(label.width);
+    look->label_h = label.height;
+    look->label_shown = tw;
+    look->label_x = style.icon_w + style.mid;
+    look->label_y = (h - font.line_height) / 2;
+    item.picture.assign(static_cast<std::size_t>(w) * h, 0);
+    draw_row(item.picture.data(), w, h, *look, fg, static_cast<std::uint32_t>(style.bg));
+    if (highlightable && style.hilight_solid)
+        item.look = std::move(look);
 }
 
 MenuItem& add_item(PopupMenu* menu)
@@ -161,10 +186,35 @@ void redraw_band(const PopupMenu* menu, const MenuItem& item)
         window_clear_area(menu->window, 0, item.y, menu->width, std::max(item.height, 1));
 }
 
-void xor_band(PopupMenu* menu, const MenuItem& item)
+void draw_arrow(PopupMenu* menu, const MenuItem& item, std::uint32_t fg, std::uint32_t bg)
 {
-    xor_rect(menu->pixels.data(), menu->width, menu->height, 0, item.y, menu->width, item.height,
-             menu_style().hilight);
+    draw_coverage(menu->pixels.data(), menu->width, menu->height, popup_arrow_x(menu_style(), menu->width),
+                  item.y + (item.height - kArrowH) / 2, kArrow, kArrowW, kArrowH, 0, 0, fg, bg, kArrowW,
+                  kArrowH);
+}
+
+// Puts the highlight on a row's band of the picture (lit) or takes it off, without redrawing. A solid
+// highlight draws the band again: filled with hilight_bg, the row's icon as it is, its label and arrow in
+// hilight_fg; taken off, the band is drawn as the menu was rendered. Otherwise the band is exclusive-ored
+// with `hilight` (twice gives the picture back).
+void mark_row(PopupMenu* menu, const MenuItem& item, bool lit)
+{
+    if (!item.look) {
+        xor_rect(menu->pixels.data(), menu->width, menu->height, 0, item.y, menu->width, item.height,
+                 menu_style().hilight);
+        return;
+    }
+    const MenuStyleSettings& style = menu_style();
+    const auto fg = static_cast<std::uint32_t>(lit ? style.hilight_fg : style.fg);
+    const auto bg = static_cast<std::uint32_t>(lit ? style.hilight_bg : style.bg);
+    fill_rect(menu->pixels.data(), menu->width, menu->height, 0, item.y, menu->width, item.height, bg);
+    static std::vector<std::uint32_t> row;   // reused: a highlight allocates nothing once warmed up
+    row.resize(static_cast<std::size_t>(item.width) * item.height);
+    draw_row(row.data(), item.width, item.height, *item.look, fg, bg);
+    copy_pixels(menu->pixels.data(), menu->width, menu->height, style.left, item.y, row.data(), item.width,
+                item.height, 0, 0, item.width, item.height);
+    if (item.kind == kMenuItemSubmenu)
+        draw_arrow(menu, item, fg, bg);
 }
 
 void popup_menu_close(PopupMenu* menu);
@@ -186,7 +236,7 @@ void add_label(PopupMenu* menu, std::string_view text)
 {
     MenuItem& item = add_item(menu);
     item.kind = kMenuItemLabel;
-    make_row_picture(menu, item, 0, 0, nullptr, text, greyed(menu_style()));
+    make_row_picture(menu, item, 0, 0, nullptr, text, greyed(menu_style()), false);
 }
 
 // Shows the submenu of row `index` beside the row.
@@ -211,13 +261,13 @@ void highlight_row(PopupMenu* menu, int index, bool open_submenu)
     tooltip_leave(menu->window);
     if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
         MenuItem& old = menu->items[menu->highlighted];
-        xor_band(menu, old);
+        mark_row(menu, old, false);
         redraw_band(menu, old);
         if (is_open_submenu_row(menu, menu->highlighted) && old.submenu->window)
             popup_menu_close(old.submenu.get());
     }
     MenuItem& item = menu->items[index];
-    xor_band(menu, item);
+    mark_row(menu, item, true);
     redraw_band(menu, item);
     menu->highlighted = index;
     if (open_submenu && is_open_submenu_row(menu, index))
@@ -233,7 +283,7 @@ void drop_highlight(PopupMenu* menu)
         MenuItem& item = menu->items[menu->highlighted];
         if (is_open_submenu_row(menu, menu->highlighted) && item.submenu->window)
             popup_menu_close(item.submenu.get());
-        xor_band(menu, item);
+        mark_row(menu, item, false);
     }
     menu->highlighted = -1;
 }
@@ -590,6 +640,7 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
                                        ExposureMask | kPointerMask |
                                            (top_level ? StructureNotifyMask : NoEventMask),
                                        1);
+    XSetWindowBorder(ds.display, menu->window, pixel_from_rgb(kMenuOutline));
     if (!menu->ximage)
         make_ximage(menu);
     menu->x = x;
@@ -658,7 +709,7 @@ void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::
     MenuItem& item = add_item(menu);
     item.kind = kMenuItemCommand;
     item.value = value;
-    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg);
+    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg, true);
 }
 
 void popup_menu_set_tooltip(PopupMenu* menu, std::string_view text)
@@ -676,7 +727,7 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
     if (!item.submenu)
         item.submenu = popup_menu_new();
     item.submenu->parent = menu;
-    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg);
+    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg, true);
     return item.submenu.get();
 }
 
@@ -722,13 +773,14 @@ void popup_menu_render(PopupMenu* menu)
             copy_pixels(pixels.data(), w, h, style.left, item.y, item.picture.data(), item.width, item.height, 0,
                         0, item.width, item.height);
         item.picture = {};
-        if (item.kind == kMenuItemSubmenu)
-            draw_coverage(pixels.data(), w, h, popup_arrow_x(style, w), item.y + (item.height - kArrowH) / 2,
-                          kArrow, kArrowW, kArrowH, 0, 0, style.fg, style.bg, kArrowW, kArrowH);
     }
     menu->pixels = std::move(pixels);
     menu->width = w;
     menu->height = h;
+    for (const MenuItem& item : menu->items)
+        if (item.kind == kMenuItemSubmenu)
+            draw_arrow(menu, item, static_cast<std::uint32_t>(style.fg),
+                       static_cast<std::uint32_t>(style.bg));
     menu->ready = true;
 }
 

@@ -35,6 +35,22 @@ using PopupMenuPtr = std::unique_ptr<PopupMenu, PopupMenuDeleter>;
 // A label row shows text that cannot be highlighted or chosen (the typed text of a search).
 enum MenuItemKind { kMenuItemCommand = 0, kMenuItemSubmenu = 1, kMenuItemSeparator = 2, kMenuItemLabel = 3 };
 
+// What a row's picture is drawn from, kept only under a solid highlight, which draws the row again in
+// the highlight's colours (an exclusive-or needs nothing kept).
+struct MenuRowLook {
+    std::vector<std::uint32_t> icon;      // the part of the icon that shows, 0xAARRGGBB, icon_w x icon_h
+    int icon_x = 0;                       // its place in the row picture
+    int icon_y = 0;
+    int icon_w = 0;
+    int icon_h = 0;
+    std::vector<std::uint8_t> label;      // coverage, label_w x label_h; label_shown columns show
+    int label_w = 0;
+    int label_h = 0;
+    int label_shown = 0;
+    int label_x = 0;
+    int label_y = 0;
+};
+
 struct MenuItem {
     int kind = kMenuItemCommand;
     PopupMenuPtr submenu;                 // kMenuItemSubmenu only
@@ -44,6 +60,7 @@ struct MenuItem {
     std::vector<std::uint32_t> picture;   // row picture until the menu is rendered
     int y = 0;                            // top of the row inside the menu picture
     std::string tooltip;                  // shown beside the row when the pointer rests on it; may be empty
+    std::unique_ptr<MenuRowLook> look;    // under a solid highlight, for command and submenu rows
 };
 
 struct XImageDeleter {

@@ -192,7 +192,7 @@ private:
         if (pressed) {
             if (const TaskbarButton* b = button_of(pressed_window_)) {
                 pressed_index_ = static_cast<int>(b - buttons_.data());
-                xor_rect(s.pixels, s.width, s.height, b->x, 0, b->width, height_, 0xFFFFFF);
+                press_picture(*b);
             }
         }
     }
@@ -255,7 +255,10 @@ private:
         const TaskbarSettings& st = settings_;
         ClientWindow* client = client_find(button.window);
         const int line_height = font_ ? font_->line_height : 0;
-        const std::uint32_t bg = wants_attention(button) ? rgb(st.urgent) : rgb(st.bg);
+        const bool lit = solid_press(button);
+        const std::uint32_t bg =
+            lit ? rgb(st.hilight_bg) : wants_attention(button) ? rgb(st.urgent) : rgb(st.bg);
+        const std::uint32_t fg = lit ? rgb(st.hilight_fg) : rgb(st.fg);
         if (bg != rgb(st.bg))
             fill_rect(s.pixels, s.width, s.height, button.x, 0, button.width, height_, bg);
 
@@ -331,12 +334,42 @@ private:
         redisplay(b.x + 1, 1, b.width - 2, height_ - 2);
     }
 
-    void invert_button(int index)
+    // Whether a button is drawn pressed in the highlight's colours.
+    bool solid_press(const TaskbarButton& button) const
+    {
+        return settings_.hilight_solid && pressed_index_ >= 0 && &button - buttons_.data() == pressed_index_;
+    }
+
+    // A held press on its button in the picture (not redisplayed): inverted, or under a solid highlight
+    // the button drawn again in the highlight's colours with its outline and active frame.
+    void press_picture(const TaskbarButton& b)
+    {
+        Surface& s = *surface_;
+        if (!settings_.hilight_solid) {
+            xor_rect(s.pixels, s.width, s.height, b.x, 0, b.width, height_, 0xFFFFFF);
+            return;
+        }
+        fill_rect(s.pixels, s.width, s.height, b.x, 0, b.width, height_, rgb(settings_.hilight_bg));
+        draw_button(b);
+        if (b.window == framed_ && button_of(b.window) == &b) {
+            const std::uint32_t active = rgb(settings_.active);
+            draw_rect(s.pixels, s.width, s.height, b.x + 1, 1, b.width - 2, height_ - 2, active);
+            draw_rect(s.pixels, s.width, s.height, b.x + 2, 2, b.width - 4, height_ - 4, active);
+        }
+    }
+
+    // Shows the press on button `index` (the pressed one) or takes it off, which ends it.
+    void show_press(int index, bool pressed)
     {
         const TaskbarButton& b = buttons_[static_cast<std::size_t>(index)];
-        Surface& s = *surface_;
-        xor_rect(s.pixels, s.width, s.height, b.x, 0, b.width, height_, 0xFFFFFF);
-        redisplay(b.x, 0, b.width, height_);
+        if (!settings_.hilight_solid || pressed) {
+            press_picture(b);   // the exclusive-or is its own undoing
+            redisplay(b.x, 0, b.width, height_);
+            return;
+        }
+        pressed_index_ = -1;
+        if (!redraw_button(static_cast<std::size_t>(index)))
+            refresh();
     }
 
     // Where the button's icon and title go, whatever the icon's size.
@@ -376,7 +409,7 @@ private:
             draw_rect(s.pixels, s.width, s.height, b.x + 2, 2, b.width - 4, height_ - 4,
                       rgb(settings_.active));
         }
-        if (pressed_index_ == static_cast<int>(index))
+        if (pressed_index_ == static_cast<int>(index) && !settings_.hilight_solid)
             xor_rect(s.pixels, s.width, s.height, b.x, 0, b.width, height_, 0xFFFFFF);
         redisplay(b.x, 0, b.width, height_);
         return true;
@@ -483,7 +516,7 @@ private:
                 pressed_button_ = static_cast<int>(e.button);
                 pressed_index_ = static_cast<int>(i);
                 pressed_window_ = b.window;
-                invert_button(pressed_index_);
+                show_press(pressed_index_, true);
                 break;
             }
         }
@@ -494,8 +527,8 @@ private:
     {
         if (pressed_index_ < 0 || pressed_index_ >= static_cast<int>(buttons_.size()))
             return 0;
-        invert_button(pressed_index_);
         const TaskbarButton button = buttons_[static_cast<std::size_t>(pressed_index_)];
+        show_press(pressed_index_, false);
         if (pressed_button_ == Button1) {
             // A click on the active window's button minimises it; on any other button it activates. The
             // active window as it is now, not as last drawn: an activation in this same batch counts.

@@ -86,18 +86,20 @@ void show()
     const Rect r = g_tip.row ? tooltip_place_beside(w + 2, h + 2, *g_tip.row, monitor)
                              : tooltip_place(w + 2, h + 2, g_tip.root_x, g_tip.dock);
 
-    g_tip.surface = surface_create(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    // The text on the menus' background inside the menus' outline.
+    g_tip.surface = surface_create(static_cast<unsigned>(w + 2), static_cast<unsigned>(h + 2));
     Surface& s = *g_tip.surface;
     const std::uint32_t bg = rgb(style.bg);
     fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, bg);
-    draw_coverage(s.pixels, s.width, s.height, kTooltipPad, kTooltipPad, g_tip.bitmap.coverage.data(),
+    draw_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, kMenuOutline);
+    draw_coverage(s.pixels, s.width, s.height, 1 + kTooltipPad, 1 + kTooltipPad, g_tip.bitmap.coverage.data(),
                   static_cast<int>(g_tip.bitmap.width), g_tip.bitmap.height, 0, 0, rgb(style.fg), bg, text_w,
                   g_tip.bitmap.height);
 
     // Override-redirect, never focused: it only shows a name.
     const DisplayState& ds = display_state();
-    g_tip.window = create_child_window(ds.root, r.x, r.y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                       ExposureMask, 1);
+    g_tip.window = create_child_window(ds.root, r.x, r.y, static_cast<unsigned>(s.width),
+                                       static_cast<unsigned>(s.height), ExposureMask, 0);
     XClassHint hint{};
     char name[] = "tooltip";
     char cls[] = "Vestrik";

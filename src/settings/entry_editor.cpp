@@ -50,9 +50,8 @@ constexpr PictureFrame field_frame(const Rect& f)
     return {f.x - 1, f.y - 1, f.width + 2, f.height + 2, kWhite};
 }
 
-// Black all over, with the white panel that holds everything else.
+// The framed panel that holds everything else, on the white of every dialog of the settings window.
 constexpr PictureFrame kFrames[] = {
-    {0, 0, kWidth, kHeight, 0x000000},
     {60, 116, 520, 180, kWhite},
     field_frame(kEntryEditorFields[0]),
     field_frame(kEntryEditorFields[1]),
@@ -228,7 +227,6 @@ void entry_editor_destroy(EntryEditor* editor)
     editor->entry = &entry;
     editor->surface = surface_create(kWidth, kHeight);
     Surface& s = *editor->surface;
-    fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, 0x000000);
     dialog_picture_blit(kPicture, s, 0, 0);
 
     // No key presses here: they reach the settings window, which hands them to its topmost dialog.

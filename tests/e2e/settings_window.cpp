@@ -145,6 +145,39 @@ TEST_F(SettingsEdit, EditsSavedWithDoneReachTheFilesAndThePanel)
     EXPECT_EQ(names(*menu_file_read((panel.config_dir() / "leftbox").string())), "Settings");
 }
 
+// The entry editor lies over the settings window as a white dialog with its framed panel, with no
+// black field around the panel.
+TEST_F(SettingsEdit, TheEntryEditorIsWhiteAroundItsPanel)
+{
+    PanelRun panel(*server, {.config = "clock_on 0\n", .appmenu = kMenu, .leftbox = configure_button()});
+    open_settings(panel);
+    click_first_row(0);   // Tools
+    const DialogButton* edit = nullptr;
+    for (const DialogButton& candidate : kSettingsButtons)
+        if (candidate.code == kEditA) edit = &candidate;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(pointer_move_onto(dpy(), settings, edit->x + edit->width / 2, edit->y + edit->height / 2));
+    pointer_press(dpy(), 1);
+    ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, edit->x, edit->y + 4) == 0xFFFFFFu; }));
+    pointer_release(dpy(), 1);
+    // The editor is the settings window's child that covers it whole.
+    ::Window editor = 0;
+    ASSERT_TRUE(wait_until([&] {
+        for (::Window w : child_windows(dpy(), settings)) {
+            const Rect r = window_rect(dpy(), w).value_or(Rect{});
+            if (r.width == 640 && r.height == 480 && window_viewable(dpy(), w)) editor = w;
+        }
+        return editor != 0 && read_pixel(dpy(), editor, 60, 200) == 0x808080u;   // the panel's frame
+    }));
+    const PixelGrab g = grab_pixels(dpy(), editor, 0, 0, 640, 480);
+    ASSERT_EQ(g.width, 640);
+    for (const auto& [x, y] : {std::pair{0, 0}, {639, 479}, {30, 300}, {600, 100}, {320, 50}, {320, 400}})
+        EXPECT_EQ(g.at(x, y), 0xFFFFFFu) << x << "," << y;
+    EXPECT_EQ(std::count(g.rgb.begin(), g.rgb.end(), 0x000000u) * 20 < 640 * 480, true) << "mostly black";
+    key_tap(dpy(), XK_Escape);
+    EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), editor); }));
+}
+
 // Done without a change writes back what was read, byte for byte, even for a menu of 20 000 entries in
 // folders, with separators, icons and names that are not UTF-8.
 TEST_F(SettingsEdit, TwentyThousandEntriesRoundTripByteForByte)

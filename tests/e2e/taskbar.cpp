@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 
@@ -151,6 +152,89 @@ TEST_F(Taskbar, PressedButtonActivatesItsWindowWhereverTheReleaseIs)
     click_bar(75, 2);
     ASSERT_TRUE(wait_until([&] { return pixel(1, 1) == kActive; }));
     EXPECT_EQ(active(), a.window());
+}
+
+// A press shows on its button: inverted as it always was, or with taskbar { hilight_fg hilight_bg } drawn in
+// those colours, the icon as it is and the outline and active frame kept. The release puts it back.
+TEST_F(Taskbar, APressedButtonShowsTheHighlightColoursOrIsInverted)
+{
+    struct Case {
+        std::string config;
+        bool solid;
+        std::uint32_t fg, bg;
+    };
+    const Case cases[] = {
+        {"clock_on 0\n", false, 0, 0},
+        {"clock_on 0\ntaskbar { hilight_bg 0x3465A4 }\n", true, kBg, 0x3465A4},
+        {"clock_on 0\ntaskbar { bg 0x202020 fg 0xE0E0E0 hilight_fg 0xFFFFFF hilight_bg 0x3465A4 }\n", true,
+         0xFFFFFF, 0x3465A4},
+    };
+    constexpr std::uint32_t kRed = 0xFF0000;
+    std::vector<long> icon{16, 16};
+    icon.insert(icon.end(), 16 * 16, 0xFFFF0000L);
+    const auto between = [](std::uint32_t p, std::uint32_t a, std::uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t v = p >> shift & 0xFF, va = a >> shift & 0xFF, vb = b >> shift & 0xFF;
+            if (v < std::min(va, vb) || v > std::max(va, vb))
+                return false;
+        }
+        return true;
+    };
+    const auto reds = [&](const PixelGrab& g) { return std::count(g.rgb.begin(), g.rgb.end(), kRed); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        clients.clear();
+        panel.reset();
+        start_panel(c.config);
+        TestClient& a = add_client({.title = "alpha", .icon = icon});
+        ASSERT_TRUE(settled(a, 0));
+        const auto grab = [&] { return grab_pixels(dpy(), bar, 0, 0, 150, 32); };
+        PixelGrab normal;
+        ASSERT_TRUE(wait_until([&] { return reds(normal = grab()) == 16 * 16; }));
+
+        const Rect r = window_rect(dpy(), bar).value_or(Rect{});
+        pointer_move(dpy(), r.x + 75, r.y + kMid);
+        pointer_press(dpy(), 3);   // the window menu opens at the release, and nothing is activated
+        PixelGrab pressed;
+        ASSERT_TRUE(wait_until([&] { return (pressed = grab()).rgb != normal.rgb; }));
+        if (!c.solid) {
+            for (std::size_t i = 0; i < pressed.rgb.size(); ++i)
+                ASSERT_EQ(pressed.rgb[i], normal.rgb[i] ^ 0xFFFFFF) << "pixel " << i;
+        } else {
+            EXPECT_EQ(pressed.at(0, kMid), kBorder);
+            EXPECT_EQ(pressed.at(1, 1), kActive);
+            EXPECT_EQ(reds(pressed), 16 * 16);
+            int title = 0;
+            for (int y = 3; y < 29; ++y) {
+                for (int x = 3; x < 147; ++x) {
+                    if (normal.at(x, y) == kRed) {
+                        ASSERT_EQ(pressed.at(x, y), kRed) << x << "," << y;
+                        continue;
+                    }
+                    ASSERT_TRUE(between(pressed.at(x, y), c.fg, c.bg))
+                        << std::hex << pressed.at(x, y) << " at " << std::dec << x << "," << y;
+                    title += pressed.at(x, y) != c.bg;
+                }
+            }
+            EXPECT_GT(title, 30) << "the title in hilight_fg";
+        }
+        pointer_release(dpy(), 3);
+        // Back as it was inside the active frame (which goes when the menu takes the keyboard).
+        EXPECT_TRUE(wait_until([&] {
+            const PixelGrab now = grab();
+            for (int y = 3; y < 29; ++y)
+                for (int x = 3; x < 147; ++x)
+                    if (now.at(x, y) != normal.at(x, y))
+                        return false;
+            return now.at(0, kMid) == kBorder;
+        }));
+        ASSERT_TRUE(wait_until([&] { return popup_menu_windows(dpy()).size() == 1; }));
+        // Escape once the menu holds the keyboard (it takes it just after it shows).
+        ASSERT_TRUE(wait_until([&] {
+            key_tap(dpy(), XK_Escape);
+            return popup_menu_windows(dpy()).empty();
+        }));
+    }
 }
 
 // A click on the active window's button minimises the window; the next click brings it back.

@@ -96,9 +96,10 @@ TEST_F(Tooltips, ATaskbarButtonShowsTheWholeTitleAboveTheDockUntilThePointerLeav
     ASSERT_TRUE(XGetWindowAttributes(dpy(), tip, &attributes));
     EXPECT_TRUE(attributes.override_redirect);
     const Rect r = window_rect(dpy(), tip).value_or(Rect{});
-    EXPECT_GE(r.x - 1, 0);
-    EXPECT_LE(r.x + r.width + 1, kScreenW);
-    EXPECT_LE(r.y + r.height + 1, dock.y) << "over the dock";
+    // Its frame is drawn inside it (no X border).
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.width, kScreenW);
+    EXPECT_LE(r.y + r.height, dock.y) << "over the dock";
     EXPECT_GT(r.y, dock.y - 3 * r.height) << "far from the dock";
     // Its text is drawn: some pixel differs from the white background.
     const PixelGrab picture = grab_pixels(dpy(), tip, 0, 0, r.width, r.height);
@@ -176,9 +177,60 @@ TEST_F(Tooltips, TheClockShowsTheFullDate)
         EXPECT_EQ(*date, today());
     }
     const Rect r = window_rect(dpy(), tip).value_or(Rect{});
-    EXPECT_LE(r.x + r.width + 1, kScreenW) << "past the screen's right edge";
+    EXPECT_LE(r.x + r.width, kScreenW) << "past the screen's right edge";
     pointer_move(dpy(), kScreenW / 2, kScreenH / 3);
     EXPECT_TRUE(none_shown());
+}
+
+// A tooltip is framed like the menus: a 1-pixel outline in the colour of a menu window's border, around
+// the text on the menus' background, in a light and in a dark menu style.
+TEST(TooltipFrame, TheMenusOutlineAroundTheMenusBackground)
+{
+    XServer server(XServerOptions{.width = kScreenW, .height = kScreenH, .window_manager = true});
+    ::Display* dpy = server.display();
+    const std::pair<std::string, std::uint32_t> styles[] = {
+        {"", 0xFFFFFF},
+        {"menu_style { bg 0x202020 fg 0xE0E0E0 hilight_fg 0xFFFFFF hilight_bg 0x3465A4 }\n", 0x202020},
+    };
+    for (const auto& [style, bg] : styles) {
+        SCOPED_TRACE(style);
+        PanelRun panel(server, {.config = "height 30 clock_on 0\n" + style});
+        const Rect dock = window_rect(dpy, panel.dock()).value_or(Rect{});
+        // The menu's own outline, on the root beside its picture.
+        pointer_click(dpy, dock.x + 20, dock.y + 15);
+        std::vector<::Window> menus;
+        ASSERT_TRUE(wait_until([&] { return (menus = popup_menu_windows(dpy)).size() == 1; }));
+        const Rect menu = window_rect(dpy, menus[0]).value_or(Rect{});
+        const std::uint32_t outline = read_pixel(dpy, DefaultRootWindow(dpy), menu.x - 1, menu.y + 2);
+        EXPECT_EQ(outline, 0x000000u);
+        // Escape once the menu holds the keyboard (it takes it just after it shows).
+        ASSERT_TRUE(wait_until([&] {
+            key_tap(dpy, XK_Escape);
+            return popup_menu_windows(dpy).empty();
+        }));
+
+        pointer_move(dpy, dock.x + 21, dock.y + 16);   // on the menu button: "Applications"
+        std::vector<::Window> shown;
+        ASSERT_TRUE(wait_until([&] { return (shown = tooltips(dpy)).size() == 1; }));
+        const Rect r = window_rect(dpy, shown[0]).value_or(Rect{});
+        PixelGrab g;
+        ASSERT_TRUE(wait_until([&] {
+            g = grab_pixels(dpy, shown[0], 0, 0, r.width, r.height);
+            return g.width == r.width && g.at(1, 1) == bg;
+        }));
+        for (int x = 0; x < r.width; ++x) {
+            ASSERT_EQ(g.at(x, 0), outline) << x;
+            ASSERT_EQ(g.at(x, r.height - 1), outline) << x;
+        }
+        for (int y = 0; y < r.height; ++y) {
+            ASSERT_EQ(g.at(0, y), outline) << y;
+            ASSERT_EQ(g.at(r.width - 1, y), outline) << y;
+        }
+        EXPECT_EQ(g.at(r.width - 2, r.height - 2), bg);
+        pointer_move(dpy, kScreenW / 2, kScreenH / 3);
+        ASSERT_TRUE(wait_until([&] { return tooltips(dpy).empty(); }));
+        EXPECT_EQ(panel.process().stderr_text(), "");
+    }
 }
 
 // An installed application's row in the menu says what it is, beside the row: its generic name and its

@@ -585,6 +585,50 @@ TEST(ConfigSettings, TaskbarTitleSourceByName)
               "1:15: 'name' is not a value of 'taskbar.title', which takes icon or window");
 }
 
+
+// A highlight colour makes the highlight solid; the one not given is whichever of the part's fg and bg
+// stands out more against the one given. Neither given: the exclusive-or stays.
+TEST(ConfigHilight, TheColourNotGivenContrastsWithTheOneGiven)
+{
+    struct Case {
+        const char* text;
+        bool solid;
+        std::int32_t fg, bg;
+    };
+    const Case menu_cases[] = {
+        {"", false, 0xFFFFFF, 0x000000},
+        {"menu_style { hilight_fg 0x112233 hilight_bg 0x445566 }", true, 0x112233, 0x445566},
+        {"menu_style { hilight_bg 0x202080 }", true, 0xFFFFFF, 0x202080},   // dark band: the light bg
+        {"menu_style { hilight_bg 0xFFFF80 }", true, 0x000000, 0xFFFF80},   // light band: the dark fg
+        {"menu_style { hilight_fg 0xFFFFFF }", true, 0xFFFFFF, 0x000000},
+        {"menu_style { hilight_fg 0x000080 }", true, 0x000080, 0xFFFFFF},
+        {"menu_style { bg 0x202020 fg 0xE0E0E0 hilight_bg 0x3050A0 }", true, 0xE0E0E0, 0x3050A0},
+        {"menu_style { bg 0x202020 fg 0xE0E0E0 hilight_fg 0x000000 }", true, 0x000000, 0xE0E0E0},
+        {"menu_style { hilight 0x00FF00 }", false, 0xFFFFFF, 0x000000},
+    };
+    for (const Case& c : menu_cases) {
+        PanelConfig config;
+        ASSERT_TRUE(config_load_text(c.text, "cfg", config).clean()) << c.text;
+        const MenuStyleSettings s = menu_style_settings(config);
+        EXPECT_EQ(s.hilight_solid, c.solid) << c.text;
+        EXPECT_EQ(s.hilight_fg, c.fg) << c.text;
+        EXPECT_EQ(s.hilight_bg, c.bg) << c.text;
+    }
+    const Case taskbar_cases[] = {
+        {"", false, 0xFFFFFF, 0x000000},
+        {"taskbar { hilight_bg 0x000080 }", true, 0xEDEDED, 0x000080},
+        {"taskbar { fg 0x101010 hilight_fg 0xFFFFFF }", true, 0xFFFFFF, 0x101010},
+        {"menu_style { hilight_bg 0x000080 }", false, 0xFFFFFF, 0x000000},   // each part its own
+    };
+    for (const Case& c : taskbar_cases) {
+        PanelConfig config;
+        ASSERT_TRUE(config_load_text(c.text, "cfg", config).clean()) << c.text;
+        const TaskbarSettings s = taskbar_settings(config);
+        EXPECT_EQ(s.hilight_solid, c.solid) << c.text;
+        EXPECT_EQ(s.hilight_fg, c.fg) << c.text;
+        EXPECT_EQ(s.hilight_bg, c.bg) << c.text;
+    }
+}
 // position by name; monitor by index (written as a number or a string) or by name.
 TEST(ConfigSettings, PositionAndMonitor)
 {
@@ -672,10 +716,19 @@ void expect_rows_reach_their_members(const ConfigKey<Settings> (&keys)[N],
                     ASSERT_TRUE(config_load_text(line + text, "cfg", config).clean()) << text;
                     Settings want = defaults;
                     want.*member = value;
-                    const Settings got = resolved(config);
+                    Settings got = resolved(config);
                     for (std::int32_t Settings::*follower : followers)
                         if (key.member != decltype(key.member)(follower))
                             want.*follower = got.*follower;
+                    // A highlight colour given alone also chooses the other one (ConfigHilight).
+                    if constexpr (requires { got.hilight_solid; }) {
+                        if (key.name == "hilight_fg" || key.name == "hilight_bg") {
+                            EXPECT_TRUE(got.hilight_solid) << text;
+                            got.hilight_solid = false;
+                            (key.name == "hilight_fg" ? got.hilight_bg : got.hilight_fg) =
+                                key.name == "hilight_fg" ? want.hilight_bg : want.hilight_fg;
+                        }
+                    }
                     EXPECT_TRUE(got == want) << text;
                 }
             },
@@ -769,7 +822,10 @@ TEST(ConfigExample, SetsEveryKeyToItsDefault)
 
     std::vector<std::string> unset;
     unset_keys(unset, panel_config_schema(), &config, "");
-    EXPECT_EQ(unset, (std::vector<std::string>{"right_box_file", "left_box_file"}));
+    // The highlight colours, given, replace the exclusive-or: they have no value that keeps it.
+    EXPECT_EQ(unset, (std::vector<std::string>{"right_box_file", "left_box_file", "menu_style.hilight_fg",
+                                               "menu_style.hilight_bg", "taskbar.hilight_fg",
+                                               "taskbar.hilight_bg"}));
 
     EXPECT_EQ(panel_settings(config), PanelSettings{});
     EXPECT_EQ(launcher_settings(config), LauncherSettings{});
