@@ -8,6 +8,7 @@
 #include "core/launch.h"
 #include "core/paths.h"
 #include "core/xerror.h"
+#include "core/xresources.h"
 #include "core/xsettings.h"
 #include "gfx/icon_theme.h"
 #include "gfx/start.h"
@@ -56,6 +57,9 @@ void load_configuration()
         if (config_load(*g_config_file, g_config, &error))
             std::fprintf(stderr, "vestrik: %s\n", error.text().c_str());
     }
+    // scale auto follows the screen's X resources as they are now; a change waits for a reload.
+    g_config.scale_factor =
+        config_scale(g_config, [] { return xresources_read_dpi(display_state().display); });
 }
 
 // SIGUSR1: the settings file and the menu files again, the dock rebuilt from them.
