@@ -142,6 +142,7 @@ PagerSettings pager_settings(const PanelConfig& config)
     resolve<kPagerKeys>(s, config.pager_style.keys, "pager_style", scale);
     resolve<kPagerColorKeys>(s.active, config.pager_style.active, "pager_style.active", scale);
     resolve<kPagerColorKeys>(s.inactive, config.pager_style.inactive, "pager_style.inactive", scale);
+    s.icon_size = static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size));
     return s;
 }
 

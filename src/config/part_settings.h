@@ -236,6 +236,9 @@ struct PagerSettings {
     std::int32_t border = 0xEDEDED;  // outline of the pager and the lines between cells
     PagerColorSettings active{0x376594, 0x85BCF6, 0xFFFFFF};    // the current desktop and active window
     PagerColorSettings inactive{0xA6A6A6, 0xEDEDED, 0x313739};  // all other desktops
+    // Not a key: the taskbar's icon size. A window's icon is read once, at the size first asked for,
+    // so the pager asks for the icons the taskbar shows (and draws one only where it fits).
+    unsigned icon_size = static_cast<unsigned>(TaskbarSettings{}.icon_size);
     bool operator==(const PagerSettings&) const = default;
 };
 // The keys of pager_style itself; its sections active and inactive hold the colour keys above.

@@ -1,13 +1,32 @@
-// Shrinking images to fit a box.
+// Shrinking images to fit a box, and enlarging pictures for a scaled screen.
 #pragma once
 
 #include "gfx/draw.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 namespace vestrik {
 
 // Shrinks src to fit max_w x max_h, or declines (nothing) when the result would have no rows or columns.
 std::optional<Image> shrink_image(const Image& src, unsigned max_w, unsigned max_h);
+
+// Most pixels an enlarged picture may have (4096 x 4096): the callers enlarge built-in pictures and the
+// settings window, never anything of outside size, but the limit holds whatever they ask.
+inline constexpr std::uint64_t kEnlargeMaxPixels = std::uint64_t{1} << 24;
+
+// Resamples src_w x src_h pixels of four 8-bit channels to dst_w x dst_h (meant for enlarging, by any
+// factor) with a bilinear filter over pixel centres: smooth edges without the blocks of repeated pixels.
+// `alpha` names 0xAARRGGBB pixels with straight alpha, which are weighted by their alpha so transparent
+// pixels lend no colour to the edges; otherwise every channel is filtered alike (the screen's format).
+// Empty when a size is 0, src holds fewer than src_w x src_h pixels, or the result would pass
+// kEnlargeMaxPixels.
+std::vector<std::uint32_t> enlarge_pixels(std::span<const std::uint32_t> src, int src_w, int src_h, int dst_w,
+                                          int dst_h, bool alpha);
+
+// An image enlarged to width x height (an image of those sizes already is copied); nothing when
+// enlarge_pixels declines.
+std::optional<Image> enlarge_image(const Image& src, int width, int height);
 
 }  // namespace vestrik

@@ -7,6 +7,7 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/scale.h"
 #include "gfx/utf8.h"
 #include "panel/menu_style.h"
 #include "panel/popup_layout.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -35,6 +38,34 @@ constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
     54, 127, 89, 4,   0,   0,  0, 44,  125, 86, 0,   0,  0, 44, 125, 92, 0,   0,  54, 127,
     96, 7,   0,  65, 128, 86, 3, 0,   72,  128, 75, 1,   0, 0,  96,  62, 0,   0,  0,  0,
 };
+
+// The arrow at the style's scale.
+struct ArrowPicture {
+    int width = kArrowW;
+    int height = kArrowH;
+    std::vector<std::uint8_t> coverage{std::begin(kArrow), std::end(kArrow)};
+};
+
+ArrowPicture arrow_picture(double scale)
+{
+    ArrowPicture arrow;
+    const int w = scaled(kArrowW, scale), h = scaled(kArrowH, scale);
+    if (scale == 1 || w <= 0 || h <= 0)
+        return arrow;
+    // Coverage in every channel, filtered as screen pixels are.
+    std::vector<std::uint32_t> grey(arrow.coverage.begin(), arrow.coverage.end());
+    for (std::uint32_t& c : grey)
+        c *= 0x010101u;
+    const std::vector<std::uint32_t> larger = enlarge_pixels(grey, kArrowW, kArrowH, w, h, false);
+    if (larger.empty())
+        return arrow;
+    arrow.width = w;
+    arrow.height = h;
+    arrow.coverage.assign(larger.size(), 0);
+    for (std::size_t i = 0; i < larger.size(); ++i)
+        arrow.coverage[i] = static_cast<std::uint8_t>(larger[i] & 0xFF);
+    return arrow;
+}
 
 constexpr int kItemCapacity = 20;
 
@@ -106,6 +137,20 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
     item.picture.assign(static_cast<std::size_t>(w) * h, 0);
     fill_rect(item.picture.data(), w, h, 0, 0, w, h, style.bg);
 
+    // Icons come at the size of an unscaled cell: on a scaled screen they grow with it.
+    std::optional<Image> larger;
+    if (icon && icon_w > 0 && icon_h > 0 && style.scale > 1) {
+        const int lw = scaled(icon_w, style.scale), lh = scaled(icon_h, style.scale);
+        if (lw <= style.icon_w && lh <= style.icon_h) {
+            Image given;
+            given.width = static_cast<std::uint32_t>(icon_w);
+            given.height = static_cast<std::uint32_t>(icon_h);
+            given.builtin = icon;
+            larger = enlarge_image(given, lw, lh);
+            if (larger)
+                icon = larger->pixels(), icon_w = lw, icon_h = lh;
+        }
+    }
     if (icon && icon_w > 0 && icon_h > 0) {
         // Centred in the icon cell; an icon larger than the cell shows its middle part.
         int dx = 0, sx = 0, cw = icon_w;
@@ -688,6 +733,7 @@ void popup_menu_render(PopupMenu* menu)
 {
     const MenuStyleSettings& style = menu_style();
     const PopupSize size = popup_menu_layout(menu, style);
+    const ArrowPicture arrow = arrow_picture(style.scale);
     const int w = std::clamp(size.width, 1, popup_width_limit());
     const int h = std::max(size.height, 1);
     // The X image points into the old pixels: drop it with them.
@@ -706,8 +752,9 @@ void popup_menu_render(PopupMenu* menu)
                         0, item.width, item.height);
         item.picture = {};
         if (item.kind == kMenuItemSubmenu)
-            draw_coverage(pixels.data(), w, h, popup_arrow_x(style, w), item.y + (item.height - kArrowH) / 2,
-                          kArrow, kArrowW, kArrowH, 0, 0, style.fg, style.bg, kArrowW, kArrowH);
+            draw_coverage(pixels.data(), w, h, popup_arrow_x(style, w),
+                          item.y + (item.height - arrow.height) / 2, arrow.coverage.data(), arrow.width,
+                          arrow.height, 0, 0, style.fg, style.bg, arrow.width, arrow.height);
     }
     menu->pixels = std::move(pixels);
     menu->width = w;

@@ -508,7 +508,8 @@ TEST(ConfigSettings, ScaleMultipliesSizesGapsAndFontSizes)
     EXPECT_EQ(menu.font_size, 20);
     EXPECT_EQ(menu.scale, 2);
     EXPECT_EQ(clock_settings(config).pad, 6);
-    EXPECT_EQ(pager_settings(config), PagerSettings{});
+    EXPECT_EQ(pager_settings(config).border, PagerSettings{}.border);
+    EXPECT_EQ(pager_settings(config).icon_size, 40u) << "the pager asks for the taskbar's icons";
     // A quarter step rounds to the nearest pixel.
     config.scale_factor = 1.25;
     EXPECT_EQ(panel_settings(config).spacing, 3);   // 2.5

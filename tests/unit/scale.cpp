@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -117,6 +118,43 @@ TEST(ShrinkImage, DeclinesPixelStoreSmallerThanSize)
     img.width = 0xFFFFFFFF;
     img.height = 0xFFFFFFFF;
     EXPECT_FALSE(shrink_image(img, 2, 2));
+}
+
+// Enlarging: sizes, flat areas kept exactly, a smooth step between two colours, transparent pixels
+// lending no colour, and what is declined.
+TEST(EnlargeImage, SizesFlatAreasEdgesAndAlpha)
+{
+    const Image flat = make_image(3, 2, grey);
+    const std::optional<Image> twice = enlarge_image(flat, 6, 4);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->width, 6u);
+    EXPECT_EQ(twice->height, 4u);
+    for (std::uint32_t p : twice->owned)
+        EXPECT_EQ(p, 0xFF808080u);
+
+    // Black | white, doubled: the outer pixels keep their colour, the two at the seam blend a quarter.
+    const Image step = make_image(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0xFFFFFFFFu : 0xFF000000u; });
+    const std::optional<Image> wide = enlarge_image(step, 4, 1);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->owned, (std::vector<std::uint32_t>{0xFF000000, 0xFF404040, 0xFFBFBFBF, 0xFFFFFFFF}));
+
+    // A red pixel beside a transparent black one: the seam fades out in alpha but stays red.
+    const Image edge = make_image(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0x00000000u : 0xFFFF0000u; });
+    const std::optional<Image> faded = enlarge_image(edge, 4, 1);
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->owned[1], 0xBFFF0000u);
+    EXPECT_EQ(faded->owned[2], 0x40FF0000u);
+    EXPECT_EQ(faded->owned[3] >> 24, 0u);
+
+    // Without alpha every channel is filtered alike, the top byte too.
+    const std::uint32_t screen[] = {0x00000000, 0x00FFFFFF};
+    EXPECT_EQ(enlarge_pixels(screen, 2, 1, 4, 1, false),
+              (std::vector<std::uint32_t>{0x00000000, 0x00404040, 0x00BFBFBF, 0x00FFFFFF}));
+
+    EXPECT_FALSE(enlarge_image(Image{}, 4, 4));
+    EXPECT_FALSE(enlarge_image(flat, 0, 4));
+    EXPECT_FALSE(enlarge_image(flat, 5000, 5000)) << "past kEnlargeMaxPixels";
+    EXPECT_TRUE(enlarge_pixels(std::span<const std::uint32_t>(flat.owned).first(5), 3, 2, 6, 4, false).empty());
 }
 
 // The generated tables stand in for per-pixel pow calls: they must give exactly what the formula gives,
