@@ -175,6 +175,57 @@ std::vector<std::uint32_t> enlarge_pixels(std::span<const std::uint32_t> src, in
     return dst;
 }
 
+namespace {
+
+std::vector<std::uint32_t> scale2x(std::span<const std::uint32_t> src, int w, int h)
+{
+    const int ow = 2 * w;
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(ow) * static_cast<std::size_t>(2 * h));
+    const auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return src[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = at(x, y), a = at(x, y - 1), b = at(x + 1, y), c = at(x - 1, y),
+                                d = at(x, y + 1);
+            std::uint32_t* top = &dst[static_cast<std::size_t>(2 * y) * static_cast<std::size_t>(ow) +
+                                      static_cast<std::size_t>(2 * x)];
+            std::uint32_t* bottom = top + ow;
+            top[0] = c == a && c != d && a != b ? a : p;
+            top[1] = a == b && a != c && b != d ? b : p;
+            bottom[0] = d == c && d != b && c != a ? c : p;
+            bottom[1] = b == d && b != a && d != c ? d : p;
+        }
+    return dst;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> enlarge_pixels_sharp(std::span<const std::uint32_t> src, int src_w, int src_h,
+                                                int factor)
+{
+    if (src_w <= 0 || src_h <= 0 || factor < 1 || factor > 4 ||
+        src.size() < static_cast<std::uint64_t>(src_w) * static_cast<std::uint64_t>(src_h) ||
+        static_cast<std::uint64_t>(src_w) * static_cast<std::uint64_t>(src_h) * static_cast<std::uint64_t>(
+                factor * factor) > kEnlargeMaxPixels)
+        return {};
+    const std::span<const std::uint32_t> whole = src.first(static_cast<std::size_t>(src_w) * src_h);
+    if (factor == 2)
+        return scale2x(whole, src_w, src_h);
+    if (factor == 4)
+        return scale2x(scale2x(whole, src_w, src_h), 2 * src_w, 2 * src_h);
+    const int ow = src_w * factor;
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(ow) * static_cast<std::size_t>(src_h * factor));
+    for (int y = 0; y < src_h * factor; ++y)
+        for (int x = 0; x < ow; ++x)
+            dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(ow) + static_cast<std::size_t>(x)] =
+                whole[static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(src_w) +
+                      static_cast<std::size_t>(x / factor)];
+    return dst;
+}
+
 std::optional<Image> enlarge_image(const Image& src, int width, int height)
 {
     const std::span<const std::uint32_t> pixels(src.pixels(), std::size_t{src.width} * src.height);

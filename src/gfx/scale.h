@@ -25,6 +25,13 @@ inline constexpr std::uint64_t kEnlargeMaxPixels = std::uint64_t{1} << 24;
 std::vector<std::uint32_t> enlarge_pixels(std::span<const std::uint32_t> src, int src_w, int src_h, int dst_w,
                                           int dst_h, bool alpha);
 
+// Enlarges src_w x src_h pixels `factor` (1 to 4) times for pictures of sharp lines and flat fills (the
+// settings window): by 2 and 4 with the Scale2x rule (each pixel becomes 2 x 2, a corner taking the
+// colour of the two neighbours that meet there when they agree), which keeps one-pixel lines whole and
+// rounds their diagonal steps; by 3 each pixel is repeated. Empty as enlarge_pixels declines.
+std::vector<std::uint32_t> enlarge_pixels_sharp(std::span<const std::uint32_t> src, int src_w, int src_h,
+                                                int factor);
+
 // An image enlarged to width x height (an image of those sizes already is copied); nothing when
 // enlarge_pixels declines.
 std::optional<Image> enlarge_image(const Image& src, int width, int height);

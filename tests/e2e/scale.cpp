@@ -4,6 +4,8 @@
 #include "support/panel_parts.h"
 #include "support/panel_run.h"
 
+#include "settings/settings_window.h"
+
 #include <X11/Xatom.h>
 
 #include <signal.h>
@@ -114,6 +116,38 @@ TEST_F(Scale, GivenSizesScaleAndAReloadReadsTheResourcesAgain)
         const ::Window dock = find_window_with_role(dpy(), server->root(), "Panel");
         return dock && window_rect(dpy(), dock).value_or(Rect{}).height == 60;
     })) << window_rect(dpy(), find_window_with_role(dpy(), server->root(), "Panel")).value_or(Rect{}).height;
+}
+
+// At scale 2 the settings window is twice its size: its picture, its buttons and where a press lands.
+TEST_F(Scale, TheSettingsWindowDoublesAndItsButtonsFollow)
+{
+    PanelRun run(*server, {.config = "clock_on 0\nscale 2\n",
+                           .leftbox = {{menu_command("Settings", ":configure", ":self-settings.png")}}});
+    const std::vector<::Window> parts = children_by_x(dpy(), run.dock());
+    ASSERT_GE(parts.size(), 2u);
+    const Rect box = window_rect(dpy(), parts.at(1)).value_or(Rect{});
+    pointer_click(dpy(), box.x + 8, box.y + box.height / 2);
+    ::Window settings = 0;
+    ASSERT_TRUE(wait_until([&] {
+        settings = find_window_by_class(dpy(), server->root(), "vestrik-settings");
+        return settings != 0 && window_viewable(dpy(), settings);
+    })) << run.process().stderr_text();
+    const Rect r = window_rect(dpy(), settings).value_or(Rect{});
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 960);
+
+    // Done, where it is at twice the size (its middle lies outside a 640 x 480 window): held, its black
+    // frame turns white; released, it writes the menu files and the window goes.
+    const DialogButton done = *std::find_if(std::begin(kSettingsButtons), std::end(kSettingsButtons),
+                                            [](const DialogButton& b) { return b.code == kDone; });
+    const int fx = 2 * done.x, fy = 2 * (done.y + done.height / 2);
+    ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0x000000u; }));
+    ASSERT_TRUE(pointer_move_onto(dpy(), settings, 2 * done.x + done.width, 2 * done.y + done.height));
+    pointer_press(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0xFFFFFFu; }));
+    pointer_release(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), settings) || !window_viewable(dpy(), settings); }));
+    EXPECT_TRUE(wait_for_file(run.config_dir() / "appmenu"));
 }
 
 }  // namespace

@@ -157,6 +157,32 @@ TEST(EnlargeImage, SizesFlatAreasEdgesAndAlpha)
     EXPECT_TRUE(enlarge_pixels(std::span<const std::uint32_t>(flat.owned).first(5), 3, 2, 6, 4, false).empty());
 }
 
+// Sharp enlarging: a one-pixel line stays one colour, twice as thick; a diagonal step is rounded; by 3
+// pixels repeat; factors out of 1..4 are declined.
+TEST(EnlargeImage, SharpFactorsKeepLinesWhole)
+{
+    constexpr std::uint32_t K = 0, W = 0xFFFFFF;
+    // A vertical black line in white, 3 x 2.
+    const std::uint32_t line[] = {W, K, W, W, K, W};
+    EXPECT_EQ(enlarge_pixels_sharp(line, 3, 2, 2),
+              (std::vector<std::uint32_t>{W, W, K, K, W, W, W, W, K, K, W, W, W, W, K, K, W, W, W, W, K, K, W, W}));
+    // A black diagonal: the white pixel beside two of its steps gives them the corner where they meet,
+    // and keeps the far one.
+    const std::uint32_t diagonal[] = {K, W, W, W, K, W, W, W, K};
+    const std::vector<std::uint32_t> rounded = enlarge_pixels_sharp(diagonal, 3, 3, 2);
+    ASSERT_EQ(rounded.size(), 36u);
+    EXPECT_EQ(rounded[1 * 6 + 2], K);   // pixel (1, 0), its bottom-left quarter
+    EXPECT_EQ(rounded[0 * 6 + 3], W);   // its top-right quarter
+    EXPECT_EQ(rounded[2 * 6 + 1], K);   // pixel (0, 1), its top-right quarter
+    const std::uint32_t two[] = {K, W};
+    EXPECT_EQ(enlarge_pixels_sharp(two, 2, 1, 3), (std::vector<std::uint32_t>{K, K, K, W, W, W, K, K, K, W, W, W,
+                                                                             K, K, K, W, W, W}));
+    EXPECT_EQ(enlarge_pixels_sharp(two, 2, 1, 4).size(), 32u);
+    EXPECT_EQ(enlarge_pixels_sharp(two, 2, 1, 1), (std::vector<std::uint32_t>{K, W}));
+    EXPECT_TRUE(enlarge_pixels_sharp(two, 2, 1, 5).empty());
+    EXPECT_TRUE(enlarge_pixels_sharp(two, 3, 1, 2).empty()) << "fewer pixels than the size";
+}
+
 // The generated tables stand in for per-pixel pow calls: they must give exactly what the formula gives,
 // at every 8-bit value, around every threshold (where a wrong table shows first) and at random points.
 TEST(GammaTables, MatchTheFormula)
