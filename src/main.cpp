@@ -9,6 +9,7 @@
 #include "core/launch.h"
 #include "core/paths.h"
 #include "core/xerror.h"
+#include "core/xresources.h"
 #include "core/xsettings.h"
 #include "gfx/icon_theme.h"
 #include "gfx/start.h"
@@ -59,6 +60,9 @@ void load_configuration()
     // line is meant to be there.
     if (g_config_file && (g_config_file_given || ::access(g_config_file->c_str(), F_OK) == 0))
         std::fputs(config_report_text(config_load(*g_config_file, g_config)).c_str(), stderr);
+    // scale auto follows the screen's X resources as they are now; a change waits for a reload.
+    g_config.scale_factor =
+        config_scale(g_config, [] { return xresources_read_dpi(display_state().display); });
 }
 
 // Starts or ends following the files, as reload_on_change says.

@@ -67,6 +67,10 @@ struct PanelConfig {
     std::vector<ButtonSpec> right_button;
     std::vector<ButtonSpec> left_button;
     ConfigSlots<kTrayKeys> tray;
+    ConfigFloat scale;              // a number, or kScaleAuto
+    // What `scale` comes to on this screen (config_scale), set by whoever loads the file; every
+    // resolver of part_settings.h multiplies the sizes, gaps and font sizes by it.
+    double scale_factor = 1;
 };
 
 // Most elements a list key keeps; the file's later elements are checked but dropped.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstdio>
 #include <set>
@@ -38,9 +39,11 @@ template <const auto& Keys>
 constexpr bool kSetsText = std::ranges::any_of(Keys, [](const auto& key) { return key.sets_text(); });
 
 // Replaces each setting of `settings` whose key the file gave with the file's value, a number clamped
-// to its key's range. `section` is where the keys stand in the file, for the report of a clamp.
+// to its key's range. Then every number with a bounded range (a size, a gap, a font size), given or
+// default, is multiplied by `scale`, rounded and clamped again. `section` is where the keys stand in the
+// file, for the report of a clamp.
 template <const auto& Keys, class Settings>
-void resolve(Settings& settings, const ConfigSlots<Keys>& given, std::string_view section)
+void resolve(Settings& settings, const ConfigSlots<Keys>& given, std::string_view section, double scale)
 {
     for (std::size_t i = 0; i < std::size(Keys); ++i) {
         const ConfigKey<Settings>& key = Keys[i];
@@ -52,13 +55,16 @@ void resolve(Settings& settings, const ConfigSlots<Keys>& given, std::string_vie
                     settings.*(*text) = slot.text.value;
             continue;
         }
-        if (!slot.number.given)
+        if (const auto* flag = std::get_if<bool Settings::*>(&key.member)) {
+            if (slot.number.given)
+                settings.*(*flag) = slot.number.value != 0;
             continue;
-        if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
-            settings.*(*flag) = slot.number.value != 0;
-        else
-            settings.*std::get<std::int32_t Settings::*>(key.member) =
-                in_range(slot.number.value, key, section);
+        }
+        std::int32_t& number = settings.*std::get<std::int32_t Settings::*>(key.member);
+        if (slot.number.given)
+            number = in_range(slot.number.value, key, section);
+        if (key.range.bounded() && scale != 1)
+            number = std::clamp(scaled(number, scale), key.range.min, key.range.max);
     }
 }
 
@@ -110,10 +116,39 @@ void resolve_hilight(Settings& s, const ConfigSlots<Keys>& given)
 
 }  // namespace
 
+int scaled(int pixels, double scale)
+{
+    const double value = std::round(pixels * scale);
+    constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, kMin, kMax));
+}
+
+double scale_for_dpi(std::optional<double> dpi)
+{
+    if (!dpi || !std::isfinite(*dpi) || *dpi <= 0)
+        return 1;
+    return std::clamp(std::round(*dpi / 96 * 4) / 4, kScaleMin, kScaleMax);
+}
+
+double config_scale(const PanelConfig& config, const std::function<std::optional<double>()>& screen_dpi)
+{
+    const double value = config.scale.value;
+    if (!config.scale.given || value == kScaleAuto)
+        return scale_for_dpi(screen_dpi ? screen_dpi() : std::nullopt);
+    const double kept = std::isnan(value) ? 1 : std::clamp(value, kScaleMin, kScaleMax);
+    static bool reported = false;
+    if (kept != value && !reported) {
+        reported = true;
+        std::fprintf(stderr, "vestrik: config: scale %g is outside %g..%g; using %g\n", value, kScaleMin,
+                     kScaleMax, kept);
+    }
+    return kept;
+}
+
 PanelSettings panel_settings(const PanelConfig& config)
 {
     PanelSettings s;
-    resolve<kPanelKeys>(s, config.panel, "");
+    resolve<kPanelKeys>(s, config.panel, "", config.scale_factor);
     return s;
 }
 
@@ -127,7 +162,8 @@ LauncherSettings launcher_settings(const PanelConfig& config)
 MenuStyleSettings menu_style_settings(const PanelConfig& config)
 {
     MenuStyleSettings s;
-    resolve<kMenuStyleKeys>(s, config.menu_style, "menu_style");
+    resolve<kMenuStyleKeys>(s, config.menu_style, "menu_style", config.scale_factor);
+    s.scale = config.scale_factor;
     resolve_hilight<kMenuStyleKeys>(s, config.menu_style);
     return s;
 }
@@ -135,7 +171,7 @@ MenuStyleSettings menu_style_settings(const PanelConfig& config)
 ClockSettings clock_settings(const PanelConfig& config)
 {
     ClockSettings s;
-    resolve<kClockKeys>(s, config.clock, "clock");
+    resolve<kClockKeys>(s, config.clock, "clock", config.scale_factor);
     return s;
 }
 
@@ -165,7 +201,7 @@ std::int32_t halfway(std::int32_t a, std::int32_t b)
 TaskbarSettings taskbar_settings(const PanelConfig& config)
 {
     TaskbarSettings s;
-    resolve<kTaskbarKeys>(s, config.taskbar, "taskbar");
+    resolve<kTaskbarKeys>(s, config.taskbar, "taskbar", config.scale_factor);
     // Colours that follow the text and background unless given, so that the active frame and a minimised
     // window's dimmer title show in a dark configuration as well as in the default one.
     if (!number_given<kTaskbarKeys>(config.taskbar, "active"))
@@ -179,16 +215,18 @@ TaskbarSettings taskbar_settings(const PanelConfig& config)
 PagerSettings pager_settings(const PanelConfig& config)
 {
     PagerSettings s;
-    resolve<kPagerKeys>(s, config.pager_style.keys, "pager_style");
-    resolve<kPagerColorKeys>(s.active, config.pager_style.active, "pager_style.active");
-    resolve<kPagerColorKeys>(s.inactive, config.pager_style.inactive, "pager_style.inactive");
+    const double scale = config.scale_factor;
+    resolve<kPagerKeys>(s, config.pager_style.keys, "pager_style", scale);
+    resolve<kPagerColorKeys>(s.active, config.pager_style.active, "pager_style.active", scale);
+    resolve<kPagerColorKeys>(s.inactive, config.pager_style.inactive, "pager_style.inactive", scale);
+    s.icon_size = static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size));
     return s;
 }
 
 TraySettings tray_settings(const PanelConfig& config)
 {
     TraySettings s;
-    resolve<kTrayKeys>(s, config.tray, "tray");
+    resolve<kTrayKeys>(s, config.tray, "tray", config.scale_factor);
     return s;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -51,6 +52,25 @@ struct ConfigKey {
 
     constexpr bool sets_text() const { return std::holds_alternative<std::string Settings::*>(member); }
 };
+
+// The top-level key `scale`: the factor every size, gap and font size is drawn at, those the file gives
+// in pixels included, so one file serves a screen of 96 dpi and one of 192. A number (1, 1.5, 2), or
+// auto (the default): Xft.dpi of the screen's X resources divided by 96, in quarter steps, 1 without it.
+inline constexpr double kScaleMin = 0.5;
+inline constexpr double kScaleMax = 4;
+inline constexpr double kScaleAuto = 0;   // how `scale auto` stands in the configuration
+inline constexpr ConfigConstant kScaleConstants[] = {{"auto", kScaleAuto}};
+
+// The factor for a screen whose fonts are drawn at `dpi`: dpi / 96 to the nearest quarter, held inside
+// kScaleMin..kScaleMax; 1 for no dpi.
+double scale_for_dpi(std::optional<double> dpi);
+
+// The factor `config` asks for: its `scale` held inside kScaleMin..kScaleMax (a value outside is said
+// on standard error), or for auto scale_for_dpi(screen_dpi()). `screen_dpi` is asked only for auto.
+double config_scale(const PanelConfig& config, const std::function<std::optional<double>()>& screen_dpi);
+
+// A size of `pixels` at `scale`, rounded to the nearest pixel.
+int scaled(int pixels, double scale);
 
 // The panel window and its layout: the top-level keys.
 struct PanelSettings {
@@ -123,6 +143,8 @@ struct MenuStyleSettings {
     std::int32_t icon_h = 16;          // icon cell height
     std::string font_name = ":default";
     std::int32_t font_size = 10;
+    double scale = 1;                  // not a key: the configuration's scale, for the menus' built-in
+                                       // pictures (submenu arrows, icons) and the tooltip
     bool operator==(const MenuStyleSettings&) const = default;
 };
 inline constexpr ConfigKey<MenuStyleSettings> kMenuStyleKeys[] = {
@@ -233,6 +255,9 @@ struct PagerSettings {
     std::int32_t border = 0xEDEDED;  // outline of the pager and the lines between cells
     PagerColorSettings active{0x376594, 0x85BCF6, 0xFFFFFF};    // the current desktop and active window
     PagerColorSettings inactive{0xA6A6A6, 0xEDEDED, 0x313739};  // all other desktops
+    // Not a key: the taskbar's icon size. A window's icon is read once, at the size first asked for,
+    // so the pager asks for the icons the taskbar shows (and draws one only where it fits).
+    unsigned icon_size = static_cast<unsigned>(TaskbarSettings{}.icon_size);
     bool operator==(const PagerSettings&) const = default;
 };
 // The keys of pager_style itself; its sections active and inactive hold the colour keys above.

@@ -40,6 +40,7 @@ constexpr auto kPanelConfig = config_fields_join(
         config_field<&PanelConfig::right_button>("right_button", kButtonSpec),
         config_field<&PanelConfig::left_button>("left_button", kButtonSpec),
         config_field<&PanelConfig::tray>("tray", kTrayStyle),
+        config_field<&PanelConfig::scale>("scale", {}, kScaleConstants),
     });
 
 void collect_ranged_keys(std::vector<ConfigRangedKey>& out, std::span<const ConfigField> schema,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace vestrik {
 namespace {
@@ -165,6 +166,89 @@ std::vector<Tap> taps(std::uint32_t n, std::uint32_t out)
 
 }  // namespace
 
+std::vector<std::uint32_t> enlarge_pixels(std::span<const std::uint32_t> src, int src_w, int src_h, int dst_w,
+                                          int dst_h, bool alpha)
+{
+    if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0 ||
+        src.size() < static_cast<std::uint64_t>(src_w) * static_cast<std::uint64_t>(src_h) ||
+        static_cast<std::uint64_t>(dst_w) * static_cast<std::uint64_t>(dst_h) > kEnlargeMaxPixels)
+        return {};
+    // Where each output column and row falls between two source ones, and how far.
+    struct Tap {
+        int a, b;
+        double t;
+    };
+    const auto taps = [](int from, int to) {
+        std::vector<Tap> out(static_cast<std::size_t>(to));
+        const double step = static_cast<double>(from) / to;
+        for (int i = 0; i < to; ++i) {
+            const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, static_cast<double>(from - 1));
+            const int a = static_cast<int>(at);
+            out[static_cast<std::size_t>(i)] = {a, std::min(a + 1, from - 1), at - a};
+        }
+        return out;
+    };
+    const std::vector<Tap> xs = taps(src_w, dst_w), ys = taps(src_h, dst_h);
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<double>((p >> shift) & 0xFF); };
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(dst_w) * static_cast<std::size_t>(dst_h));
+    for (int y = 0; y < dst_h; ++y) {
+        const Tap& ty = ys[static_cast<std::size_t>(y)];
+        const std::size_t stride = static_cast<std::size_t>(src_w);
+        const std::uint32_t* row_a = src.data() + static_cast<std::size_t>(ty.a) * stride;
+        const std::uint32_t* row_b = src.data() + static_cast<std::size_t>(ty.b) * stride;
+        for (int x = 0; x < dst_w; ++x) {
+            const Tap& tx = xs[static_cast<std::size_t>(x)];
+            const std::uint32_t p[4] = {row_a[tx.a], row_a[tx.b], row_b[tx.a], row_b[tx.b]};
+            const double w[4] = {(1 - tx.t) * (1 - ty.t), tx.t * (1 - ty.t), (1 - tx.t) * ty.t, tx.t * ty.t};
+            double sum[4] = {0, 0, 0, 0};   // by bit position 0, 8, 16, 24
+            double weight = 0;
+            for (int k = 0; k < 4; ++k) {
+                const double a = alpha ? channel(p[k], 24) / 255 : 1;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += w[k] * a * channel(p[k], 8 * c);
+                sum[3] += w[k] * channel(p[k], 24);
+                weight += w[k] * a;
+            }
+            std::uint32_t out = 0;
+            for (int c = 0; c < 4; ++c) {
+                const double v = c == 3 || !alpha ? sum[c] : (weight > 0 ? sum[c] / weight : 0);
+                out |= static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << (8 * c);
+            }
+            dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(dst_w) + static_cast<std::size_t>(x)] =
+                out;
+        }
+    }
+    return dst;
+}
+
+namespace {
+
+std::vector<std::uint32_t> scale2x(std::span<const std::uint32_t> src, int w, int h)
+{
+    const int ow = 2 * w;
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(ow) * static_cast<std::size_t>(2 * h));
+    const auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return src[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = at(x, y), a = at(x, y - 1), b = at(x + 1, y), c = at(x - 1, y),
+                                d = at(x, y + 1);
+            std::uint32_t* top = &dst[static_cast<std::size_t>(2 * y) * static_cast<std::size_t>(ow) +
+                                      static_cast<std::size_t>(2 * x)];
+            std::uint32_t* bottom = top + ow;
+            top[0] = c == a && c != d && a != b ? a : p;
+            top[1] = a == b && a != c && b != d ? b : p;
+            bottom[0] = d == c && d != b && c != a ? c : p;
+            bottom[1] = b == d && b != a && d != c ? d : p;
+        }
+    return dst;
+}
+
+}  // namespace
+
 std::optional<Image> grow_image(const Image& src, unsigned out_w, unsigned out_h)
 {
     const std::uint32_t width = src.width, height = src.height;
@@ -238,3 +322,41 @@ std::optional<Image> fit_image(const Image& src, unsigned max_w, unsigned max_h)
 }
 
 } // namespace vestrik
+std::vector<std::uint32_t> enlarge_pixels_sharp(std::span<const std::uint32_t> src, int src_w, int src_h,
+                                                int factor)
+{
+    if (src_w <= 0 || src_h <= 0 || factor < 1 || factor > 4 ||
+        src.size() < static_cast<std::uint64_t>(src_w) * static_cast<std::uint64_t>(src_h) ||
+        static_cast<std::uint64_t>(src_w) * static_cast<std::uint64_t>(src_h) * static_cast<std::uint64_t>(
+                factor * factor) > kEnlargeMaxPixels)
+        return {};
+    const std::span<const std::uint32_t> whole = src.first(static_cast<std::size_t>(src_w) * src_h);
+    if (factor == 2)
+        return scale2x(whole, src_w, src_h);
+    if (factor == 4)
+        return scale2x(scale2x(whole, src_w, src_h), 2 * src_w, 2 * src_h);
+    const int ow = src_w * factor;
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(ow) * static_cast<std::size_t>(src_h * factor));
+    for (int y = 0; y < src_h * factor; ++y)
+        for (int x = 0; x < ow; ++x)
+            dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(ow) + static_cast<std::size_t>(x)] =
+                whole[static_cast<std::size_t>(y / factor) * static_cast<std::size_t>(src_w) +
+                      static_cast<std::size_t>(x / factor)];
+    return dst;
+}
+
+std::optional<Image> enlarge_image(const Image& src, int width, int height)
+{
+    const std::span<const std::uint32_t> pixels(src.pixels(), std::size_t{src.width} * src.height);
+    std::vector<std::uint32_t> out = enlarge_pixels(pixels, static_cast<int>(src.width),
+                                                    static_cast<int>(src.height), width, height, true);
+    if (out.empty())
+        return std::nullopt;
+    Image image;
+    image.width = static_cast<std::uint32_t>(width);
+    image.height = static_cast<std::uint32_t>(height);
+    image.owned = std::move(out);
+    return image;
+}
+
+}  // namespace vestrik

@@ -6,6 +6,8 @@
 #include "core/surface.h"
 #include "gfx/builtin_images.h"
 #include "gfx/draw.h"
+#include "gfx/scale.h"
+#include "panel/menu_style.h"
 #include "panel/popup_menu.h"
 #include "panel/tooltip.h"
 
@@ -17,7 +19,13 @@ class MenuButton final : public Part {
 public:
     MenuButton(const PartContext& context, AppMenu& menu) : menu_(menu), dock_(context.placement)
     {
-        const std::optional<Image> image = builtin_image(":menubutton.png");
+        // The picture grows with the scale of the whole look.
+        std::optional<Image> image = builtin_image(":menubutton.png");
+        if (const double scale = menu_style().scale; image && scale != 1)
+            if (std::optional<Image> larger =
+                    enlarge_image(*image, scaled(static_cast<int>(image->width), scale),
+                                  scaled(static_cast<int>(image->height), scale)))
+                image = std::move(larger);
         const int iw = image ? static_cast<int>(image->width) : 40;
         const int ih = image ? static_cast<int>(image->height) : 20;
         const unsigned width = panel_drawable_size(iw);

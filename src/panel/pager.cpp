@@ -115,7 +115,7 @@ private:
             h = client->height;
         }
         const bool every = !client_desktop(client) || client->desktop >= g.desktops;
-        const bool has_icon = client_icon(client, 16, 16);
+        const bool has_icon = client_icon(client, settings_.icon_size, settings_.icon_size);
         const auto r = pager_scale_window(g, x, y, w, h);
         if (!r)
             return;

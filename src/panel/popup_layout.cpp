@@ -22,7 +22,7 @@ bool inside(const PopupMenu& menu, int x, int y)
 
 int popup_row_height(const MenuStyleSettings& style, int line_height)
 {
-    return std::max({style.icon_h, line_height, 10});
+    return std::max({style.icon_h, line_height, scaled(10, style.scale)});
 }
 
 PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyleSettings& style)
@@ -39,7 +39,7 @@ PopupSize popup_menu_layout(PopupMenu* menu, const MenuStyleSettings& style)
         }
     }
     PopupSize size;
-    size.width = clamp_size(widest + style.left + style.mid2 + style.right + 6);
+    size.width = clamp_size(widest + style.left + style.mid2 + style.right + popup_arrow_width(style));
     size.height = clamp_size(y);
     return size;
 }
@@ -51,7 +51,12 @@ int popup_separator_line_y(const MenuStyleSettings& style, int item_y)
 
 int popup_arrow_x(const MenuStyleSettings& style, int menu_width)
 {
-    return menu_width - style.right - 6;
+    return menu_width - style.right - popup_arrow_width(style);
+}
+
+int popup_arrow_width(const MenuStyleSettings& style)
+{
+    return scaled(6, style.scale);
 }
 
 int popup_menu_item_at(const PopupMenu& menu, int y)

@@ -11,7 +11,8 @@ namespace vestrik {
 // shown (the X protocol cannot address them, and a hostile menu file must not allocate without bound).
 inline constexpr int kPopupMaxSize = 8192;
 
-// Height of a command or submenu row: the largest of the icon cell height, the font's line height and 10.
+// Height of a command or submenu row: the largest of the icon cell height, the font's line height and 10
+// (at the style's scale).
 int popup_row_height(const MenuStyleSettings& style, int line_height);
 
 // Fills each item's `y` and returns the picture size (W, H) for the rows as they are; both at most
@@ -27,6 +28,8 @@ int popup_separator_line_y(const MenuStyleSettings& style, int item_y);
 
 // Left edge of the submenu arrow in a menu of width W.
 int popup_arrow_x(const MenuStyleSettings& style, int menu_width);
+// Width of the submenu arrow: 6 pixels at the style's scale.
+int popup_arrow_width(const MenuStyleSettings& style);
 
 // Index of the first item whose row holds y (menu picture coordinates); -1 for a gap, a separator, a
 // label or outside.

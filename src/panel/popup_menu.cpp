@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,34 @@ constexpr std::uint8_t kArrow[kArrowH * kArrowW] = {
     54, 127, 89, 4,   0,   0,  0, 44,  125, 86, 0,   0,  0, 44, 125, 92, 0,   0,  54, 127,
     96, 7,   0,  65, 128, 86, 3, 0,   72,  128, 75, 1,   0, 0,  96,  62, 0,   0,  0,  0,
 };
+
+// The arrow at the style's scale.
+struct ArrowPicture {
+    int width = kArrowW;
+    int height = kArrowH;
+    std::vector<std::uint8_t> coverage{std::begin(kArrow), std::end(kArrow)};
+};
+
+ArrowPicture arrow_picture(double scale)
+{
+    ArrowPicture arrow;
+    const int w = scaled(kArrowW, scale), h = scaled(kArrowH, scale);
+    if (scale == 1 || w <= 0 || h <= 0)
+        return arrow;
+    // Coverage in every channel, filtered as screen pixels are.
+    std::vector<std::uint32_t> grey(arrow.coverage.begin(), arrow.coverage.end());
+    for (std::uint32_t& c : grey)
+        c *= 0x010101u;
+    const std::vector<std::uint32_t> larger = enlarge_pixels(grey, kArrowW, kArrowH, w, h, false);
+    if (larger.empty())
+        return arrow;
+    arrow.width = w;
+    arrow.height = h;
+    arrow.coverage.assign(larger.size(), 0);
+    for (std::size_t i = 0; i < larger.size(); ++i)
+        arrow.coverage[i] = static_cast<std::uint8_t>(larger[i] & 0xFF);
+    return arrow;
+}
 
 constexpr int kItemCapacity = 20;
 
@@ -188,9 +217,17 @@ void redraw_band(const PopupMenu* menu, const MenuItem& item)
 
 void draw_arrow(PopupMenu* menu, const MenuItem& item, std::uint32_t fg, std::uint32_t bg)
 {
-    draw_coverage(menu->pixels.data(), menu->width, menu->height, popup_arrow_x(menu_style(), menu->width),
-                  item.y + (item.height - kArrowH) / 2, kArrow, kArrowW, kArrowH, 0, 0, fg, bg, kArrowW,
-                  kArrowH);
+    // Made again only when the scale changes.
+    static ArrowPicture arrow;
+    static double arrow_scale = 1;
+    const MenuStyleSettings& style = menu_style();
+    if (style.scale != arrow_scale) {
+        arrow = arrow_picture(style.scale);
+        arrow_scale = style.scale;
+    }
+    draw_coverage(menu->pixels.data(), menu->width, menu->height, popup_arrow_x(style, menu->width),
+                  item.y + (item.height - arrow.height) / 2, arrow.coverage.data(), arrow.width, arrow.height, 0,
+                  0, fg, bg, arrow.width, arrow.height);
 }
 
 // Puts the highlight on a row's band of the picture (lit) or takes it off, without redrawing. A solid

@@ -78,11 +78,12 @@ void show()
     hide();
     const Font& font = menu_font();
     const MenuStyleSettings& style = menu_style();
+    const int pad = scaled(kTooltipPad, style.scale);
     const ScreenArea& monitor = g_tip.dock.monitor;
-    render_text(font, std::max(1, monitor.width - 2 * kTooltipPad - 2));
+    render_text(font, std::max(1, monitor.width - 2 * pad - 2));
     const int text_w = std::min(static_cast<int>(g_tip.bitmap.width), std::max(1, monitor.width));
-    const int w = text_w + 2 * kTooltipPad;
-    const int h = font.line_height + 2 * kTooltipPad;
+    const int w = text_w + 2 * pad;
+    const int h = font.line_height + 2 * pad;
     const Rect r = g_tip.row ? tooltip_place_beside(w + 2, h + 2, *g_tip.row, monitor)
                              : tooltip_place(w + 2, h + 2, g_tip.root_x, g_tip.dock);
 
@@ -92,7 +93,7 @@ void show()
     const std::uint32_t bg = rgb(style.bg);
     fill_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, bg);
     draw_rect(s.pixels, s.width, s.height, 0, 0, s.width, s.height, kMenuOutline);
-    draw_coverage(s.pixels, s.width, s.height, 1 + kTooltipPad, 1 + kTooltipPad, g_tip.bitmap.coverage.data(),
+    draw_coverage(s.pixels, s.width, s.height, 1 + pad, 1 + pad, g_tip.bitmap.coverage.data(),
                   static_cast<int>(g_tip.bitmap.width), g_tip.bitmap.height, 0, 0, rgb(style.fg), bg, text_w,
                   g_tip.bitmap.height);
 

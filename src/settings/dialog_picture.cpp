@@ -2,6 +2,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/scale.h"
 
 #include <algorithm>
 #include <map>
@@ -171,6 +172,19 @@ void dialog_picture_blit(const DialogPicture& picture, Surface& surface, int x, 
     const std::vector<std::uint32_t>& pixels = dialog_picture_pixels(picture);
     copy_pixels(surface.pixels, surface.width, surface.height, x, y, pixels.data(), picture.width,
                 picture.height, 0, 0, picture.width, picture.height);
+}
+
+void dialog_picture_blit_scaled(const DialogPicture& picture, Surface& surface, int factor)
+{
+    if (factor <= 1)
+        return dialog_picture_blit(picture, surface, 0, 0);
+    // Not cached: a window opens its picture once, and the enlarged one is four times the size.
+    const int w = picture.width * factor, h = picture.height * factor;
+    const std::vector<std::uint32_t> larger =
+        enlarge_pixels_sharp(dialog_picture_pixels(picture), picture.width, picture.height, factor);
+    if (larger.empty())
+        return dialog_picture_blit(picture, surface, 0, 0);
+    copy_pixels(surface.pixels, surface.width, surface.height, 0, 0, larger.data(), w, h, 0, 0, w, h);
 }
 
 }  // namespace vestrik

@@ -108,7 +108,7 @@ void show_message(SettingsWindow& sw, std::string text)
     const Font* font = list_font();
     std::vector<std::int32_t> codepoints;
     for (std::size_t i = 0; i < kSettingsMessageLines.size(); ++i) {
-        const Rect& r = kSettingsMessageLines[i];
+        const Rect r = settings_scaled(kSettingsMessageLines[i], sw.factor);
         draw_label(sw.window, *sw.surface, r, "", kMessageColour, kWhite);
         if (i >= lines.size() || !font) continue;
         utf8_to_codepoints(lines[i], codepoints);
@@ -192,7 +192,7 @@ void editor_key(SettingsWindow& sw, const DialogKey& key)
 int on_press(void* data, XEvent* event)
 {
     auto* sw = static_cast<SettingsWindow*>(data);
-    dialog_button_press(sw->window, *sw->surface, kSettingsButtons, event->xbutton, sw->pressed);
+    dialog_button_press(sw->window, *sw->surface, sw->buttons, event->xbutton, sw->pressed);
     return 0;
 }
 
@@ -281,7 +281,7 @@ void on_row_activate(void* data, ListWidget*, ListRow* row)
     activate(*pane->owner, *pane, static_cast<MenuEntry*>(list_row_data(row)));
 }
 
-::Window create_top_level(::Window parent, int x, int y)
+::Window create_top_level(::Window parent, int x, int y, int factor)
 {
     const DisplayState& ds = display_state();
     XSetWindowAttributes attrs{};
@@ -292,8 +292,9 @@ void on_row_activate(void* data, ListWidget*, ListRow* row)
         attrs.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
     }
-    return XCreateWindow(ds.display, parent, x, y, kSettingsWidth, kSettingsHeight, 0, ds.depth, InputOutput,
-                         ds.visual, mask, &attrs);
+    return XCreateWindow(ds.display, parent, x, y, static_cast<unsigned>(kSettingsWidth * factor),
+                         static_cast<unsigned>(kSettingsHeight * factor), 0, ds.depth, InputOutput, ds.visual,
+                         mask, &attrs);
 }
 
 ::Atom intern(const char* name)
@@ -304,7 +305,7 @@ void on_row_activate(void* data, ListWidget*, ListRow* row)
 // The window manager's view of the window: its close protocol, its title (without a terminating zero,
 // which some draw as a missing glyph), a class for window rules, the process and machine it belongs to,
 // that it takes the keyboard focus, a fixed size (the picture does not stretch) and an icon.
-void set_window_properties(::Window window)
+void set_window_properties(::Window window, int factor)
 {
     ::Display* dpy = display_state().display;
     const unsigned long protocols[] = {atoms().wm_delete_window};
@@ -336,8 +337,8 @@ void set_window_properties(::Window window)
 
     XSizeHints size{};
     size.flags = PMinSize | PMaxSize;
-    size.min_width = size.max_width = kSettingsWidth;
-    size.min_height = size.max_height = kSettingsHeight;
+    size.min_width = size.max_width = kSettingsWidth * factor;
+    size.min_height = size.max_height = kSettingsHeight * factor;
     XSetWMNormalHints(dpy, window, &size);
 
     if (const std::optional<Image> icon = load_icon(":self-settings.png", 64, 64); icon && icon->width) {
@@ -386,6 +387,17 @@ std::string file_name(const std::string& path)
 const DialogPicture& settings_picture()
 {
     return kPicture;
+}
+
+int settings_window_factor(double scale)
+{
+    // Whole factors only: the picture's one-pixel lines stay sharp and every button edge on a pixel.
+    return scale >= 2 ? static_cast<int>(std::min(scale, 4.0)) : 1;
+}
+
+Rect settings_scaled(const Rect& r, int factor)
+{
+    return {r.x * factor, r.y * factor, r.width * factor, r.height * factor};
 }
 
 std::vector<std::string> settings_message_lines(std::string_view text)
@@ -501,7 +513,12 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const Config
     auto owned = std::make_unique<SettingsWindow>();
     SettingsWindow* sw = owned.get();
 
-    sw->window = create_top_level(parent, x, y);
+    sw->factor = settings_window_factor(config.scale_factor);
+    for (const DialogButton& b : kSettingsButtons) {
+        const Rect r = settings_scaled({b.x, b.y, b.width, b.height}, sw->factor);
+        sw->buttons.push_back({r.x, r.y, r.width, r.height, b.code});
+    }
+    sw->window = create_top_level(parent, x, y, sw->factor);
     XSelectInput(dpy, sw->window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask);
     handler_install(sw->window, Expose, sw, expose_handler<SettingsWindow>);
@@ -511,13 +528,14 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const Config
     handler_install(sw->window, SelectionNotify, sw, on_selection);
     handler_install(sw->window, ClientMessage, sw, on_client_message);
     handler_install(sw->window, MapNotify, sw, on_first_map);
-    set_window_properties(sw->window);
+    set_window_properties(sw->window, sw->factor);
     sw->user_time = time;
     set_user_time(sw->window, time);
     sw->text_input = text_input_create(sw->window);
 
-    sw->surface = surface_create(kSettingsWidth, kSettingsHeight);
-    dialog_picture_blit(kPicture, *sw->surface, 0, 0);
+    sw->surface = surface_create(static_cast<unsigned>(kSettingsWidth * sw->factor),
+                                 static_cast<unsigned>(kSettingsHeight * sw->factor));
+    dialog_picture_blit_scaled(kPicture, *sw->surface, sw->factor);
 
     sw->menu_path = files.app_menu_file;
     sw->box_files = {files.left_box_file, files.right_box_file};
@@ -548,11 +566,11 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const Config
     for (std::size_t i = 0; i < 2; ++i) {
         ListPaneRows& rows = sw->pane_rows[i];
         Pane& pane = sw->panes[i];
-        const Rect& r = kSettingsLists[i];
+        const Rect r = settings_scaled(kSettingsLists[i], sw->factor);
         rows.window = sw->window;
         rows.surface = sw->surface.get();
         rows.loose = &sw->loose_rows;
-        rows.label = kSettingsLabels[i];
+        rows.label = settings_scaled(kSettingsLabels[i], sw->factor);
         rows.list = list_create(sw->window, r.x, r.y, r.width, r.height, on_row_select, on_row_activate, &pane);
         pane.other = &sw->panes[1 - i];
         pane.trees = sw;

@@ -135,6 +135,12 @@ std::vector<std::string> settings_message_lines(std::string_view text);
 // The background picture, drawn from the tables above.
 const DialogPicture& settings_picture();
 
+// How many times its picture the window is drawn at on a screen of `scale` (the configuration's): the
+// whole part of it from 2 up, else 1.
+int settings_window_factor(double scale);
+// A rectangle of the tables above at that factor.
+Rect settings_scaled(const Rect& r, int factor);
+
 // Rows the model holds outside any list: made and not yet inserted, or removed and not yet freed (or put
 // into the other pane's list). Shared by both panes of a window and freed with it. Kept by address, so
 // that taking one back costs the same however many there are: a pane showing a folder of 200 000
@@ -175,6 +181,9 @@ using SettingsDone = void (*)(void* user_data, MenuTrees& saved);
 struct SettingsWindow : MenuTrees {
     ::Window window = 0;
     SurfacePtr surface;
+    int factor = 1;                         // settings_window_factor: the window, its picture, its
+                                            // buttons, lists and labels at this many times their size
+    std::vector<DialogButton> buttons;      // kSettingsButtons at the factor
     DialogButton pressed = kNoDialogButton;
     LooseRows loose_rows;
     std::array<Pane, 2> panes{};            // A on the left, B on the right

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -677,6 +678,68 @@ TEST(ConfigSettings, SizesAreClampedToTheirRangeAndReportedWithTheirPlace)
         EXPECT_EQ(k.resolved(at_inside), range.max - 1) << k.key;
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// scale: a number or auto, and what it does to every size, gap and font size, given or default.
+TEST(ConfigSettings, ScaleMultipliesSizesGapsAndFontSizes)
+{
+    const auto scale_of = [](const std::string& text, std::optional<double> dpi) {
+        PanelConfig config;
+        EXPECT_EQ(config_load_text(text, "cfg", config), std::nullopt) << text;
+        bool asked = false;
+        const double scale = config_scale(config, [&] {
+            asked = true;
+            return dpi;
+        });
+        return std::pair(scale, asked);
+    };
+    // auto (or nothing) asks the screen; a number never does.
+    EXPECT_EQ(scale_of("", 192.0), std::pair(2.0, true));
+    EXPECT_EQ(scale_of("scale auto", 144.0), std::pair(1.5, true));
+    EXPECT_EQ(scale_of("scale auto", std::nullopt), std::pair(1.0, true));
+    EXPECT_EQ(scale_of("scale 1", 192.0), std::pair(1.0, false));
+    EXPECT_EQ(scale_of("scale 1.5", 192.0), std::pair(1.5, false));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scale_of("scale 100", std::nullopt), std::pair(kScaleMax, false));
+    EXPECT_EQ(scale_of("scale 0.1", std::nullopt), std::pair(kScaleMin, false));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vestrik: config: scale 100 is outside 0.5..4; using 4\n");
+    PanelConfig bad;
+    EXPECT_NE(config_load_text("scale 'big'", "cfg", bad), std::nullopt);
+    EXPECT_NE(config_load_text("scale huge", "cfg", bad), std::nullopt);
+
+    PanelConfig config;
+    ASSERT_EQ(config_load_text("height 40 left 400 bg 0x123456 taskbar { icon_size 20 max_size 30000 }\n"
+                               "tray { icon_size 0 } clock_on 7",
+                               "cfg", config),
+              std::nullopt);
+    config.scale_factor = 2;
+    const PanelSettings panel = panel_settings(config);
+    EXPECT_EQ(panel.height, 80);
+    EXPECT_EQ(panel.left, 800);
+    EXPECT_EQ(panel.spacing, 4);
+    EXPECT_EQ(panel.button_size, 48);
+    EXPECT_EQ(panel.bg, 0x123456) << "colours are not sizes";
+    EXPECT_TRUE(panel.clock_on);
+    EXPECT_EQ(launcher_settings(config).height, 80);
+    const TaskbarSettings taskbar = taskbar_settings(config);
+    EXPECT_EQ(taskbar.icon_size, 40);
+    EXPECT_EQ(taskbar.max_size, 32767) << "clamped to the range after scaling";
+    EXPECT_EQ(taskbar.font_size, 20);
+    EXPECT_EQ(taskbar.left, 6);
+    EXPECT_EQ(taskbar.border, TaskbarSettings{}.border);
+    EXPECT_EQ(tray_settings(config).icon_size, 0) << "0 still means: sized to the panel";
+    const MenuStyleSettings menu = menu_style_settings(config);
+    EXPECT_EQ(menu.icon_w, 32);
+    EXPECT_EQ(menu.vspc, 10);
+    EXPECT_EQ(menu.font_size, 20);
+    EXPECT_EQ(menu.scale, 2);
+    EXPECT_EQ(clock_settings(config).pad, 6);
+    EXPECT_EQ(pager_settings(config).border, PagerSettings{}.border);
+    EXPECT_EQ(pager_settings(config).icon_size, 40u) << "the pager asks for the taskbar's icons";
+    // A quarter step rounds to the nearest pixel.
+    config.scale_factor = 1.25;
+    EXPECT_EQ(panel_settings(config).spacing, 3);   // 2.5
+    EXPECT_EQ(panel_settings(config).height, 50);
 }
 
 // Each row of a part's key table on its own: its name is its table's only one, its default lies in its

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -228,6 +229,67 @@ TEST(GrowImage, Declines)
     torn.owned.resize(15);
     EXPECT_FALSE(grow_image(torn, 8, 8));
     EXPECT_FALSE(fit_image(torn, 8, 8));
+// Enlarging: sizes, flat areas kept exactly, a smooth step between two colours, transparent pixels
+// lending no colour, and what is declined.
+TEST(EnlargeImage, SizesFlatAreasEdgesAndAlpha)
+{
+    const Image flat = make_image(3, 2, grey);
+    const std::optional<Image> twice = enlarge_image(flat, 6, 4);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->width, 6u);
+    EXPECT_EQ(twice->height, 4u);
+    for (std::uint32_t p : twice->owned)
+        EXPECT_EQ(p, 0xFF808080u);
+
+    // Black | white, doubled: the outer pixels keep their colour, the two at the seam blend a quarter.
+    const Image step = make_image(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0xFFFFFFFFu : 0xFF000000u; });
+    const std::optional<Image> wide = enlarge_image(step, 4, 1);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->owned, (std::vector<std::uint32_t>{0xFF000000, 0xFF404040, 0xFFBFBFBF, 0xFFFFFFFF}));
+
+    // A red pixel beside a transparent black one: the seam fades out in alpha but stays red.
+    const Image edge = make_image(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0x00000000u : 0xFFFF0000u; });
+    const std::optional<Image> faded = enlarge_image(edge, 4, 1);
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->owned[1], 0xBFFF0000u);
+    EXPECT_EQ(faded->owned[2], 0x40FF0000u);
+    EXPECT_EQ(faded->owned[3] >> 24, 0u);
+
+    // Without alpha every channel is filtered alike, the top byte too.
+    const std::uint32_t screen[] = {0x00000000, 0x00FFFFFF};
+    EXPECT_EQ(enlarge_pixels(screen, 2, 1, 4, 1, false),
+              (std::vector<std::uint32_t>{0x00000000, 0x00404040, 0x00BFBFBF, 0x00FFFFFF}));
+
+    EXPECT_FALSE(enlarge_image(Image{}, 4, 4));
+    EXPECT_FALSE(enlarge_image(flat, 0, 4));
+    EXPECT_FALSE(enlarge_image(flat, 5000, 5000)) << "past kEnlargeMaxPixels";
+    EXPECT_TRUE(enlarge_pixels(std::span<const std::uint32_t>(flat.owned).first(5), 3, 2, 6, 4, false).empty());
+}
+
+// Sharp enlarging: a one-pixel line stays one colour, twice as thick; a diagonal step is rounded; by 3
+// pixels repeat; factors out of 1..4 are declined.
+TEST(EnlargeImage, SharpFactorsKeepLinesWhole)
+{
+    constexpr std::uint32_t K = 0, W = 0xFFFFFF;
+    // A vertical black line in white, 3 x 2.
+    const std::uint32_t line[] = {W, K, W, W, K, W};
+    EXPECT_EQ(enlarge_pixels_sharp(line, 3, 2, 2),
+              (std::vector<std::uint32_t>{W, W, K, K, W, W, W, W, K, K, W, W, W, W, K, K, W, W, W, W, K, K, W, W}));
+    // A black diagonal: the white pixel beside two of its steps gives them the corner where they meet,
+    // and keeps the far one.
+    const std::uint32_t diagonal[] = {K, W, W, W, K, W, W, W, K};
+    const std::vector<std::uint32_t> rounded = enlarge_pixels_sharp(diagonal, 3, 3, 2);
+    ASSERT_EQ(rounded.size(), 36u);
+    EXPECT_EQ(rounded[1 * 6 + 2], K);   // pixel (1, 0), its bottom-left quarter
+    EXPECT_EQ(rounded[0 * 6 + 3], W);   // its top-right quarter
+    EXPECT_EQ(rounded[2 * 6 + 1], K);   // pixel (0, 1), its top-right quarter
+    const std::uint32_t two[] = {K, W};
+    EXPECT_EQ(enlarge_pixels_sharp(two, 2, 1, 3), (std::vector<std::uint32_t>{K, K, K, W, W, W, K, K, K, W, W, W,
+                                                                             K, K, K, W, W, W}));
+    EXPECT_EQ(enlarge_pixels_sharp(two, 2, 1, 4).size(), 32u);
+    EXPECT_EQ(enlarge_pixels_sharp(two, 2, 1, 1), (std::vector<std::uint32_t>{K, W}));
+    EXPECT_TRUE(enlarge_pixels_sharp(two, 2, 1, 5).empty());
+    EXPECT_TRUE(enlarge_pixels_sharp(two, 3, 1, 2).empty()) << "fewer pixels than the size";
 }
 
 // The generated tables stand in for per-pixel pow calls: they must give exactly what the formula gives,

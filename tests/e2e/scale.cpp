@@ -1,0 +1,154 @@
+// The scale of the whole panel on a screen of high resolution: taken from Xft.dpi in the root window's
+// X resources (as xrdb sets them), overridden by `scale` in the file, read again on SIGUSR1.
+#include "support/suite.h"
+#include "support/panel_parts.h"
+#include "support/panel_run.h"
+
+#include "settings/settings_window.h"
+
+#include <X11/Xatom.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+
+namespace vestrik::test {
+namespace {
+
+constexpr std::uint32_t kGreen = 0x00FF00;
+
+class Scale : public ServerSuite {
+protected:
+    static void SetUpTestSuite() { start_server({.width = 1280, .height = 1024, .window_manager = true}); }
+
+    void TearDown() override
+    {
+        clients.clear();
+        panel.reset();
+        XDeleteProperty(dpy(), server->root(), atom(dpy(), "RESOURCE_MANAGER"));
+        XSync(dpy(), False);
+    }
+
+    // The root's resources, as xrdb leaves them.
+    void set_resources(const std::string& text)
+    {
+        XChangeProperty(dpy(), server->root(), atom(dpy(), "RESOURCE_MANAGER"), XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        XSync(dpy(), False);
+    }
+
+    void start_panel(const std::string& config)
+    {
+        panel = std::make_unique<PanelRun>(*server, PanelFiles{.config = config});
+    }
+
+    int dock_height() const { return window_rect(dpy(), panel->dock()).value_or(Rect{}).height; }
+
+    // A window whose icon is a green 64 x 64 square, which the taskbar shrinks to its icon size.
+    void add_green_window()
+    {
+        std::vector<long> icon{64, 64};
+        icon.resize(2 + 64 * 64, static_cast<long>(0xFF00FF00));
+        clients.push_back(std::make_unique<TestClient>(TestClientOptions{.title = "green", .icon = icon}));
+    }
+
+    // The side of the green square on the taskbar, once it shows: its widest row and tallest column.
+    int icon_side()
+    {
+        const ::Window bar = panel_parts(dpy(), panel->dock()).taskbar;
+        int side = 0;
+        wait_until([&] {
+            const std::optional<Rect> r = window_rect(dpy(), bar);
+            if (!r)
+                return false;
+            const PixelGrab grab = grab_pixels(dpy(), bar, 0, 0, std::min(r->width, 200), r->height);
+            int widest = 0, tallest = 0;
+            for (int y = 0; y < grab.height; ++y)
+                widest = std::max<int>(widest, static_cast<int>(std::count_if(
+                                                   grab.rgb.begin() + y * grab.width,
+                                                   grab.rgb.begin() + (y + 1) * grab.width,
+                                                   [](std::uint32_t p) { return p == kGreen; })));
+            for (int x = 0; x < grab.width; ++x) {
+                int n = 0;
+                for (int y = 0; y < grab.height; ++y)
+                    n += grab.at(x, y) == kGreen;
+                tallest = std::max(tallest, n);
+            }
+            side = widest == tallest ? widest : -1;
+            return side > 0;
+        });
+        return side;
+    }
+
+    std::unique_ptr<PanelRun> panel;
+    std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+TEST_F(Scale, XftDpiDoublesTheDockAndItsIcons)
+{
+    set_resources("Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n");
+    start_panel("clock_on 0\n");
+    EXPECT_EQ(dock_height(), 64);
+    add_green_window();
+    EXPECT_EQ(icon_side(), 32);
+}
+
+TEST_F(Scale, ScaleInTheFileOverridesXftDpi)
+{
+    set_resources("Xft.dpi:\t192\n");
+    start_panel("clock_on 0\nscale 1\n");
+    EXPECT_EQ(dock_height(), 32);
+    add_green_window();
+    EXPECT_EQ(icon_side(), 16);
+}
+
+// Sizes given in pixels are scaled too; garbage in the resources means 1; a reload reads them again.
+TEST_F(Scale, GivenSizesScaleAndAReloadReadsTheResourcesAgain)
+{
+    set_resources("Xft.dpi:\tlots\n");
+    start_panel("clock_on 0\nheight 40\n");
+    EXPECT_EQ(dock_height(), 40);
+    set_resources("Xft.dpi:\t144\n");
+    ASSERT_EQ(::kill(panel->process().pid(), SIGUSR1), 0);
+    EXPECT_TRUE(wait_until([&] {
+        // The dock is made anew by the reload.
+        const ::Window dock = find_window_with_role(dpy(), server->root(), "Panel");
+        return dock && window_rect(dpy(), dock).value_or(Rect{}).height == 60;
+    })) << window_rect(dpy(), find_window_with_role(dpy(), server->root(), "Panel")).value_or(Rect{}).height;
+}
+
+// At scale 2 the settings window is twice its size: its picture, its buttons and where a press lands.
+TEST_F(Scale, TheSettingsWindowDoublesAndItsButtonsFollow)
+{
+    PanelRun run(*server, {.config = "clock_on 0\nscale 2\n",
+                           .leftbox = {{menu_command("Settings", ":configure", ":self-settings.png")}}});
+    const std::vector<::Window> parts = children_by_x(dpy(), run.dock());
+    ASSERT_GE(parts.size(), 2u);
+    const Rect box = window_rect(dpy(), parts.at(1)).value_or(Rect{});
+    pointer_click(dpy(), box.x + 8, box.y + box.height / 2);
+    ::Window settings = 0;
+    ASSERT_TRUE(wait_until([&] {
+        settings = find_window_by_class(dpy(), server->root(), "vestrik-settings");
+        return settings != 0 && window_viewable(dpy(), settings);
+    })) << run.process().stderr_text();
+    const Rect r = window_rect(dpy(), settings).value_or(Rect{});
+    EXPECT_EQ(r.width, 1280);
+    EXPECT_EQ(r.height, 960);
+
+    // Done, where it is at twice the size (its middle lies outside a 640 x 480 window): held, its black
+    // frame turns white; released, it writes the menu files and the window goes.
+    const DialogButton done = *std::find_if(std::begin(kSettingsButtons), std::end(kSettingsButtons),
+                                            [](const DialogButton& b) { return b.code == kDone; });
+    const int fx = 2 * done.x, fy = 2 * (done.y + done.height / 2);
+    ASSERT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0x000000u; }));
+    ASSERT_TRUE(pointer_move_onto(dpy(), settings, 2 * done.x + done.width, 2 * done.y + done.height));
+    pointer_press(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), settings, fx, fy) == 0xFFFFFFu; }));
+    pointer_release(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), settings) || !window_viewable(dpy(), settings); }));
+    EXPECT_TRUE(wait_for_file(run.config_dir() / "appmenu"));
+}
+
+}  // namespace
+}  // namespace vestrik::test
