@@ -321,7 +321,6 @@ std::optional<Image> fit_image(const Image& src, unsigned max_w, unsigned max_h)
                       static_cast<unsigned>(std::min<std::uint64_t>(h, max_h)));
 }
 
-} // namespace vestrik
 std::vector<std::uint32_t> enlarge_pixels_sharp(std::span<const std::uint32_t> src, int src_w, int src_h,
                                                 int factor)
 {

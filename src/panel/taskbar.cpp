@@ -258,7 +258,6 @@ private:
         const bool lit = solid_press(button);
         const std::uint32_t bg =
             lit ? rgb(st.hilight_bg) : wants_attention(button) ? rgb(st.urgent) : rgb(st.bg);
-        const std::uint32_t fg = lit ? rgb(st.hilight_fg) : rgb(st.fg);
         if (bg != rgb(st.bg))
             fill_rect(s.pixels, s.width, s.height, button.x, 0, button.width, height_, bg);
 
@@ -279,9 +278,9 @@ private:
             render_title(title_of(button.window), p.text_w);
             const int w = std::min(static_cast<int>(text_.width), p.text_w);
             const int h = std::min(text_.height, height_ - p.text_y);
-            // A minimised window's title is dimmer.
+            // A minimised window's title is dimmer; a pressed button's is in the highlight's colour.
             const bool minimised = client && client_state(client) && client->hidden;
-            const std::uint32_t fg = rgb(minimised ? st.iconified_fg : st.fg);
+            const std::uint32_t fg = rgb(lit ? st.hilight_fg : minimised ? st.iconified_fg : st.fg);
             if (w > 0 && h > 0)
                 draw_coverage(s.pixels, s.width, s.height, p.text_x, p.text_y, text_.coverage.data(),
                               static_cast<int>(text_.width), text_.height, 0, 0, fg, bg, w, h);

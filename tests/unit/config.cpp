@@ -685,7 +685,7 @@ TEST(ConfigSettings, ScaleMultipliesSizesGapsAndFontSizes)
 {
     const auto scale_of = [](const std::string& text, std::optional<double> dpi) {
         PanelConfig config;
-        EXPECT_EQ(config_load_text(text, "cfg", config), std::nullopt) << text;
+        EXPECT_TRUE(config_load_text(text, "cfg", config).clean()) << text;
         bool asked = false;
         const double scale = config_scale(config, [&] {
             asked = true;
@@ -704,14 +704,14 @@ TEST(ConfigSettings, ScaleMultipliesSizesGapsAndFontSizes)
     EXPECT_EQ(scale_of("scale 0.1", std::nullopt), std::pair(kScaleMin, false));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vestrik: config: scale 100 is outside 0.5..4; using 4\n");
     PanelConfig bad;
-    EXPECT_NE(config_load_text("scale 'big'", "cfg", bad), std::nullopt);
-    EXPECT_NE(config_load_text("scale huge", "cfg", bad), std::nullopt);
+    EXPECT_FALSE(config_load_text("scale 'big'", "cfg", bad).clean());
+    EXPECT_FALSE(config_load_text("scale huge", "cfg", bad).clean());
 
     PanelConfig config;
-    ASSERT_EQ(config_load_text("height 40 left 400 bg 0x123456 taskbar { icon_size 20 max_size 30000 }\n"
-                               "tray { icon_size 0 } clock_on 7",
-                               "cfg", config),
-              std::nullopt);
+    ASSERT_TRUE(config_load_text("height 40 left 400 bg 0x123456 taskbar { icon_size 20 max_size 30000 }\n"
+                                 "tray { icon_size 0 } clock_on 7",
+                                 "cfg", config)
+                    .clean());
     config.scale_factor = 2;
     const PanelSettings panel = panel_settings(config);
     EXPECT_EQ(panel.height, 80);

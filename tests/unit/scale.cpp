@@ -229,6 +229,8 @@ TEST(GrowImage, Declines)
     torn.owned.resize(15);
     EXPECT_FALSE(grow_image(torn, 8, 8));
     EXPECT_FALSE(fit_image(torn, 8, 8));
+}
+
 // Enlarging: sizes, flat areas kept exactly, a smooth step between two colours, transparent pixels
 // lending no colour, and what is declined.
 TEST(EnlargeImage, SizesFlatAreasEdgesAndAlpha)

@@ -61,7 +61,7 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         PanelConfig config;
-        ASSERT_FALSE(config_load_text(c.config, "cfg", config));
+        ASSERT_TRUE(config_load_text(c.config, "cfg", config).clean());
         menu_style_apply(config);
         PopupMenuPtr menu = popup_menu_new();
         popup_menu_add_command(menu.get(), 16, 16, icon.data(), "Red icon", 1);
