@@ -48,9 +48,9 @@ protected:
     std::uint32_t pixel(int x, int y) const { return read_pixel(dpy(), bar, x, y); }
     // Waits until the window manager has activated the window mapped last and the taskbar frames its
     // button at x: a click before that could reach a taskbar that still frames the previous window.
-    bool settled(const TestClient& last, int x)
+    bool settled(const TestClient& last, int x, std::uint32_t frame = kActive)
     {
-        return wait_until([&] { return active() == last.window() && pixel(x + 1, 1) == kActive; });
+        return wait_until([&] { return active() == last.window() && pixel(x + 1, 1) == frame; });
     }
     bool buttons_at(const std::vector<int>& xs) const { return taskbar_buttons_at(dpy(), bar, xs); }
     void click_bar(int x, unsigned button = 1)
@@ -162,12 +162,13 @@ TEST_F(Taskbar, APressedButtonShowsTheHighlightColoursOrIsInverted)
         std::string config;
         bool solid;
         std::uint32_t fg, bg;
+        std::uint32_t frame = kActive;   // the active window's frame: the taskbar's fg unless given
     };
     const Case cases[] = {
         {"clock_on 0\n", false, 0, 0},
         {"clock_on 0\ntaskbar { hilight_bg 0x3465A4 }\n", true, kBg, 0x3465A4},
         {"clock_on 0\ntaskbar { bg 0x202020 fg 0xE0E0E0 hilight_fg 0xFFFFFF hilight_bg 0x3465A4 }\n", true,
-         0xFFFFFF, 0x3465A4},
+         0xFFFFFF, 0x3465A4, 0xE0E0E0},
     };
     constexpr std::uint32_t kRed = 0xFF0000;
     std::vector<long> icon{16, 16};
@@ -187,7 +188,7 @@ TEST_F(Taskbar, APressedButtonShowsTheHighlightColoursOrIsInverted)
         panel.reset();
         start_panel(c.config);
         TestClient& a = add_client({.title = "alpha", .icon = icon});
-        ASSERT_TRUE(settled(a, 0));
+        ASSERT_TRUE(settled(a, 0, c.frame));
         const auto grab = [&] { return grab_pixels(dpy(), bar, 0, 0, 150, 32); };
         PixelGrab normal;
         ASSERT_TRUE(wait_until([&] { return reds(normal = grab()) == 16 * 16; }));
@@ -202,7 +203,7 @@ TEST_F(Taskbar, APressedButtonShowsTheHighlightColoursOrIsInverted)
                 ASSERT_EQ(pressed.rgb[i], normal.rgb[i] ^ 0xFFFFFF) << "pixel " << i;
         } else {
             EXPECT_EQ(pressed.at(0, kMid), kBorder);
-            EXPECT_EQ(pressed.at(1, 1), kActive);
+            EXPECT_EQ(pressed.at(1, 1), c.frame);
             EXPECT_EQ(reds(pressed), 16 * 16);
             int title = 0;
             for (int y = 3; y < 29; ++y) {
