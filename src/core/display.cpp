@@ -5,6 +5,7 @@
 #include <xcb/xcbext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,16 @@ int fail(const std::string& message)
         XCloseDisplay(g_state.display);
     g_state.display = nullptr;
     return 1;
+}
+
+// The server went away (or closed the connection): the process ends here, as Xlib's own handler ends
+// it, but without running the destructors of static objects, which would tear the panel's windows
+// down through a connection that is gone and through tables already destroyed.
+int on_connection_lost(::Display* display)
+{
+    const char* name = display ? DisplayString(display) : nullptr;
+    std::fprintf(stderr, "vestrik: lost the connection to the X server '%s'\n", name ? name : "");
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -100,6 +111,7 @@ int display_open()
                                   : std::string("can't open display (DISPLAY is not set)\n"));
     }
     ::Display* dpy = g_state.display;
+    XSetIOErrorHandler(on_connection_lost);
     g_state.screen = DefaultScreen(dpy);
     g_state.root = RootWindow(dpy, g_state.screen);
 

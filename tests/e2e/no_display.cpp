@@ -1,5 +1,6 @@
 // The real binary with no reachable display: one line on stderr and exit status 1.
 #include "support/harness.h"
+#include "support/panel_run.h"
 
 namespace vestrik::test {
 namespace {
@@ -22,6 +23,21 @@ TEST(NoDisplay, ReportsAndExitsWithOne)
     }
     // Nothing else was done: no configuration directory was created.
     EXPECT_FALSE(std::filesystem::exists(home.path() / "cfg"));
+}
+
+// The server going away under a running panel ends it with status 1 and one line naming the program,
+// whatever the state of its windows (the sanitizer build catches a teardown through freed tables).
+TEST(NoDisplay, LostServerEndsThePanelWithOne)
+{
+    auto server = std::make_unique<XServer>(XServerOptions{.window_manager = true});
+    PanelRun panel(*server, {.config = "clock_on 1\n"});
+    ASSERT_NE(panel.dock(), 0u);
+    const std::string display = server->display_name();
+    server.reset();
+    const std::optional<int> status = panel.process().wait_exit(kDefaultDeadline);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(panel.process().stderr_text(), "vestrik: lost the connection to the X server '" + display + "'\n");
 }
 
 }  // namespace
