@@ -1,9 +1,11 @@
 #include "panel/app_menu.h"
 
 #include "gfx/icon_cache.h"
+#include "panel/menu_style.h"
 #include "menu/menu_file.h"
 #include "menu/menu_search.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,18 @@ namespace vestrik {
 namespace {
 
 constexpr int kCommandCapacity = 100;
+
+// The icon of an entry's row, at the size of the menu's icon cell (so a theme's larger icon is taken on a
+// scaled screen); a failed load leaves the cell empty, and a row past the largest menu picture never
+// shows its icon, so it is not loaded.
+const Image* row_icon(PopupMenu* menu, const MenuEntry& entry)
+{
+    if (!popup_menu_next_row_shown(menu))
+        return nullptr;
+    const MenuStyleSettings& style = menu_style();
+    return icon_cache_get(entry.icon.value_or(""), static_cast<std::uint32_t>(std::max(1, style.icon_w)),
+                          static_cast<std::uint32_t>(std::max(1, style.icon_h)));
+}
 
 // Rows a search shows at most: the best matches, the rest is found by typing on.
 constexpr std::size_t kAppMenuSearchRows = 20;
@@ -49,10 +63,7 @@ void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::strin
         }
         if (entry->kind != MenuKind::command && !entry->is_folder())
             continue;
-        // Menu icons are 16 x 16 whatever the icon cell; a failed load leaves the cell empty, and a row
-        // past the largest menu picture never shows its icon, so it is not loaded.
-        const Image* icon =
-            popup_menu_next_row_shown(menu) ? icon_cache_get(entry->icon.value_or(""), 16, 16) : nullptr;
+        const Image* icon = row_icon(menu, *entry);
         const int iw = icon ? static_cast<int>(icon->width) : 0;
         const int ih = icon ? static_cast<int>(icon->height) : 0;
         const std::uint32_t* pixels = icon ? icon->pixels() : nullptr;
@@ -148,8 +159,7 @@ void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)
         // under the open submenus.
         for (const MenuEntry* entry :
              menu_search(*list_, query, kAppMenuSearchRows, kAppMenuMaxDepth, installed_shown_)) {
-            const Image* icon =
-                popup_menu_next_row_shown(top) ? icon_cache_get(entry->icon.value_or(""), 16, 16) : nullptr;
+            const Image* icon = row_icon(top, *entry);
             commands_.push_back(entry->command.value_or(""));
             popup_menu_add_command(top, icon ? static_cast<int>(icon->width) : 0,
                                    icon ? static_cast<int>(icon->height) : 0, icon ? icon->pixels() : nullptr,
