@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <map>
-#include <utility>
+
 
 namespace vestrik {
 
@@ -70,23 +69,6 @@ void draw_arrow(ListWidget* list, const Rect& at, const Image& picture)
                static_cast<int>(picture.height), 0, 0, at.width, at.height, kStripColour);
 }
 
-// The arrow pictures at a list's factor, enlarged smoothly once per factor.
-const Image& arrow_picture(bool up, int factor)
-{
-    const Image& plain = up ? list_arrow_up_picture() : list_arrow_down_picture();
-    if (factor <= 1)
-        return plain;
-    static std::map<int, std::pair<Image, Image>> enlarged;
-    auto [it, added] = enlarged.try_emplace(factor);
-    if (added) {
-        const int side = kArrowPictureSize * factor;
-        it->second.first = enlarge_image(list_arrow_up_picture(), side, side).value_or(Image{});
-        it->second.second = enlarge_image(list_arrow_down_picture(), side, side).value_or(Image{});
-    }
-    const Image& picture = up ? it->second.first : it->second.second;
-    return picture.width ? picture : plain;
-}
-
 void repaint(ListWidget* list)
 {
     Surface& s = *list->surface;
@@ -105,9 +87,9 @@ void repaint(ListWidget* list)
         draw_row(list, **it, false);
     list->arrows_shown = list_arrows(list->rows, list->scroll, list->visible);
     if (list->arrows_shown.up)
-        draw_arrow(list, list->up_arrow, arrow_picture(true, list->factor));
+        draw_arrow(list, list->up_arrow, arrow_picture_scaled(list_arrow_up_picture(), list->factor));
     if (list->arrows_shown.down)
-        draw_arrow(list, list->down_arrow, arrow_picture(false, list->factor));
+        draw_arrow(list, list->down_arrow, arrow_picture_scaled(list_arrow_down_picture(), list->factor));
 }
 
 void repaint_and_clear(ListWidget* list)
