@@ -269,9 +269,15 @@ void paint_row(ListRow& row, const TextBitmap& bitmap, const std::uint32_t* icon
         view.builtin = icon;  // a view of the caller's pixels: never released here
         std::optional<Image> shrunk;
         const auto max = static_cast<unsigned>(icon_max);
-        if (icon_w > max || icon_h > max)
+        if (factor > 1 && icon_w <= kIconMax && icon_h <= kIconMax)
+            // What fits at 1x as it is, shown `factor` times its size (a small icon stays as small).
+            shrunk = enlarge_image(view, static_cast<int>(icon_w) * factor, static_cast<int>(icon_h) * factor);
+        else if (factor > 1)
+            // What 1x shrinks to 16 x 16 fills the larger cell, grown or shrunk to it.
+            shrunk = fit_image(view, max, max);
+        else if (icon_w > max || icon_h > max)
             shrunk = shrink_image(view, max, max);
-        const Image* drawn = icon_w > max || icon_h > max ? (shrunk ? &*shrunk : nullptr) : &view;
+        const Image* drawn = shrunk ? &*shrunk : icon_w > max || icon_h > max ? nullptr : &view;
         if (drawn) {
             const int iw = static_cast<int>(drawn->width);
             const int ih = static_cast<int>(drawn->height);
