@@ -273,11 +273,33 @@ TEST_F(ScaledSettings, RowsLabelsAndTheEntryEditorDouble)
     const DialogButton cancel = kEntryEditorButtons[1];
     ASSERT_TRUE(pointer_move_onto(dpy(), editor, 2 * cancel.x + cancel.width, 2 * cancel.y + cancel.height));
     // Its frame at twice the size lies outside a 640 x 480 dialog: black, white while held.
-    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), editor, 2 * cancel.x + 1, 2 * cancel.y + 1) == 0x000000u; }));
+    const int fx = 2 * cancel.x + 1, fy = 2 * cancel.y + cancel.height;
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), editor, fx, fy) == 0x000000u; }));
     pointer_press(dpy(), 1);
-    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), editor, 2 * cancel.x + 1, 2 * cancel.y + 1) == 0xFFFFFFu; }));
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), editor, fx, fy) == 0xFFFFFFu; }));
     pointer_release(dpy(), 1);
     EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), editor); }));
+
+    // So does the scan dialog: its Icon toggle, pressed where it lies at twice the size, turns dark, and
+    // its Back closes it.
+    const auto press_at = [&](::Window w, const DialogButton& b) {
+        ASSERT_TRUE(pointer_move_onto(dpy(), w, 2 * b.x + b.width, 2 * b.y + b.height));
+        pointer_press(dpy(), 1);
+        pointer_release(dpy(), 1);
+    };
+    press_at(settings, button(kScan));
+    ::Window scan = 0;
+    ASSERT_TRUE(wait_until([&] {
+        for (::Window w : child_windows(dpy(), settings))
+            if (window_viewable(dpy(), w) && window_rect(dpy(), w).value_or(Rect{}).height == 960) scan = w;
+        return scan != 0;
+    }));
+    const DialogButton icon = kScanToggles[1];
+    press_at(scan, icon);
+    // The white between its two frames, now inverted: two pixels wide at twice the size.
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), scan, 2 * icon.x + 3, 2 * icon.y + icon.height) == 0x000000u; }));
+    press_at(scan, kScanButtons[6]);
+    EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), scan); }));
 }
 
 }  // namespace
