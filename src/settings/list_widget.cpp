@@ -281,8 +281,8 @@ void paint_row(ListRow& row, const TextBitmap& bitmap, const std::uint32_t* icon
         if (drawn) {
             const int iw = static_cast<int>(drawn->width);
             const int ih = static_cast<int>(drawn->height);
-            draw_image(row.pixels.data(), w, h, ((icon_max - iw) >> 1) + 3 * factor, (h - ih) >> 1, drawn->pixels(), iw, ih,
-                       0, 0, iw, ih, kWhite);
+            draw_image(row.pixels.data(), w, h, ((icon_max - iw) >> 1) + 3 * factor, (h - ih) >> 1, drawn->pixels(),
+                       iw, ih, 0, 0, iw, ih, kWhite);
         }
     }
 }

@@ -80,7 +80,8 @@ struct ListWidget {
     int factor = 1;                     // everything drawn and hit at this many times its size
 };
 
-// Columns 0-21 are the arrow strip; rows start at x 22 and are cut to width - 25 pixels.
+// Columns 0-21 are the arrow strip; rows start at x 22 and are cut to width - 25 pixels (each of them
+// times the list's factor).
 inline constexpr int kListStripWidth = 22;
 inline constexpr int kListRowsLeft = 22;
 inline constexpr unsigned kListDoubleClickMs = 400;

@@ -115,7 +115,8 @@ void show_list(ScanDialog& dialog, int which)
 {
     if (which == dialog.shown) return;
     Surface& s = *dialog.surface;
-    for (const DialogButton& t : dialog.toggles) xor_rect(s.pixels, s.width, s.height, t.x, t.y, t.width, t.height, ~0u);
+    for (const DialogButton& t : dialog.toggles)
+        xor_rect(s.pixels, s.width, s.height, t.x, t.y, t.width, t.height, ~0u);
     const Rect both = dialog.scaled({4, 396, 162, 24});
     window_clear_area(dialog.window, both.x, both.y, both.width, both.height);
     dialog.shown = which;

@@ -297,7 +297,8 @@ TEST_F(ScaledSettings, RowsLabelsAndTheEntryEditorDouble)
     const DialogButton icon = kScanToggles[1];
     press_at(scan, icon);
     // The white between its two frames, now inverted: two pixels wide at twice the size.
-    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), scan, 2 * icon.x + 3, 2 * icon.y + icon.height) == 0x000000u; }));
+    EXPECT_TRUE(
+        wait_until([&] { return read_pixel(dpy(), scan, 2 * icon.x + 3, 2 * icon.y + icon.height) == 0x000000u; }));
     press_at(scan, kScanButtons[6]);
     EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), scan); }));
 }
