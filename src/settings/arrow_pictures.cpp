@@ -1,7 +1,11 @@
 #include "settings/arrow_pictures.h"
 
+#include "gfx/scale.h"
+
 #include <array>
+#include <map>
 #include <string_view>
+#include <utility>
 
 namespace vestrik {
 
@@ -62,6 +66,19 @@ const Image& selector_arrow_down_picture()
 {
     static const Image image = picture_from_art(kNotchedUp, true);
     return image;
+}
+
+const Image& arrow_picture_scaled(const Image& picture, int factor)
+{
+    if (factor <= 1)
+        return picture;
+    static std::map<std::pair<const Image*, int>, Image> enlarged;
+    auto [it, added] = enlarged.try_emplace({&picture, factor});
+    if (added) {
+        const int side = kArrowPictureSize * factor;
+        it->second = enlarge_image(picture, side, side).value_or(Image{});
+    }
+    return it->second.width ? it->second : picture;
 }
 
 }  // namespace vestrik

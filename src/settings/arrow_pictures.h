@@ -15,4 +15,8 @@ const Image& list_arrow_down_picture();
 const Image& selector_arrow_up_picture();
 const Image& selector_arrow_down_picture();
 
+// One of the pictures above `factor` times larger (smoothly), made once per picture and factor; the
+// picture itself at factor 1 or when it cannot be enlarged.
+const Image& arrow_picture_scaled(const Image& picture, int factor);
+
 }  // namespace vestrik

@@ -5,6 +5,7 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "gfx/png.h"
+#include "gfx/scale.h"
 #include "settings/chooser_pictures.h"
 
 #include <X11/keysym.h>
@@ -39,6 +40,7 @@ struct Chooser {
     DirSelectorPtr selector;
     int preview_x = 0;
     int preview_y = 0;
+    int factor = 1;
 };
 
 namespace {
@@ -91,11 +93,12 @@ int on_release(void* user_data, XEvent* event)
 }
 
 Chooser* create(std::unique_ptr<Chooser, ChooserDeleter>& owned, ChooserKind kind, ::Window parent, int x, int y,
-                int width, int height, ChooserDone on_done, void* user_data)
+                int width, int height, ChooserDone on_done, void* user_data, int factor)
 {
     owned.reset(new Chooser);
     Chooser* c = owned.get();
     c->kind = kind;
+    c->factor = std::clamp(factor, 1, 4);
     c->width = std::max(width, 1);
     c->height = std::max(height, 1);
     c->on_done = on_done;
@@ -112,13 +115,14 @@ Chooser* create(std::unique_ptr<Chooser, ChooserDeleter>& owned, ChooserKind kin
     return c;
 }
 
-ChooserLayout strip_layout(int width, int height, int strip_width, const std::array<DialogButton, 2>& table)
+ChooserLayout strip_layout(int width, int height, int strip_width, const std::array<DialogButton, 2>& table,
+                           int factor)
 {
     ChooserLayout layout;
     // A dialog narrower than its strip keeps the strip at its left edge rather than off the window.
-    layout.strip_x = std::max(0, (width - strip_width) / 2);
-    layout.strip_y = height - kStripHeight;
-    layout.buttons = dialog_buttons_moved(table, layout.strip_x, layout.strip_y);
+    layout.strip_x = std::max(0, (width - strip_width * factor) / 2);
+    layout.strip_y = height - kStripHeight * factor;
+    layout.buttons = dialog_buttons_moved(dialog_buttons_scaled(table, factor), layout.strip_x, layout.strip_y);
     return layout;
 }
 
@@ -128,8 +132,10 @@ void icon_selected(void* user_data, DirSelector*, const std::string& path)
 {
     auto* c = static_cast<Chooser*>(user_data);
     Surface& s = *c->surface;
-    fill_rect(s.pixels, s.width, s.height, c->preview_x, c->preview_y, kIconPreviewSize, kIconPreviewSize, kWhite);
-    window_clear_area(c->window, c->preview_x, c->preview_y, kIconPreviewSize, kIconPreviewSize);
+    const int f = c->factor;
+    const int square = kIconPreviewSize * f;
+    fill_rect(s.pixels, s.width, s.height, c->preview_x, c->preview_y, square, square, kWhite);
+    window_clear_area(c->window, c->preview_x, c->preview_y, square, square);
     // At its own size (never shrunk), so that a large icon shows its middle at full detail.
     const std::optional<Image> icon = load_icon(path, kPngMaxSide, kPngMaxSide, IconErrors::quiet);
     if (!icon)
@@ -140,22 +146,38 @@ void icon_selected(void* user_data, DirSelector*, const std::string& path)
     const int dy = ih < kIconPreviewSize ? (kIconPreviewSize - ih) / 2 : 0;
     const int sx = iw > kIconPreviewSize ? (iw - kIconPreviewSize) / 2 : 0;
     const int sy = ih > kIconPreviewSize ? (ih - kIconPreviewSize) / 2 : 0;
+    const int w = std::min(iw, kIconPreviewSize), h = std::min(ih, kIconPreviewSize);
+    if (f > 1) {
+        // The same part of the icon, enlarged smoothly to the larger square.
+        Image part;
+        part.width = static_cast<std::uint32_t>(w);
+        part.height = static_cast<std::uint32_t>(h);
+        part.owned.reserve(part.width * part.height);
+        for (int row = 0; row < h; ++row) {
+            const std::uint32_t* from = icon->pixels() + static_cast<std::size_t>(sy + row) * icon->width + sx;
+            part.owned.insert(part.owned.end(), from, from + w);
+        }
+        if (const std::optional<Image> larger = enlarge_image(part, w * f, h * f))
+            draw_image(s.pixels, s.width, s.height, c->preview_x + dx * f, c->preview_y + dy * f, larger->pixels(),
+                       w * f, h * f, 0, 0, w * f, h * f, kWhite);
+        return;
+    }
     draw_image(s.pixels, s.width, s.height, c->preview_x + dx, c->preview_y + dy, icon->pixels(), iw, ih, sx, sy,
-               std::min(iw, kIconPreviewSize), std::min(ih, kIconPreviewSize), kWhite);
+               w, h, kWhite);
 }
 
 }  // namespace
 
-ChooserLayout file_chooser_layout(int width, int height)
+ChooserLayout file_chooser_layout(int width, int height, int factor)
 {
-    return strip_layout(width, height, kFileStripWidth, kFileStripButtons);
+    return strip_layout(width, height, kFileStripWidth, kFileStripButtons, factor);
 }
 
-ChooserLayout icon_chooser_layout(int width, int height)
+ChooserLayout icon_chooser_layout(int width, int height, int factor)
 {
-    ChooserLayout layout = strip_layout(width, height, kIconStripWidth, kIconStripButtons);
-    layout.preview_x = layout.strip_x + kIconPreviewX;
-    layout.preview_y = layout.strip_y + kIconPreviewY;
+    ChooserLayout layout = strip_layout(width, height, kIconStripWidth, kIconStripButtons, factor);
+    layout.preview_x = layout.strip_x + kIconPreviewX * factor;
+    layout.preview_y = layout.strip_y + kIconPreviewY * factor;
     return layout;
 }
 
@@ -181,42 +203,45 @@ void chooser_key(Chooser& chooser, unsigned long keysym)
         finish(&chooser, std::nullopt);
 }
 
-ChooserPtr dir_chooser_open(::Window parent, std::string_view start, ChooserDone on_done, void* user_data)
+ChooserPtr dir_chooser_open(::Window parent, std::string_view start, ChooserDone on_done, void* user_data,
+                            int factor)
 {
     ChooserPtr owned;
-    Chooser* c = create(owned, ChooserKind::directory, parent, 0, 0, kDirChooserWidth, kDirChooserHeight, on_done,
-                        user_data);
-    c->buttons = kDirChooserButtons;
-    dialog_picture_blit(dir_chooser_picture(), *c->surface, 0, 0);
-    c->selector = dir_selector_create(c->window, kDirChooserSelectorX, kDirChooserSelectorY, kDirChooserSelectorWidth,
-                                      kDirChooserSelectorHeight, start, 0, std::nullopt, nullptr, nullptr);
+    factor = std::clamp(factor, 1, 4);
+    Chooser* c = create(owned, ChooserKind::directory, parent, 0, 0, kDirChooserWidth * factor,
+                        kDirChooserHeight * factor, on_done, user_data, factor);
+    c->buttons = dialog_buttons_scaled(kDirChooserButtons, factor);
+    dialog_picture_blit_scaled(dir_chooser_picture(), *c->surface, factor);
+    c->selector = dir_selector_create(c->window, kDirChooserSelectorX * factor, kDirChooserSelectorY * factor,
+                                      kDirChooserSelectorWidth * factor, kDirChooserSelectorHeight * factor, start, 0,
+                                      std::nullopt, nullptr, nullptr, factor);
     return owned;
 }
 
 ChooserPtr file_chooser_open(::Window parent, int x, int y, int width, int height, DirFilters filters,
-                             std::string_view start, ChooserDone on_done, void* user_data)
+                             std::string_view start, ChooserDone on_done, void* user_data, int factor)
 {
     ChooserPtr owned;
-    Chooser* c = create(owned, ChooserKind::file, parent, x, y, width, height, on_done, user_data);
-    const ChooserLayout layout = file_chooser_layout(c->width, c->height);
-    dialog_picture_blit(file_chooser_strip_picture(), *c->surface, layout.strip_x, layout.strip_y);
-    c->selector = dir_selector_create(c->window, 0, 0, c->width, c->height - kStripHeight, start, 0,
-                                      std::move(filters), nullptr, nullptr);
+    Chooser* c = create(owned, ChooserKind::file, parent, x, y, width, height, on_done, user_data, factor);
+    const ChooserLayout layout = file_chooser_layout(c->width, c->height, c->factor);
+    dialog_picture_blit_scaled(file_chooser_strip_picture(), *c->surface, c->factor, layout.strip_x, layout.strip_y);
+    c->selector = dir_selector_create(c->window, 0, 0, c->width, c->height - kStripHeight * c->factor, start, 0,
+                                      std::move(filters), nullptr, nullptr, c->factor);
     c->buttons = layout.buttons;
     return owned;
 }
 
 ChooserPtr icon_chooser_open(::Window parent, int x, int y, int width, int height, std::string_view start,
-                             ChooserDone on_done, void* user_data)
+                             ChooserDone on_done, void* user_data, int factor)
 {
     ChooserPtr owned;
-    Chooser* c = create(owned, ChooserKind::icon, parent, x, y, width, height, on_done, user_data);
-    const ChooserLayout layout = icon_chooser_layout(c->width, c->height);
-    dialog_picture_blit(icon_chooser_strip_picture(), *c->surface, layout.strip_x, layout.strip_y);
+    Chooser* c = create(owned, ChooserKind::icon, parent, x, y, width, height, on_done, user_data, factor);
+    const ChooserLayout layout = icon_chooser_layout(c->width, c->height, c->factor);
+    dialog_picture_blit_scaled(icon_chooser_strip_picture(), *c->surface, c->factor, layout.strip_x, layout.strip_y);
     c->preview_x = layout.preview_x;
     c->preview_y = layout.preview_y;
-    c->selector = dir_selector_create(c->window, 0, 0, c->width, c->height - kStripHeight, start, 0,
-                                      std::vector<std::string>{".png"}, icon_selected, c);
+    c->selector = dir_selector_create(c->window, 0, 0, c->width, c->height - kStripHeight * c->factor, start, 0,
+                                      std::vector<std::string>{".png"}, icon_selected, c, c->factor);
     c->buttons = layout.buttons;
     return owned;
 }

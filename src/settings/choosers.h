@@ -29,14 +29,18 @@ struct ChooserDeleter {
 };
 using ChooserPtr = std::unique_ptr<Chooser, ChooserDeleter>;
 
-// 640 x 480 at (0, 0) of the parent.
-ChooserPtr dir_chooser_open(::Window parent, std::string_view start, ChooserDone on_done, void* user_data);
+// At `factor` (1 to 4) a chooser's picture, buttons, text and rows are that many times their size, for
+// a dialog drawn at that factor; the sizes and places given are the caller's, already at the factor.
+
+// 640 x 480 (times the factor) at (0, 0) of the parent.
+ChooserPtr dir_chooser_open(::Window parent, std::string_view start, ChooserDone on_done, void* user_data,
+                            int factor = 1);
 // W x H at (x, y); filters as for the directory selector (nothing for every file).
 ChooserPtr file_chooser_open(::Window parent, int x, int y, int width, int height, DirFilters filters,
-                             std::string_view start, ChooserDone on_done, void* user_data);
+                             std::string_view start, ChooserDone on_done, void* user_data, int factor = 1);
 // W x H at (x, y), listing directories and ".png" files.
 ChooserPtr icon_chooser_open(::Window parent, int x, int y, int width, int height, std::string_view start,
-                             ChooserDone on_done, void* user_data);
+                             ChooserDone on_done, void* user_data, int factor = 1);
 
 ::Window chooser_window(const Chooser& chooser);
 // A key typed while the chooser is the topmost dialog: Escape cancels, as Cancel does; other keys have
@@ -52,7 +56,7 @@ struct ChooserLayout {
     int preview_x = 0;
     int preview_y = 0;
 };
-ChooserLayout file_chooser_layout(int width, int height);
-ChooserLayout icon_chooser_layout(int width, int height);
+ChooserLayout file_chooser_layout(int width, int height, int factor = 1);
+ChooserLayout icon_chooser_layout(int width, int height, int factor = 1);
 
 }  // namespace vestrik

@@ -39,6 +39,26 @@ constexpr std::array<DialogButton, N> dialog_buttons_moved(const std::array<Dial
     return moved;
 }
 
+// The same table `factor` times larger: the tables of a dialog drawn for a scaled screen.
+template <std::size_t N>
+constexpr std::array<DialogButton, N> dialog_buttons_scaled(const std::array<DialogButton, N>& table, int factor)
+{
+    std::array<DialogButton, N> scaled = table;
+    for (DialogButton& b : scaled) {
+        b.x *= factor;
+        b.y *= factor;
+        b.width *= factor;
+        b.height *= factor;
+    }
+    return scaled;
+}
+
+// A rectangle of a dialog's tables `factor` times larger.
+constexpr Rect dialog_rect_scaled(const Rect& r, int factor)
+{
+    return {r.x * factor, r.y * factor, r.width * factor, r.height * factor};
+}
+
 // Button 1 on a button of the table: holds it in `pressed`, inverts it on the surface, clears that part
 // of the window (exposures on) and returns true. Any other press drops the held button (pressed x = -1),
 // showing it released again, and returns false.

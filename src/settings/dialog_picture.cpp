@@ -174,17 +174,17 @@ void dialog_picture_blit(const DialogPicture& picture, Surface& surface, int x, 
                 picture.height, 0, 0, picture.width, picture.height);
 }
 
-void dialog_picture_blit_scaled(const DialogPicture& picture, Surface& surface, int factor)
+void dialog_picture_blit_scaled(const DialogPicture& picture, Surface& surface, int factor, int x, int y)
 {
     if (factor <= 1)
-        return dialog_picture_blit(picture, surface, 0, 0);
+        return dialog_picture_blit(picture, surface, x, y);
     // Not cached: a window opens its picture once, and the enlarged one is four times the size.
     const int w = picture.width * factor, h = picture.height * factor;
     const std::vector<std::uint32_t> larger =
         enlarge_pixels_sharp(dialog_picture_pixels(picture), picture.width, picture.height, factor);
     if (larger.empty())
-        return dialog_picture_blit(picture, surface, 0, 0);
-    copy_pixels(surface.pixels, surface.width, surface.height, 0, 0, larger.data(), w, h, 0, 0, w, h);
+        return dialog_picture_blit(picture, surface, x, y);
+    copy_pixels(surface.pixels, surface.width, surface.height, x, y, larger.data(), w, h, 0, 0, w, h);
 }
 
 }  // namespace vestrik

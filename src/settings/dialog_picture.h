@@ -81,8 +81,8 @@ void dialog_picture_cache_clear();
 
 // Copies the cached picture into a surface with its top-left at (x, y).
 void dialog_picture_blit(const DialogPicture& picture, Surface& surface, int x, int y);
-// The picture enlarged `factor` times (its lines kept sharp, see enlarge_pixels_sharp) at the surface's top-left, for a
-// scaled screen; a factor of 1 is dialog_picture_blit at (0, 0).
-void dialog_picture_blit_scaled(const DialogPicture& picture, Surface& surface, int factor);
+// The picture enlarged `factor` times (its lines kept sharp, see enlarge_pixels_sharp) with its top-left at
+// (x, y), for a scaled screen; a factor of 1 is dialog_picture_blit.
+void dialog_picture_blit_scaled(const DialogPicture& picture, Surface& surface, int factor, int x = 0, int y = 0);
 
 }  // namespace vestrik

@@ -25,15 +25,15 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr int kRowGap = 3;
 constexpr std::string_view kUpLabel = "<UP>";
 
-const Font* selector_font()
+const Font* selector_font(int factor = 1)
 {
     static const Font* font = font_open(":default", 12);
-    return font;
+    return factor <= 1 ? font : font_open(":default", 12 * factor);
 }
 
-int line_height()
+int line_height(const DirSelector* s)
 {
-    const Font* font = selector_font();
+    const Font* font = selector_font(s->factor);
     return font ? font->line_height : 0;
 }
 
@@ -76,7 +76,7 @@ void mark_row(DirSelector* s, int index)
     if (index < 0 || index >= static_cast<int>(s->entries.size()))
         return;
     const Rect& area = s->geometry.list_area;
-    const int lh = line_height();
+    const int lh = line_height(s);
     const int t = s->entries[static_cast<std::size_t>(index)].y - base_y(s);
     if (t + lh <= 0 || t >= area.height)
         return;
@@ -97,9 +97,9 @@ void draw(DirSelector* s)
     fill_rect(surf.pixels, surf.width, surf.height, g.list_frame.x, g.list_frame.y, g.list_frame.width,
               g.list_frame.height, kWhite);
     if (s->first != 0)
-        draw_arrow(s, g.up_button, selector_arrow_up_picture());
-    const Font* font = selector_font();
-    const int lh = line_height();
+        draw_arrow(s, g.up_button, arrow_picture_scaled(selector_arrow_up_picture(), s->factor));
+    const Font* font = selector_font(s->factor);
+    const int lh = line_height(s);
     const int base = base_y(s);
     const Rect& area = g.list_area;
     s->last = dir_rows_last(s->entries, s->first, area.height);
@@ -118,7 +118,7 @@ void draw(DirSelector* s)
             mark_row(s, s->selected);
     }
     if (s->last < static_cast<int>(s->entries.size()) - 1)
-        draw_arrow(s, g.down_button, selector_arrow_down_picture());
+        draw_arrow(s, g.down_button, arrow_picture_scaled(selector_arrow_down_picture(), s->factor));
     const int pw = std::min(static_cast<int>(s->path_image.width), g.path_text.width);
     if (pw > 0)
         draw_coverage(surf.pixels, surf.width, surf.height, g.path_text.x, g.path_text.y,
@@ -136,7 +136,7 @@ void scroll_up(DirSelector* s)
 {
     if (s->first == 0)
         return;
-    s->first = dir_rows_page_up(s->entries, s->first, line_height(), s->geometry.list_area.height);
+    s->first = dir_rows_page_up(s->entries, s->first, line_height(s), s->geometry.list_area.height);
     redraw(s);
 }
 
@@ -151,7 +151,7 @@ void scroll_down(DirSelector* s)
 void press_in_list(DirSelector* s, int pointer_y)
 {
     const int ly = pointer_y - s->geometry.list_area.y + base_y(s);
-    const int index = dir_row_at(s->entries, s->first, line_height(), ly);
+    const int index = dir_row_at(s->entries, s->first, line_height(s), ly);
     if (index < 0)
         return;
     const DirEntry& e = s->entries[static_cast<std::size_t>(index)];
@@ -194,30 +194,33 @@ int on_press(void* user_data, XEvent* event)
 
 }  // namespace
 
-DirSelectorGeometry dir_selector_geometry(int w, int h, int lh)
+DirSelectorGeometry dir_selector_geometry(int w, int h, int lh, int factor)
 {
+    const int f = factor;
     DirSelectorGeometry g;
-    g.path_box = {3, 3, w - 6, lh + 6};
-    g.path_text = {6, 6, w - 12, lh};
-    g.list_frame = {22, lh + 12, w - 25, h - lh - 15};
-    g.list_area = {25, lh + 15, w - 31, h - lh - 21};
-    const int u = (h - lh - 12 - 45) / 2 + lh + 12;
-    g.up_button = {3, u, kArrowPictureSize, kArrowPictureSize};
-    g.down_button = {3, u + 26, kArrowPictureSize, kArrowPictureSize};
+    g.path_box = {3 * f, 3 * f, w - 6 * f, lh + 6 * f};
+    g.path_text = {6 * f, 6 * f, w - 12 * f, lh};
+    g.list_frame = {22 * f, lh + 12 * f, w - 25 * f, h - lh - 15 * f};
+    g.list_area = {25 * f, lh + 15 * f, w - 31 * f, h - lh - 21 * f};
+    const int u = (h - lh - 12 * f - 45 * f) / 2 + lh + 12 * f;
+    g.up_button = {3 * f, u, kArrowPictureSize * f, kArrowPictureSize * f};
+    g.down_button = {3 * f, u + 26 * f, kArrowPictureSize * f, kArrowPictureSize * f};
     return g;
 }
 
 DirSelectorPtr dir_selector_create(::Window parent, int x, int y, int width, int height, std::string_view start,
                                    int show_hidden, DirFilters filters, DirSelectCallback on_select,
-                                   void* user_data)
+                                   void* user_data, int factor)
 {
-    selector_font();
+    factor = std::clamp(factor, 1, 4);
+    selector_font(factor);
     width = std::max(width, 1);
     height = std::max(height, 1);
     DirSelectorPtr owned(new DirSelector);
     DirSelector* s = owned.get();
     s->width = width;
     s->height = height;
+    s->factor = factor;
     s->show_hidden = show_hidden;
     s->filters = std::move(filters);
     s->on_select = on_select;
@@ -233,7 +236,7 @@ DirSelectorPtr dir_selector_create(::Window parent, int x, int y, int width, int
     if (dir_selector_list(s, start) != 0)
         dir_selector_list(s, "/");
     s->first = 0;
-    s->geometry = dir_selector_geometry(width, height, line_height());
+    s->geometry = dir_selector_geometry(width, height, line_height(s), factor);
     redraw(s);
     return owned;
 }
@@ -255,12 +258,13 @@ const std::string& dir_selector_path(const DirSelector* selector)
 
 int dir_selector_list(DirSelector* s, std::string_view path)
 {
-    std::optional<std::vector<DirEntry>> entries = dir_read(path, s->show_hidden, s->filters, line_height());
+    std::optional<std::vector<DirEntry>> entries =
+        dir_read(path, s->show_hidden, s->filters, line_height(s), s->factor);
     if (!entries)
         return 1;
     s->selected = -1;
     s->path.assign(path);
-    if (const Font* font = selector_font())
+    if (const Font* font = selector_font(s->factor))
         text_render(*font, s->path, s->path_image);
     s->entries = std::move(*entries);
     return 0;
@@ -301,7 +305,7 @@ bool dir_entry_less(const DirEntry& a, const DirEntry& b)
 }
 
 std::optional<std::vector<DirEntry>> dir_read(std::string_view path, int show_hidden, const DirFilters& filters,
-                                              int line_height)
+                                              int line_height, int factor)
 {
     const std::string dir_path(path);
     // A path with a NUL in it would name another directory.
@@ -353,7 +357,7 @@ std::optional<std::vector<DirEntry>> dir_read(std::string_view path, int show_hi
     int y = 0;
     for (DirEntry& e : entries) {
         e.y = y;
-        y += line_height + kRowGap;
+        y += line_height + kRowGap * factor;
     }
     return entries;
 }

@@ -31,7 +31,8 @@ struct DirEntry {
     std::optional<TextBitmap> label_image;
 };
 
-// The fixed places of a selector of w x h with the font's line height lh.
+// The fixed places of a selector of w x h with the font's line height lh; its margins and arrows
+// `factor` times their size.
 struct DirSelectorGeometry {
     Rect path_box;     // the band behind the path
     Rect path_text;    // where the path text goes (width: its maximum)
@@ -40,7 +41,7 @@ struct DirSelectorGeometry {
     Rect up_button;
     Rect down_button;
 };
-DirSelectorGeometry dir_selector_geometry(int width, int height, int line_height);
+DirSelectorGeometry dir_selector_geometry(int width, int height, int line_height, int factor = 1);
 
 struct DirSelector;
 // The full path is the selector's own, valid until the next listing: the receiver copies it.
@@ -66,6 +67,7 @@ struct DirSelector {
     void* user_data = nullptr;
     int selected = -1;
     std::string path;                // the directory listed
+    int factor = 1;                  // text, rows, margins and arrows at this many times their size
 };
 
 // Removes the selector's handlers, destroys its window and frees it.
@@ -75,10 +77,11 @@ struct DirSelectorDeleter {
 };
 using DirSelectorPtr = std::unique_ptr<DirSelector, DirSelectorDeleter>;
 
-// Never null; the window is mapped. A start path that cannot be listed makes it list "/".
+// Never null; the window is mapped. A start path that cannot be listed makes it list "/". At `factor`
+// (1 to 4) its text is that many times larger, and its rows, margins and arrows with it.
 DirSelectorPtr dir_selector_create(::Window parent, int x, int y, int width, int height, std::string_view start,
                                    int show_hidden, DirFilters filters, DirSelectCallback on_select,
-                                   void* user_data);
+                                   void* user_data, int factor = 1);
 const std::string& dir_selector_path(const DirSelector* selector);
 // 0 when the listing of path replaced the old one; 1 when the directory cannot be read or has no entry
 // to show, and the selector stays as it was. The caller redraws.
@@ -92,10 +95,10 @@ std::string dir_parent(std::string_view path);
 bool dir_name_passes(std::string_view name, const DirFilters& filters);
 // Sort order: "<UP>" first, then directories, files, others; dot names first within a kind; then bytes.
 bool dir_entry_less(const DirEntry& a, const DirEntry& b);
-// The entries of a directory, filtered, sorted and placed (rows of line_height + 3 pixels); nothing when
-// it cannot be opened or nothing in it passes.
+// The entries of a directory, filtered, sorted and placed (rows of line_height + 3 pixels, the gap
+// `factor` times that); nothing when it cannot be opened or nothing in it passes.
 std::optional<std::vector<DirEntry>> dir_read(std::string_view path, int show_hidden, const DirFilters& filters,
-                                              int line_height);
+                                              int line_height, int factor = 1);
 // Index of the last row drawn from `first` in a list area of area_height (first when none).
 int dir_rows_last(const std::vector<DirEntry>& entries, int first, int area_height);
 // `first` after scrolling up one page.

@@ -78,12 +78,18 @@ struct EntryEditor {
     SettingsWindow* owner = nullptr;
     ChooserPtr chooser;                   // open over the editor, or null
     ChooserFor chooser_for = ChooserFor::icon;
+    int factor = 1;                       // the settings window's: everything that many times its size
+    std::array<DialogButton, 4> scaled_buttons = kEntryEditorButtons;
 
     bool is_command() const { return fields[2] != nullptr; }
     int field_count() const { return is_command() ? 3 : 2; }
     std::span<const DialogButton> buttons() const
     {
-        return std::span<const DialogButton>(kEntryEditorButtons).first(is_command() ? 4 : 3);
+        return std::span<const DialogButton>(scaled_buttons).first(is_command() ? 4 : 3);
+    }
+    Rect field_rect(int index) const
+    {
+        return dialog_rect_scaled(kEntryEditorFields[static_cast<std::size_t>(index)], factor);
     }
     TextEntry& focused() const { return *fields[static_cast<std::size_t>(focus)]; }
 };
@@ -148,12 +154,14 @@ void open_chooser(EntryEditor& editor, ChooserFor what)
 {
     if (editor.chooser) return;
     editor.chooser_for = what;
+    const int f = editor.factor;
     if (what == ChooserFor::command)
-        editor.chooser = file_chooser_open(editor.window, kChooserX, kChooserY, kChooserWidth, kChooserHeight, {},
-                                           "/usr/bin", chooser_done, &editor);
+        editor.chooser = file_chooser_open(editor.window, kChooserX * f, kChooserY * f, kChooserWidth * f,
+                                           kChooserHeight * f, {}, "/usr/bin", chooser_done, &editor, f);
     else
-        editor.chooser = icon_chooser_open(editor.window, kChooserX, kChooserY, kChooserWidth, kChooserHeight,
-                                           icon_chooser_start(*editor.fields[1]), chooser_done, &editor);
+        editor.chooser = icon_chooser_open(editor.window, kChooserX * f, kChooserY * f, kChooserWidth * f,
+                                           kChooserHeight * f, icon_chooser_start(*editor.fields[1]), chooser_done,
+                                           &editor, f);
 }
 
 int on_press(void* user_data, XEvent* event)
@@ -163,8 +171,7 @@ int on_press(void* user_data, XEvent* event)
         return 0;
     const int px = event->xbutton.x, py = event->xbutton.y;
     for (int i = 0; i < editor->field_count(); ++i) {
-        const Rect& f = kEntryEditorFields[static_cast<std::size_t>(i)];
-        if (rect_contains(f, px, py)) {
+        if (rect_contains(editor->field_rect(i), px, py)) {
             if (i != editor->focus) move_focus(*editor, i);
             // The middle button pastes the primary selection, as everywhere on X.
             if (event->xbutton.button == Button2)
@@ -199,9 +206,9 @@ int on_release(void* user_data, XEvent* event)
 
 TextEntryPtr make_field(EntryEditor& editor, int index, const std::optional<std::string>& text, bool focused)
 {
-    const Rect& f = kEntryEditorFields[static_cast<std::size_t>(index)];
+    const Rect f = editor.field_rect(index);
     return text_entry_create(editor.window, *editor.surface, f.x, f.y, f.width, f.height, text.value_or(""),
-                             focused);
+                             focused, editor.factor);
 }
 
 }  // namespace
@@ -221,17 +228,21 @@ void entry_editor_destroy(EntryEditor* editor)
     EntryEditorPtr owned(new EntryEditor);
     EntryEditor* editor = owned.get();
     editor->parent = owner.window;
-    editor->parent_width = owner.surface ? owner.surface->width : kWidth;
-    editor->parent_height = owner.surface ? owner.surface->height : kHeight;
+    editor->factor = owner.factor;
+    editor->scaled_buttons = dialog_buttons_scaled(kEntryEditorButtons, editor->factor);
+    const int width = kWidth * editor->factor, height = kHeight * editor->factor;
+    editor->parent_width = owner.surface ? owner.surface->width : width;
+    editor->parent_height = owner.surface ? owner.surface->height : height;
     editor->owner = &owner;
     editor->entry = &entry;
-    editor->surface = surface_create(kWidth, kHeight);
+    editor->surface = surface_create(static_cast<unsigned>(width), static_cast<unsigned>(height));
     Surface& s = *editor->surface;
-    dialog_picture_blit(kPicture, s, 0, 0);
+    dialog_picture_blit_scaled(kPicture, s, editor->factor);
 
     // No key presses here: they reach the settings window, which hands them to its topmost dialog.
-    editor->window = create_child_window(editor->parent, (editor->parent_width - kWidth) / 2,
-                                         (editor->parent_height - kHeight) / 2, kWidth, kHeight,
+    editor->window = create_child_window(editor->parent, (editor->parent_width - width) / 2,
+                                         (editor->parent_height - height) / 2, static_cast<unsigned>(width),
+                                         static_cast<unsigned>(height),
                                          ButtonPressMask | ButtonReleaseMask | ExposureMask, 0);
     handler_install(editor->window, Expose, editor, expose_handler<EntryEditor>);
     handler_install(editor->window, ButtonPress, editor, on_press);
@@ -242,7 +253,7 @@ void entry_editor_destroy(EntryEditor* editor)
     if (entry.kind == MenuKind::command) {
         editor->fields[2] = make_field(*editor, 2, entry.command, false);
     } else {
-        const Rect& m = kEntryEditorFolderMask;
+        const Rect m = dialog_rect_scaled(kEntryEditorFolderMask, editor->factor);
         fill_rect(s.pixels, s.width, s.height, m.x, m.y, m.width, m.height, kWhite);
     }
     editor->focus = 0;

@@ -11,7 +11,9 @@
 #include "settings/dialog_button.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+
 
 namespace vestrik {
 
@@ -19,6 +21,11 @@ const Font* list_font()
 {
     static const Font* font = font_open(":default", 12);
     return font;
+}
+
+const Font* list_font(int factor)
+{
+    return factor <= 1 ? list_font() : font_open(":default", 12 * factor);
 }
 
 namespace {
@@ -40,18 +47,19 @@ void draw_row(ListWidget* list, ListRow& row, bool clear)
 {
     if (row.pending)
         render_pending(list, row);
-    const ListRowClip clip = list_row_clip(row, list->scroll, list->visible, list->width);
+    const ListRowClip clip = list_row_clip(row, list->scroll, list->visible, list->width, list->factor);
     if (clip.width <= 0 || clip.bottom <= clip.top)
         return;
     Surface& s = *list->surface;
     const int dst_y = clip.top - list->scroll;
     const int h = clip.bottom - clip.top;
-    copy_pixels(s.pixels, s.width, s.height, kListRowsLeft, dst_y, row.pixels.data(), static_cast<int>(row.width),
+    const int left = kListRowsLeft * list->factor;
+    copy_pixels(s.pixels, s.width, s.height, left, dst_y, row.pixels.data(), static_cast<int>(row.width),
                 static_cast<int>(row.height), 0, clip.top - row.y, clip.width, h);
     if (row.highlighted)
-        xor_rect(s.pixels, s.width, s.height, kListRowsLeft, dst_y, clip.width, h, 0xFFFFFFFF);
+        xor_rect(s.pixels, s.width, s.height, left, dst_y, clip.width, h, 0xFFFFFFFF);
     if (clear)
-        window_clear_area(list->window, kListRowsLeft, dst_y, clip.width, h);
+        window_clear_area(list->window, left, dst_y, clip.width, h);
 }
 
 void draw_arrow(ListWidget* list, const Rect& at, const Image& picture)
@@ -64,8 +72,9 @@ void draw_arrow(ListWidget* list, const Rect& at, const Image& picture)
 void repaint(ListWidget* list)
 {
     Surface& s = *list->surface;
-    fill_rect(s.pixels, s.width, s.height, 0, 0, kListStripWidth, list->height, kStripColour);
-    fill_rect(s.pixels, s.width, s.height, kListRowsLeft, 0, list->width - kListRowsLeft, list->height, kWhite);
+    const int left = kListRowsLeft * list->factor;
+    fill_rect(s.pixels, s.width, s.height, 0, 0, kListStripWidth * list->factor, list->height, kStripColour);
+    fill_rect(s.pixels, s.width, s.height, left, 0, list->width - left, list->height, kWhite);
     list->arrows_shown = {};
     list->arrow_pressed = ListArrow::none;
     if (list->rows.empty())
@@ -78,9 +87,9 @@ void repaint(ListWidget* list)
         draw_row(list, **it, false);
     list->arrows_shown = list_arrows(list->rows, list->scroll, list->visible);
     if (list->arrows_shown.up)
-        draw_arrow(list, list->up_arrow, list_arrow_up_picture());
+        draw_arrow(list, list->up_arrow, arrow_picture_scaled(list_arrow_up_picture(), list->factor));
     if (list->arrows_shown.down)
-        draw_arrow(list, list->down_arrow, list_arrow_down_picture());
+        draw_arrow(list, list->down_arrow, arrow_picture_scaled(list_arrow_down_picture(), list->factor));
 }
 
 void repaint_and_clear(ListWidget* list)
@@ -151,7 +160,7 @@ int on_press(void* user_data, XEvent* event)
         return 0;
     }
     list->arrow_pressed = ListArrow::none;
-    const int index = list_row_at(list->rows, list->scroll, list->visible, e.x, e.y);
+    const int index = list_row_at(list->rows, list->scroll, list->visible, e.x, e.y, list->factor);
     if (index < 0)
         return 0;
     ListRow* row = list->rows[static_cast<std::size_t>(index)].get();
@@ -187,8 +196,9 @@ int on_release(void* user_data, XEvent* event)
 }  // namespace
 
 ListWidgetPtr list_create(::Window parent, int x, int y, int width, int height, ListCallback on_select,
-                          ListCallback on_activate, void* user_data)
+                          ListCallback on_activate, void* user_data, int factor)
 {
+    factor = std::clamp(factor, 1, 4);
     width = std::max(width, 1);
     height = std::max(height, 1);
     ListWidgetPtr list(new ListWidget);
@@ -197,17 +207,21 @@ ListWidgetPtr list_create(::Window parent, int x, int y, int width, int height, 
     list->surface = surface_create(static_cast<unsigned>(width), static_cast<unsigned>(height));
     list->width = width;
     list->height = height;
-    list->visible = height - kBottomMargin;
+    list->factor = factor;
+    list->visible = height - kBottomMargin * factor;
     list->on_select = on_select;
     list->on_activate = on_activate;
     list->user_data = user_data;
     handler_install(list->window, Expose, list.get(), expose_handler<ListWidget>);
     handler_install(list->window, ButtonPress, list.get(), on_press);
     handler_install(list->window, ButtonRelease, list.get(), on_release);
-    // Unsigned, as a shift: a list lower than 35 pixels puts its arrows far below (never shown).
-    const int arrow_y = static_cast<int>((static_cast<unsigned>(height) - 35u) >> 1);
-    list->up_arrow = {3, arrow_y, kArrowPictureSize, kArrowPictureSize};
-    list->down_arrow = {3, arrow_y + 19, kArrowPictureSize, kArrowPictureSize};
+    // Unsigned, as a shift: a list lower than 35 pixels puts its arrows far below (never shown). At a
+    // factor, where the list of its height divided by the factor has them, times the factor.
+    const auto arrow_y = static_cast<int>(std::min<std::int64_t>(
+        std::int64_t{(static_cast<unsigned>(height / factor) - 35u) >> 1} * factor, INT_MAX / 2));
+    const int side = kArrowPictureSize * factor;
+    list->up_arrow = {3 * factor, arrow_y, side, side};
+    list->down_arrow = {3 * factor, arrow_y + 19 * factor, side, side};
     repaint(list.get());
     return list;
 }
@@ -224,24 +238,28 @@ void list_destroy(ListWidget* list)
 
 namespace {
 
-int row_height()
+// At a factor a row is exactly that many times as high, whatever the larger font's own line height.
+int row_height(int factor = 1)
 {
     const Font* font = list_font();
-    return (font ? font->line_height : 0) + 4;
+    return ((font ? font->line_height : 0) + 4) * factor;
 }
 
 // The row's picture: white, the text from x 22, the icon (shrunk to 16 x 16 when larger) centred in
-// the strip before it.
-void paint_row(ListRow& row, const TextBitmap& bitmap, const std::uint32_t* icon, unsigned icon_w, unsigned icon_h)
+// the strip before it; all of it `factor` times larger.
+void paint_row(ListRow& row, const TextBitmap& bitmap, const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
+               int factor)
 {
-    row.width = bitmap.width + kListRowsLeft;
-    row.height = static_cast<unsigned>(row_height());
+    const int left = kListRowsLeft * factor;
+    const int icon_max = kIconMax * factor;
+    row.width = bitmap.width + static_cast<unsigned>(left);
+    row.height = static_cast<unsigned>(row_height(factor));
     const int w = static_cast<int>(row.width);
     const int h = static_cast<int>(row.height);
     row.pixels.assign(std::size_t{row.width} * row.height, 0);
     fill_rect(row.pixels.data(), w, h, 0, 0, w, h, kWhite);
     if (bitmap.width > 0)
-        draw_coverage(row.pixels.data(), w, h, kListRowsLeft, 2, bitmap.coverage.data(),
+        draw_coverage(row.pixels.data(), w, h, left, 2 * factor, bitmap.coverage.data(),
                       static_cast<int>(bitmap.width), bitmap.height, 0, 0, kBlack, kWhite,
                       static_cast<int>(bitmap.width), bitmap.height);
     if (icon && icon_w && icon_h) {
@@ -250,14 +268,21 @@ void paint_row(ListRow& row, const TextBitmap& bitmap, const std::uint32_t* icon
         view.height = icon_h;
         view.builtin = icon;  // a view of the caller's pixels: never released here
         std::optional<Image> shrunk;
-        if (icon_w > kIconMax || icon_h > kIconMax)
-            shrunk = shrink_image(view, kIconMax, kIconMax);
-        const Image* drawn = icon_w > kIconMax || icon_h > kIconMax ? (shrunk ? &*shrunk : nullptr) : &view;
+        const auto max = static_cast<unsigned>(icon_max);
+        if (factor > 1 && icon_w <= kIconMax && icon_h <= kIconMax)
+            // What fits at 1x as it is, shown `factor` times its size (a small icon stays as small).
+            shrunk = enlarge_image(view, static_cast<int>(icon_w) * factor, static_cast<int>(icon_h) * factor);
+        else if (factor > 1)
+            // What 1x shrinks to 16 x 16 fills the larger cell, grown or shrunk to it.
+            shrunk = fit_image(view, max, max);
+        else if (icon_w > max || icon_h > max)
+            shrunk = shrink_image(view, max, max);
+        const Image* drawn = shrunk ? &*shrunk : icon_w > max || icon_h > max ? nullptr : &view;
         if (drawn) {
             const int iw = static_cast<int>(drawn->width);
             const int ih = static_cast<int>(drawn->height);
-            draw_image(row.pixels.data(), w, h, ((kIconMax - iw) >> 1) + 3, (h - ih) >> 1, drawn->pixels(), iw, ih,
-                       0, 0, iw, ih, kWhite);
+            draw_image(row.pixels.data(), w, h, ((icon_max - iw) >> 1) + 3 * factor, (h - ih) >> 1, drawn->pixels(),
+                       iw, ih, 0, 0, iw, ih, kWhite);
         }
     }
 }
@@ -266,16 +291,18 @@ void render_pending(ListWidget* list, ListRow& row)
 {
     row.pending = false;
     TextBitmap bitmap;
-    if (const Font* font = list_font()) {
+    if (const Font* font = list_font(list->factor)) {
         // Only what the list can show: glyphs starting past its right edge are not rendered, so a
         // name of megabytes costs one row's width.
         std::vector<std::int32_t> codepoints;
         const std::string_view text = row.pending_text;
         utf8_to_codepoints(text.substr(0, text.find('\0')), codepoints);
-        text_render_codepoints(*font, codepoints, bitmap, std::max(list->width - kListRowsLeft, 1));
+        text_render_codepoints(*font, codepoints, bitmap, std::max(list->width - kListRowsLeft * list->factor, 1));
     }
-    const Image* icon = row.pending_icon.empty() ? nullptr : icon_cache_get(row.pending_icon, kIconMax, kIconMax);
-    paint_row(row, bitmap, icon ? icon->pixels() : nullptr, icon ? icon->width : 0, icon ? icon->height : 0);
+    const int icon_max = kIconMax * list->factor;
+    const Image* icon = row.pending_icon.empty() ? nullptr : icon_cache_get(row.pending_icon, icon_max, icon_max);
+    paint_row(row, bitmap, icon ? icon->pixels() : nullptr, icon ? icon->width : 0, icon ? icon->height : 0,
+              list->factor);
     std::string().swap(row.pending_icon);
     std::string().swap(row.pending_text);
 }
@@ -283,21 +310,22 @@ void render_pending(ListWidget* list, ListRow& row)
 }  // namespace
 
 std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
-                                       std::string_view text, void* user_data)
+                                       std::string_view text, void* user_data, int factor)
 {
+    factor = std::clamp(factor, 1, 4);
     auto row = std::make_unique<ListRow>();
     row->user_data = user_data;
-    const Font* font = list_font();
+    const Font* font = list_font(factor);
     const TextBitmap bitmap = font ? text_render(*font, text) : TextBitmap{};
-    paint_row(*row, bitmap, icon, icon_w, icon_h);
+    paint_row(*row, bitmap, icon, icon_w, icon_h, factor);
     return row;
 }
 
-std::unique_ptr<ListRow> list_make_lazy_row(std::string icon, std::string text, void* user_data)
+std::unique_ptr<ListRow> list_make_lazy_row(std::string icon, std::string text, void* user_data, int factor)
 {
     auto row = std::make_unique<ListRow>();
     row->user_data = user_data;
-    row->height = static_cast<unsigned>(row_height());
+    row->height = static_cast<unsigned>(row_height(std::clamp(factor, 1, 4)));
     row->pending = true;
     row->pending_icon = std::move(icon);
     row->pending_text = std::move(text);
@@ -418,10 +446,10 @@ void list_show_row(ListWidget* list, const ListRow* row)
 }
 
 void draw_label(::Window window, Surface& surface, const Rect& rect, std::string_view text, std::uint32_t fg,
-                std::uint32_t bg, bool keep_start)
+                std::uint32_t bg, bool keep_start, int factor)
 {
     fill_rect(surface.pixels, surface.width, surface.height, rect.x, rect.y, rect.width, rect.height, bg);
-    if (const Font* font = list_font()) {
+    if (const Font* font = list_font(factor)) {
         const TextBitmap bitmap = text_render(*font, text);
         const int tw = static_cast<int>(bitmap.width);
         const int h = bitmap.height;
@@ -501,7 +529,7 @@ ListArrows list_arrows(const ListRows& rows, int scroll, int visible)
     return {.up = rows.front()->y < scroll, .down = row_end(*rows.back()) > std::int64_t{scroll} + visible};
 }
 
-ListRowClip list_row_clip(const ListRow& row, int scroll, int visible, int list_width)
+ListRowClip list_row_clip(const ListRow& row, int scroll, int visible, int list_width, int factor)
 {
     const std::int64_t view_end = std::int64_t{scroll} + visible;
     if (row_end(row) <= scroll || row.y >= view_end)
@@ -511,16 +539,16 @@ ListRowClip list_row_clip(const ListRow& row, int scroll, int visible, int list_
     clip.bottom = static_cast<int>(std::min(row_end(row), view_end));
     if (clip.bottom <= clip.top)
         return {};
-    clip.width = static_cast<int>(std::min<std::int64_t>(row.width, std::int64_t{list_width} - 25));
+    clip.width = static_cast<int>(std::min<std::int64_t>(row.width, std::int64_t{list_width} - 25 * factor));
     if (clip.width < 0)
         clip.width = 0;
     return clip;
 }
 
-int list_row_at(const ListRows& rows, int scroll, int visible, int px, int py)
+int list_row_at(const ListRows& rows, int scroll, int visible, int px, int py, int factor)
 {
     // The pointer's own content position: the row drawn under it, never one outside the view.
-    if (px < kListRowsLeft || py < 0 || py >= visible)
+    if (px < kListRowsLeft * factor || py < 0 || py >= visible)
         return -1;
     const std::int64_t c = std::int64_t{py} + scroll;
     auto it = std::partition_point(rows.begin(), rows.end(), [&](const auto& row) { return row_end(*row) <= c; });

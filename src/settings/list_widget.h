@@ -27,6 +27,8 @@ struct Font;
 
 // The font of lists and labels, opened once for all of them; null only when no font can be made.
 const Font* list_font();
+// The same font `factor` times larger, for the lists and labels of a scaled settings window.
+const Font* list_font(int factor);
 
 struct ListRow {
     std::vector<std::uint32_t> pixels;  // width x height, destination pixel format
@@ -75,9 +77,11 @@ struct ListWidget {
     void* user_data = nullptr;
     const ListRow* last_row = nullptr;  // row of the last single click
     ::Time last_time = 0;
+    int factor = 1;                     // everything drawn and hit at this many times its size
 };
 
-// Columns 0-21 are the arrow strip; rows start at x 22 and are cut to width - 25 pixels.
+// Columns 0-21 are the arrow strip; rows start at x 22 and are cut to width - 25 pixels (each of them
+// times the list's factor).
 inline constexpr int kListStripWidth = 22;
 inline constexpr int kListRowsLeft = 22;
 inline constexpr unsigned kListDoubleClickMs = 400;
@@ -90,17 +94,19 @@ struct ListWidgetDeleter {
 // A widget belongs to the dialog that made it, which releases it before its own window.
 using ListWidgetPtr = std::unique_ptr<ListWidget, ListWidgetDeleter>;
 
+// At `factor` (1 to 4) the rows, text, icons, strip and arrows are that many times their size.
 ListWidgetPtr list_create(::Window parent, int x, int y, int width, int height, ListCallback on_select,
-                          ListCallback on_activate, void* user_data);
+                          ListCallback on_activate, void* user_data, int factor = 1);
 
 // A row of icon (0xAARRGGBB, shrunk to fit 16 x 16 when larger; none when null or a side is 0) and
-// UTF-8 text, not yet in a list.
+// UTF-8 text, not yet in a list. A row for a list of factor 2 or more is made at that factor.
 std::unique_ptr<ListRow> list_make_row(const std::uint32_t* icon, unsigned icon_w, unsigned icon_h,
-                                       std::string_view text, void* user_data);
+                                       std::string_view text, void* user_data, int factor = 1);
 // A row of the same look whose picture is made only when it is first drawn: the icon named `icon` (the
 // icon cache, shrunk to fit 16 x 16; none when empty or unreadable) and UTF-8 text. Its height is known
 // at once, so scrolling and hit testing need no picture.
-std::unique_ptr<ListRow> list_make_lazy_row(std::string icon, std::string text, void* user_data);
+std::unique_ptr<ListRow> list_make_lazy_row(std::string icon, std::string text, void* user_data,
+                                            int factor = 1);
 // Insertion takes the row, clears its highlight, places it and repaints.
 void list_append(ListWidget* list, std::unique_ptr<ListRow> row);
 // Appends many rows with one repaint (filling a list row by row would repaint it once per row).
@@ -124,9 +130,9 @@ void list_show_row(ListWidget* list, const ListRow* row);
 
 // One line of text (list font) in a rectangle of a surface: the right-hand end when it is too wide (or
 // the start, with keep_start), the middle rows when it is too high; the rectangle is filled with bg and
-// cleared on the window.
+// cleared on the window. The text is list_font(factor)'s.
 void draw_label(::Window window, Surface& surface, const Rect& rect, std::string_view text,
-                std::uint32_t fg, std::uint32_t bg, bool keep_start = false);
+                std::uint32_t fg, std::uint32_t bg, bool keep_start = false, int factor = 1);
 
 // --- the arithmetic of scrolling, drawing and hit testing, over rows with their y and height set ---
 
@@ -149,12 +155,14 @@ struct ListRowClip {
     int bottom = 0;
     int width = 0;
 };
-// Nothing (width 0 or bottom <= top) when the row lies outside the view.
-ListRowClip list_row_clip(const ListRow& row, int scroll, int visible, int list_width);
+// Nothing (width 0 or bottom <= top) when the row lies outside the view. The margins are `factor` times
+// their size.
+ListRowClip list_row_clip(const ListRow& row, int scroll, int visible, int list_width, int factor = 1);
 
 // Index of the row under the pointer at window position (px, py), or -1: presses on the arrow strip,
-// below the shown content or between nothing hit no row. A press hits the row drawn under it.
-int list_row_at(const ListRows& rows, int scroll, int visible, int px, int py);
+// below the shown content or between nothing hit no row. A press hits the row drawn under it. The strip
+// is `factor` times as wide.
+int list_row_at(const ListRows& rows, int scroll, int visible, int px, int py, int factor = 1);
 
 // Whether a press on `row` at `time` completes a double click begun by last_row at last_time.
 bool list_is_double_click(const ListRow* last_row, ::Time last_time, const ListRow* row, ::Time time);

@@ -65,6 +65,10 @@ struct ScanDialog {
     int shown = 0;
     ListRow* selected = nullptr;
     ChooserPtr chooser;   // the directory chooser over the dialog, or null
+    int factor = 1;       // the settings window's: everything that many times its size
+    std::array<DialogButton, 7> buttons = kScanButtons;
+    std::array<DialogButton, 2> toggles = kScanToggles;
+    Rect scaled(const Rect& r) const { return dialog_rect_scaled(r, factor); }
 
     std::vector<std::string>& dirs() const
     {
@@ -88,7 +92,7 @@ void fill_list(ScanDialog& dialog)
     list_clear(dialog.list.get());
     dialog.selected = nullptr;
     for (const std::string& dir : dialog.dirs())
-        list_append(dialog.list.get(), list_make_row(nullptr, 0, 0, dir, nullptr));
+        list_append(dialog.list.get(), list_make_row(nullptr, 0, 0, dir, nullptr, dialog.factor));
 }
 
 void on_select(void* user_data, ListWidget* list, ListRow* row)
@@ -111,8 +115,10 @@ void show_list(ScanDialog& dialog, int which)
 {
     if (which == dialog.shown) return;
     Surface& s = *dialog.surface;
-    for (const DialogButton& t : kScanToggles) xor_rect(s.pixels, s.width, s.height, t.x, t.y, t.width, t.height, ~0u);
-    window_clear_area(dialog.window, 4, 396, 162, 24);
+    for (const DialogButton& t : dialog.toggles)
+        xor_rect(s.pixels, s.width, s.height, t.x, t.y, t.width, t.height, ~0u);
+    const Rect both = dialog.scaled({4, 396, 162, 24});
+    window_clear_area(dialog.window, both.x, both.y, both.width, both.height);
     dialog.shown = which;
     fill_list(dialog);
 }
@@ -121,7 +127,7 @@ void add(ScanDialog& dialog)
 {
     std::string text = text_entry_get_text(*dialog.entry_field);
     if (text.empty()) return;
-    list_append(dialog.list.get(), list_make_row(nullptr, 0, 0, text, nullptr));
+    list_append(dialog.list.get(), list_make_row(nullptr, 0, 0, text, nullptr, dialog.factor));
     dialog.dirs().push_back(std::move(text));
 }
 
@@ -157,15 +163,15 @@ void remove_selected(ScanDialog& dialog)
 
 void status(ScanDialog& dialog, const char* text)
 {
-    draw_label(dialog.window, *dialog.surface, kScanStatus, text, kBlack, kWhite);
+    draw_label(dialog.window, *dialog.surface, dialog.scaled(kScanStatus), text, kBlack, kWhite, false, dialog.factor);
 }
 
 void scan(ScanDialog& dialog)
 {
     // No event is handled while the import runs: show "Scanning" now, not at the next Expose.
     status(dialog, kScanning);
-    surface_blit(dialog.window, kScanStatus.x, kScanStatus.y, *dialog.surface, kScanStatus.x, kScanStatus.y,
-                 kScanStatus.width, kScanStatus.height);
+    const Rect r = dialog.scaled(kScanStatus);
+    surface_blit(dialog.window, r.x, r.y, *dialog.surface, r.x, r.y, r.width, r.height);
     XSync(display_state().display, False);
     import_desktop_entries(dialog.owner->shortcut_dirs, dialog.owner->icon_dirs,
                            *dialog.owner->menu_root, *dialog.owner->trash,
@@ -184,16 +190,16 @@ void back(ScanDialog* dialog)
 int on_press(void* user_data, XEvent* event)
 {
     auto* dialog = static_cast<ScanDialog*>(user_data);
-    if (dialog_button_press(dialog->window, *dialog->surface, kScanButtons, event->xbutton, dialog->pressed))
+    if (dialog_button_press(dialog->window, *dialog->surface, dialog->buttons, event->xbutton, dialog->pressed))
         return 0;
     const int px = event->xbutton.x, py = event->xbutton.y;
-    if (event->xbutton.button == Button2 && rect_contains(kScanEntry, px, py)) {
+    if (event->xbutton.button == Button2 && rect_contains(dialog->scaled(kScanEntry), px, py)) {
         settings_request_paste(*dialog->owner, XA_PRIMARY, event->xbutton.time);
         return 0;
     }
-    if (px <= 3) return 0;
+    if (px <= 3 * dialog->factor) return 0;
     // A toggle counts up to and including its last column and row.
-    for (const DialogButton& t : kScanToggles)
+    for (const DialogButton& t : dialog->toggles)
         if (rect_contains({t.x, t.y, t.width, t.height}, px, py)) show_list(*dialog, t.code);
     return 0;
 }
@@ -207,7 +213,7 @@ int on_release(void* user_data, XEvent* event)
         if (!dialog->chooser)
             dialog->chooser = dir_chooser_open(
                 dialog->window, dialog->shown == 1 ? "/usr/share/icons" : "/usr/share/applications", chooser_done,
-                dialog);
+                dialog, dialog->factor);
         break;
     case kScanUp: move(*dialog, -1); break;
     case kScanDown: move(*dialog, +1); break;
@@ -236,24 +242,31 @@ void scan_dialog_destroy(ScanDialog* dialog)
     ScanDialogPtr owned(new ScanDialog);
     ScanDialog* dialog = owned.get();
     dialog->owner = &owner;
-    dialog->surface = surface_create(kWidth, kHeight);
+    dialog->factor = owner.factor;
+    dialog->buttons = dialog_buttons_scaled(kScanButtons, dialog->factor);
+    dialog->toggles = dialog_buttons_scaled(kScanToggles, dialog->factor);
+    const auto width = static_cast<unsigned>(kWidth * dialog->factor);
+    const auto height = static_cast<unsigned>(kHeight * dialog->factor);
+    dialog->surface = surface_create(width, height);
     Surface& s = *dialog->surface;
-    dialog_picture_blit(kPicture, s, 0, 0);
-    const DialogButton& shortcut = kScanToggles[0];
+    dialog_picture_blit_scaled(kPicture, s, dialog->factor);
+    const DialogButton& shortcut = dialog->toggles[0];
     xor_rect(s.pixels, s.width, s.height, shortcut.x, shortcut.y, shortcut.width, shortcut.height, ~0u);
 
     // No key presses here: they reach the settings window, which hands them to its topmost dialog.
-    dialog->window = create_child_window(owner.window, 0, 0, kWidth, kHeight,
+    dialog->window = create_child_window(owner.window, 0, 0, width, height,
                                          ButtonPressMask | ButtonReleaseMask | ExposureMask, 0);
     handler_install(dialog->window, Expose, dialog, expose_handler<ScanDialog>);
     handler_install(dialog->window, ButtonPress, dialog, on_press);
     handler_install(dialog->window, ButtonRelease, dialog, on_release);
-    dialog->entry_field = text_entry_create(dialog->window, s, kScanEntry.x, kScanEntry.y, kScanEntry.width,
-                                            kScanEntry.height, "", 1);
+    const Rect entry = dialog->scaled(kScanEntry);
+    dialog->entry_field =
+        text_entry_create(dialog->window, s, entry.x, entry.y, entry.width, entry.height, "", 1, dialog->factor);
     config_fill_default_dirs(owner.shortcut_dirs, owner.icon_dirs);
     dialog->shown = 0;
-    dialog->list = list_create(dialog->window, kScanList.x, kScanList.y, kScanList.width, kScanList.height, on_select,
-                               nullptr, dialog);
+    const Rect list = dialog->scaled(kScanList);
+    dialog->list = list_create(dialog->window, list.x, list.y, list.width, list.height, on_select, nullptr, dialog,
+                               dialog->factor);
     fill_list(*dialog);
     owner.scan = std::move(owned);
     return dialog->window;

@@ -104,18 +104,18 @@ void release_window()
 void show_message(SettingsWindow& sw, std::string text)
 {
     sw.message = std::move(text);
-    const std::vector<std::string> lines = settings_message_lines(sw.message);
-    const Font* font = list_font();
+    const std::vector<std::string> lines = settings_message_lines(sw.message, sw.factor);
+    const Font* font = list_font(sw.factor);
     std::vector<std::int32_t> codepoints;
     for (std::size_t i = 0; i < kSettingsMessageLines.size(); ++i) {
         const Rect r = settings_scaled(kSettingsMessageLines[i], sw.factor);
-        draw_label(sw.window, *sw.surface, r, "", kMessageColour, kWhite);
+        draw_label(sw.window, *sw.surface, r, "", kMessageColour, kWhite, false, sw.factor);
         if (i >= lines.size() || !font) continue;
         utf8_to_codepoints(lines[i], codepoints);
         const int width = static_cast<int>(std::min<long>(text_width(*font, codepoints), r.width));
         if (width <= 0) continue;
         draw_label(sw.window, *sw.surface, {r.x + (r.width - width) / 2, r.y, width, r.height}, lines[i],
-                   kMessageColour, kWhite, true);
+                   kMessageColour, kWhite, true, sw.factor);
     }
 }
 
@@ -400,12 +400,12 @@ Rect settings_scaled(const Rect& r, int factor)
     return {r.x * factor, r.y * factor, r.width * factor, r.height * factor};
 }
 
-std::vector<std::string> settings_message_lines(std::string_view text)
+std::vector<std::string> settings_message_lines(std::string_view text, int factor)
 {
-    const Font* font = list_font();
+    const Font* font = list_font(factor);
     if (!font) return {};
     std::array<long, kSettingsMessageLines.size()> widths{};
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = kSettingsMessageLines[i].width;
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = kSettingsMessageLines[i].width * factor;
     return text_wrap(*font, text, widths);
 }
 
@@ -419,7 +419,7 @@ std::unique_ptr<ListRow> ListPaneRows::take_loose(PaneRow row)
 
 PaneRow ListPaneRows::make_row(const std::string& icon, const std::string& text, MenuEntry* entry)
 {
-    std::unique_ptr<ListRow> row = list_make_lazy_row(icon, text, entry);
+    std::unique_ptr<ListRow> row = list_make_lazy_row(icon, text, entry, factor);
     ListRow* made = row.get();
     loose->emplace(made, std::move(row));
     return made;
@@ -484,7 +484,7 @@ void ListPaneRows::set_highlight(PaneRow row, bool on)
 
 void ListPaneRows::set_label(const std::string& text)
 {
-    draw_label(window, *surface, label, text, 0x000000, 0xFFFFFF);
+    draw_label(window, *surface, label, text, 0x000000, 0xFFFFFF, false, factor);
 }
 
 // ---- the window ----
@@ -571,7 +571,9 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const Config
         rows.surface = sw->surface.get();
         rows.loose = &sw->loose_rows;
         rows.label = settings_scaled(kSettingsLabels[i], sw->factor);
-        rows.list = list_create(sw->window, r.x, r.y, r.width, r.height, on_row_select, on_row_activate, &pane);
+        rows.factor = sw->factor;
+        rows.list = list_create(sw->window, r.x, r.y, r.width, r.height, on_row_select, on_row_activate, &pane,
+                                sw->factor);
         pane.other = &sw->panes[1 - i];
         pane.trees = sw;
         pane.owner = sw;

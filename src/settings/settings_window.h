@@ -129,8 +129,9 @@ inline constexpr std::array<Rect, 2> kSettingsLabels{{{5, 60, 234, 22}, {401, 60
 inline constexpr std::array<Rect, 2> kSettingsMessageLines{{{200, 33, 240, 22}, {242, 60, 156, 22}}};
 inline constexpr Rect kSettingsMessage = kSettingsMessageLines[0];
 
-// The lines a message is shown in, one per rectangle at most.
-std::vector<std::string> settings_message_lines(std::string_view text);
+// The lines a message is shown in, one per rectangle at most (at a factor, the rectangles and the font
+// are that many times larger).
+std::vector<std::string> settings_message_lines(std::string_view text, int factor = 1);
 
 // The background picture, drawn from the tables above.
 const DialogPicture& settings_picture();
@@ -154,6 +155,7 @@ public:
     ::Window window = 0;        // the settings window, for the path label
     Surface* surface = nullptr;
     Rect label{};
+    int factor = 1;             // of the window: rows and label text at this many times their size
     LooseRows* loose = nullptr;
 
     PaneRow make_row(const std::string& icon, const std::string& text, MenuEntry* entry) override;

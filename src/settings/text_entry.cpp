@@ -20,10 +20,10 @@ constexpr std::uint32_t kCursorText = 0xffffff;
 constexpr std::uint32_t kCursorColour = 0x000088;
 
 // Shared by every field for the life of the process.
-const Font* entry_font()
+const Font* entry_font(int factor)
 {
     static const Font* font = font_open(":default", 12);
-    return font;
+    return factor <= 1 ? font : font_open(":default", 12 * std::min(factor, 4));
 }
 
 int line_height(const TextEntry& entry)
@@ -257,7 +257,7 @@ RowClip text_cell_rows(int line_height, int field_height)
 }
 
 TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, int height,
-                               std::string_view text, bool focused)
+                               std::string_view text, bool focused, int factor)
 {
     TextEntryPtr entry(new TextEntry);
     entry->x = x;
@@ -266,20 +266,20 @@ TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, 
     entry->height = height;
     entry->focused = focused;
     entry->canvas = std::move(canvas);
-    entry->font = entry_font();
+    entry->font = entry_font(factor);
     entry->capacity = text_entry_capacity_for(fill_cells(*entry, text));
     text_entry_redraw(*entry);
     return entry;
 }
 
 TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
-                               std::string_view text, bool focused)
+                               std::string_view text, bool focused, int factor)
 {
     TextEntryCanvas canvas{surface.pixels, surface.width, surface.height,
                            [window](int ex, int ey, int ew, int eh) {
                                window_clear_area(window, ex, ey, ew, eh);
                            }};
-    TextEntryPtr entry = text_entry_create(std::move(canvas), x, y, width, height, text, focused);
+    TextEntryPtr entry = text_entry_create(std::move(canvas), x, y, width, height, text, focused, factor);
     entry->window = window;
     entry->surface = &surface;
     return entry;

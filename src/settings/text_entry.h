@@ -82,12 +82,13 @@ constexpr bool text_cell_is_byte(std::uint32_t code_point)
 // A field in the rectangle (x, y, width, height) of the surface shown by window; its pictures reach
 // the screen through exposures of the window, which the window's Expose handler copies from the
 // surface. text is UTF-8 (undecodable bytes kept, read up to a NUL); the cursor starts at the end.
-// Needs the embedded font registered (":default").
+// Needs the embedded font registered (":default"). At `factor` (1 to 4) the font is that many times larger,
+// for a dialog drawn at that factor.
 TextEntryPtr text_entry_create(::Window window, Surface& surface, int x, int y, int width, int height,
-                               std::string_view text, bool focused);
+                               std::string_view text, bool focused, int factor = 1);
 // The same field drawing into any canvas.
 TextEntryPtr text_entry_create(TextEntryCanvas canvas, int x, int y, int width, int height,
-                               std::string_view text, bool focused);
+                               std::string_view text, bool focused, int factor = 1);
 
 void text_entry_set_text(TextEntry& entry, std::string_view text);
 // The text without the trailing space, as UTF-8.

@@ -150,5 +150,158 @@ TEST_F(Scale, TheSettingsWindowDoublesAndItsButtonsFollow)
     EXPECT_TRUE(wait_for_file(run.config_dir() / "appmenu"));
 }
 
+// What the settings window shows at one scale: its rows' pitch and the height of the ink of their text
+// and of the path label, found in the pixels.
+struct SettingsLook {
+    int row_pitch = 0;
+    int row_ink = 0;
+    int label_ink = 0;
+};
+
+bool dark(std::uint32_t rgb)
+{
+    return ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) < 3 * 128;
+}
+
+// The runs of rows [y0, y1) of a grab holding a dark pixel between columns x0 and x1: (start, length).
+std::vector<std::pair<int, int>> ink_runs(const PixelGrab& g, int x0, int x1, int y0, int y1)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = y0; y < y1; ++y) {
+        bool ink = false;
+        for (int x = x0; x < x1 && !ink; ++x) ink = dark(g.at(x, y));
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == y) ++runs.back().second;
+        else runs.emplace_back(y, 1);
+    }
+    return runs;
+}
+
+class ScaledSettings : public Scale {
+protected:
+    // Opens the settings window of a panel at `scale` over a menu of two items of the same look.
+    ::Window open_settings(int scale)
+    {
+        panel = std::make_unique<PanelRun>(
+            *server, PanelFiles{.config = "clock_on 0\nscale " + std::to_string(scale) + "\n",
+                                .appmenu = {{menu_command("Item A", "true"), menu_command("Item B", "true")}},
+                                .leftbox = {{menu_command("Settings", ":configure", ":self-settings.png")}}});
+        const std::vector<::Window> parts = children_by_x(dpy(), panel->dock());
+        if (parts.size() < 2) return 0;
+        const Rect box = window_rect(dpy(), parts.at(1)).value_or(Rect{});
+        pointer_click(dpy(), box.x + 8, box.y + box.height / 2);
+        ::Window settings = 0;
+        wait_until([&] {
+            settings = find_window_by_class(dpy(), server->root(), "vestrik-settings");
+            return settings != 0 && window_viewable(dpy(), settings);
+        });
+        return settings;
+    }
+
+    // The pitch of the first two rows of pane A and the height of their text, and the ink of its path
+    // label, once both rows show.
+    SettingsLook look(::Window settings, int f)
+    {
+        const Rect list = settings_scaled(kSettingsLists[0], f);
+        const Rect label = settings_scaled(kSettingsLabels[0], f);
+        SettingsLook seen;
+        wait_until([&] {
+            // Only what is measured: a window as wide as the screen may reach past its edge.
+            const PixelGrab g = grab_pixels(dpy(), settings, list.x, list.y, list.width, list.height / 2);
+            const PixelGrab l = grab_pixels(dpy(), settings, label.x, label.y, label.width, label.height);
+            if (g.width == 0 || l.width == 0) return false;
+            const auto rows = ink_runs(g, kListRowsLeft * f, g.width, 0, g.height);
+            const auto text = ink_runs(l, 0, l.width, 0, l.height);
+            if (rows.size() < 2 || text.empty()) return false;
+            seen = {rows[1].first - rows[0].first, rows[0].second, text[0].second};
+            return true;
+        });
+        return seen;
+    }
+};
+
+// At scale 2 the window's rows, their text and the path label are twice their size, a press lands on
+// the row drawn under it, and the entry editor opens over the whole window with its buttons doubled.
+TEST_F(ScaledSettings, RowsLabelsAndTheEntryEditorDouble)
+{
+    ::Window settings = open_settings(1);
+    ASSERT_NE(settings, 0u) << panel->process().stderr_text();
+    const SettingsLook one = look(settings, 1);
+    ASSERT_GT(one.row_pitch, 0);
+    panel.reset();
+    ASSERT_TRUE(wait_until([&] { return !window_exists(dpy(), settings); }));
+
+    settings = open_settings(2);
+    ASSERT_NE(settings, 0u) << panel->process().stderr_text();
+    const SettingsLook two = look(settings, 2);
+    EXPECT_EQ(two.row_pitch, 2 * one.row_pitch);
+    EXPECT_GE(two.row_ink * 10, one.row_ink * 18) << one.row_ink << " " << two.row_ink;
+    EXPECT_GE(two.label_ink * 10, one.label_ink * 18) << one.label_ink << " " << two.label_ink;
+
+    // A press in the middle of the second row selects it: its band turns dark, the first row's stays light.
+    const Rect list = settings_scaled(kSettingsLists[0], 2);
+    const int left = list.x + kListRowsLeft * 2;
+    const auto band_dark = [&](int row) {
+        const PixelGrab g = grab_pixels(dpy(), settings, left, list.y + row * two.row_pitch, 8, two.row_pitch);
+        if (g.width == 0) return false;
+        return std::count_if(g.rgb.begin(), g.rgb.end(), dark) * 2 > std::ssize(g.rgb);
+    };
+    ASSERT_TRUE(pointer_move_onto(dpy(), settings, left + 10, list.y + two.row_pitch * 3 / 2));
+    pointer_press(dpy(), 1);
+    pointer_release(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return band_dark(1); }));
+    EXPECT_FALSE(band_dark(0));
+
+    // Edit opens the editor on it, as large as the window; its Cancel, where it lies at twice the size,
+    // closes it.
+    const auto button = [](int code) {
+        return *std::find_if(std::begin(kSettingsButtons), std::end(kSettingsButtons),
+                             [&](const DialogButton& b) { return b.code == code; });
+    };
+    const DialogButton edit = button(kEditA);
+    ASSERT_TRUE(pointer_move_onto(dpy(), settings, 2 * edit.x + edit.width, 2 * edit.y + edit.height));
+    pointer_press(dpy(), 1);
+    pointer_release(dpy(), 1);
+    ::Window editor = 0;
+    ASSERT_TRUE(wait_until([&] {
+        for (::Window w : child_windows(dpy(), settings))
+            if (window_viewable(dpy(), w) && window_rect(dpy(), w).value_or(Rect{}).width == 1280) editor = w;
+        return editor != 0;
+    }));
+    const Rect editor_rect = window_rect(dpy(), editor).value_or(Rect{});
+    EXPECT_EQ(editor_rect.height, 960);
+    const DialogButton cancel = kEntryEditorButtons[1];
+    ASSERT_TRUE(pointer_move_onto(dpy(), editor, 2 * cancel.x + cancel.width, 2 * cancel.y + cancel.height));
+    // Its frame at twice the size lies outside a 640 x 480 dialog: black, white while held.
+    const int fx = 2 * cancel.x + 1, fy = 2 * cancel.y + cancel.height;
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), editor, fx, fy) == 0x000000u; }));
+    pointer_press(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), editor, fx, fy) == 0xFFFFFFu; }));
+    pointer_release(dpy(), 1);
+    EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), editor); }));
+
+    // So does the scan dialog: its Icon toggle, pressed where it lies at twice the size, turns dark, and
+    // its Back closes it.
+    const auto press_at = [&](::Window w, const DialogButton& b) {
+        ASSERT_TRUE(pointer_move_onto(dpy(), w, 2 * b.x + b.width, 2 * b.y + b.height));
+        pointer_press(dpy(), 1);
+        pointer_release(dpy(), 1);
+    };
+    press_at(settings, button(kScan));
+    ::Window scan = 0;
+    ASSERT_TRUE(wait_until([&] {
+        for (::Window w : child_windows(dpy(), settings))
+            if (window_viewable(dpy(), w) && window_rect(dpy(), w).value_or(Rect{}).height == 960) scan = w;
+        return scan != 0;
+    }));
+    const DialogButton icon = kScanToggles[1];
+    press_at(scan, icon);
+    // The white between its two frames, now inverted: two pixels wide at twice the size.
+    EXPECT_TRUE(
+        wait_until([&] { return read_pixel(dpy(), scan, 2 * icon.x + 3, 2 * icon.y + icon.height) == 0x000000u; }));
+    press_at(scan, kScanButtons[6]);
+    EXPECT_TRUE(wait_until([&] { return !window_exists(dpy(), scan); }));
+}
+
 }  // namespace
 }  // namespace vestrik::test

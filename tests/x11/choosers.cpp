@@ -7,6 +7,7 @@
 #include "core/display.h"
 #include "core/event.h"
 #include "core/surface.h"
+#include "gfx/font.h"
 #include "settings/chooser_pictures.h"
 #include "settings/choosers.h"
 
@@ -208,6 +209,29 @@ TEST_F(Choosers, DirectoryChooserReturnsTheDirectoryShown)
     click_button(kDirChooserButtons[0], 0, 0);
     ASSERT_TRUE(pump_panel_events_until([&] { return !done.paths.empty(); }));
     EXPECT_EQ(done.paths[0], root());
+}
+
+// At factor 2 (a settings window on a scaled screen) the strip, its buttons and the selector's rows
+// are twice their size, in a font twice as large, and presses land where they are drawn.
+TEST_F(Choosers, AtFactorTwoRowsAndButtonsLieWhereTheyAreDrawn)
+{
+    constexpr int kW = 680, kH = 500;
+    const ChooserLayout layout = file_chooser_layout(kW, kH, 2);
+    EXPECT_EQ(layout.strip_y, kH - 2 * kStripHeight);
+    EXPECT_EQ(layout.buttons[0].width, 2 * kFileStripButtons[0].width);
+    done.chooser = file_chooser_open(parent, 0, 0, kW, kH, std::nullopt, root(), on_done, &done, 2);
+    const ::Window w = chooser_window(*done.chooser);
+    ASSERT_TRUE(pump_panel_events_until([&] { return read_pixel(dpy(), w, 2, kH - 2) == 0xFFFFFFu; }));
+    const Font* font = font_open(":default", 24);
+    ASSERT_NE(font, nullptr);
+    const int first = font->line_height + 30, pitch = font->line_height + 6;
+    // Rows: <UP>, sub/, a.txt; in sub/: <UP>, deeper/, deep.txt.
+    click_at(0, 0, 2 * kRowX, first + pitch + pitch / 2);
+    click_at(0, 0, 2 * kRowX, first + 2 * pitch + pitch / 2);
+    const DialogButton ok = layout.buttons[0];
+    click_at(0, 0, ok.x + ok.width - 4, ok.y + ok.height - 4);
+    ASSERT_TRUE(pump_panel_events_until([&] { return !done.paths.empty(); }));
+    EXPECT_EQ(done.paths, std::vector<std::string>{root() + "/sub/deep.txt"});
 }
 
 TEST_F(Choosers, IconPreviewShowsTheMiddleOfALargeIconAndCentresASmallOne)
