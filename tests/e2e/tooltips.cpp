@@ -192,8 +192,9 @@ TEST(TooltipFrame, TheMenusOutlineAroundTheMenusBackground)
         {"", 0xFFFFFF},
         {"menu_style { bg 0x202020 fg 0xE0E0E0 hilight_fg 0xFFFFFF hilight_bg 0x3465A4 }\n", 0x202020},
     };
-    for (const auto& [style, bg] : styles) {
+    for (const auto& [style, menu_bg] : styles) {
         SCOPED_TRACE(style);
+        const std::uint32_t bg = menu_bg;   // a copy the lambdas below can capture
         PanelRun panel(server, {.config = "height 30 clock_on 0\n" + style});
         const Rect dock = window_rect(dpy, panel.dock()).value_or(Rect{});
         // The menu's own outline, on the root beside its picture.
