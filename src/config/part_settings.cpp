@@ -177,16 +177,6 @@ ClockSettings clock_settings(const PanelConfig& config)
 
 namespace {
 
-// Whether the file gave the number key `name` of `Keys`.
-template <const auto& Keys, std::size_t N>
-bool number_given(const std::array<ConfigSlot, N>& given, std::string_view name)
-{
-    for (std::size_t i = 0; i < std::size(Keys); ++i)
-        if (Keys[i].name == name)
-            return given[i].number.given;
-    return false;
-}
-
 // The colour halfway from a to b, channel by channel.
 std::int32_t halfway(std::int32_t a, std::int32_t b)
 {
@@ -204,9 +194,9 @@ TaskbarSettings taskbar_settings(const PanelConfig& config)
     resolve<kTaskbarKeys>(s, config.taskbar, "taskbar", config.scale_factor);
     // Colours that follow the text and background unless given, so that the active frame and a minimised
     // window's dimmer title show in a dark configuration as well as in the default one.
-    if (!number_given<kTaskbarKeys>(config.taskbar, "active"))
+    if (!key_given<kTaskbarKeys>(config.taskbar, "active"))
         s.active = s.fg;
-    if (!number_given<kTaskbarKeys>(config.taskbar, "iconified_fg"))
+    if (!key_given<kTaskbarKeys>(config.taskbar, "iconified_fg"))
         s.iconified_fg = halfway(s.fg, s.bg);
     resolve_hilight<kTaskbarKeys>(s, config.taskbar);
     return s;
