@@ -117,10 +117,14 @@ std::optional<Battery> read_battery(const std::string& dir)
     return b;
 }
 
-// Charge (µAh) at `volts` (µV) as energy (µWh).
+// The largest figure a file may give: 15 digits.
+constexpr std::int64_t kFigureMax = 999'999'999'999'999;
+
+// Charge (µAh) at `volts` (µV) as energy (µWh), held to what a file could give, whatever the voltage.
 std::int64_t as_energy(std::int64_t charge, std::int64_t volts)
 {
-    return static_cast<std::int64_t>(static_cast<long double>(charge) * static_cast<long double>(volts) / 1e6L);
+    const long double energy = static_cast<long double>(charge) * static_cast<long double>(volts) / 1e6L;
+    return static_cast<std::int64_t>(std::min(energy, static_cast<long double>(kFigureMax)));
 }
 
 }  // namespace

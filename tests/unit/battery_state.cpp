@@ -138,6 +138,13 @@ TEST(BatteryState, ManySuppliesAndAHugeDrawStayBounded)
     EXPECT_EQ(state.percent, 100);
     EXPECT_LE(state.batteries, 64);
     EXPECT_FALSE(state.minutes.has_value());   // years: no figure of a real battery
+
+    // Charge beside energy at an absurd voltage: turned into energy no larger than a file's figure.
+    Supplies mixed;
+    mixed.add("BAT0", energy_battery("Discharging", "0", "999999999999999", "0"));
+    mixed.add("BAT1", {{"type", "Battery\n"}, {"charge_now", "999999999999999\n"},
+                       {"charge_full", "999999999999999\n"}, {"voltage_now", "999999999999999\n"}});
+    EXPECT_EQ(battery_text(battery_state_read(mixed.path())), "Batteries (2): 50%, discharging");
 }
 
 TEST(BatterySettings, BlocksMergeAndTheFiguresStayInRange)
