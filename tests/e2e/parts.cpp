@@ -5,6 +5,7 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -124,13 +125,26 @@ TEST_F(Parts, TheBatteryShowsItsStateAndFollowsTheFiles)
     ASSERT_TRUE(wait_until([&] { return (shown = tooltips(dpy())).size() == 1; }));
     EXPECT_EQ(get_string(dpy(), shown[0], "_NET_WM_NAME"), "Battery: 57%, discharging, 2:13 left");
 
-    // Plugged in: the next reading, a second later, shows it in the tooltip that stays up.
+    const ::Window battery = children_by_x(dpy(), panel.dock())[0];
+    const auto picture = [&] { return grab_pixels(dpy(), battery, 0, 0, r[0].width, r[0].height).rgb; };
+    const std::vector<std::uint32_t> discharging = picture();
+
+    // Plugged in: the next reading, a second later, shows it in the tooltip that stays up, and in the
+    // part's picture (80% instead of 57%).
     write_supplies(power.path(), true);
     EXPECT_TRUE(wait_until([&] {
         shown = tooltips(dpy());
         return shown.size() == 1 &&
                get_string(dpy(), shown[0], "_NET_WM_NAME") == "Battery: 80%, charging, 0:45 until full";
     })) << (shown.empty() ? "no tooltip" : get_string(dpy(), shown[0], "_NET_WM_NAME").value_or("no name"));
+    EXPECT_TRUE(wait_until([&] { return picture() != discharging; }));
+
+    // Below `low` percent the part turns to its low colour.
+    write_file(power.path() / "BAT0" / "energy_now", "2500000\n");
+    EXPECT_TRUE(wait_until([&] {
+        const std::vector<std::uint32_t> now = picture();
+        return std::find(now.begin(), now.end(), 0xD01010u) != now.end();
+    }));
 }
 
 TEST_F(Parts, WithoutABatteryThePartTakesNoRoom)
