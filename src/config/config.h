@@ -67,6 +67,9 @@ struct PanelConfig {
     std::vector<ButtonSpec> right_button;
     std::vector<ButtonSpec> left_button;
     ConfigSlots<kTrayKeys> tray;
+    // One element per battery block, merged in order by battery_settings; empty when the file has none.
+    std::vector<ConfigSlots<kBatteryKeys>> battery;
+    std::vector<std::string> parts;   // the parts shown, left to right; empty: the default order
     ConfigFloat scale;              // a number, or kScaleAuto
     // What `scale` comes to on this screen (config_scale), set by whoever loads the file; every
     // resolver of part_settings.h multiplies the sizes, gaps and font sizes by it.

@@ -220,6 +220,28 @@ TraySettings tray_settings(const PanelConfig& config)
     return s;
 }
 
+BatterySettings battery_settings(const PanelConfig& config)
+{
+    BatterySettings s;
+    // Blocks merge as a section's do: a key given in a later block replaces the earlier value.
+    bool bg_given = false;
+    for (const ConfigSlots<kBatteryKeys>& block : config.battery) {
+        BatterySettings given = s;
+        resolve<kBatteryKeys>(given, block, "battery", 1);
+        s = given;
+        bg_given = bg_given || key_given<kBatteryKeys>(block, "bg");
+    }
+    // The sizes are scaled once, whatever the number of blocks.
+    resolve<kBatteryKeys>(s, ConfigSlots<kBatteryKeys>{}, "battery", config.scale_factor);
+    if (!bg_given)
+        s.bg = panel_settings(config).bg;
+    constexpr ConfigKey<BatterySettings> interval{"interval", &BatterySettings::interval, kBatteryIntervalRange};
+    constexpr ConfigKey<BatterySettings> low{"low", &BatterySettings::low, kBatteryLowRange};
+    s.interval = in_range(s.interval, interval, "battery");
+    s.low = in_range(s.low, low, "battery");
+    return s;
+}
+
 namespace {
 
 void fill_if_empty(std::vector<std::string>& list, std::vector<std::string> (*defaults)())

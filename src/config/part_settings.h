@@ -285,6 +285,46 @@ inline constexpr ConfigKey<TraySettings> kTrayKeys[] = {
 };
 TraySettings tray_settings(const PanelConfig& config);
 
+// Section battery: the charge of the machine's batteries, as the power-supply class of the kernel shows
+// it. The part is shown when `parts` names it, or by default when the file has a battery block.
+struct BatterySettings {
+    std::string path = "/sys/class/power_supply";   // one directory per power supply
+    std::int32_t interval = 30;       // seconds between readings (1..3600)
+    std::int32_t low = 10;            // below this percentage the charge is drawn in low_fg (0..100)
+    std::int32_t fg = 0x000000;       // gauge and percentage
+    std::int32_t bg = 0xEDEDED;       // unless given, the panel's bg
+    std::int32_t low_fg = 0xD01010;   // gauge and percentage while the charge is low
+    std::string font_name = ":default";
+    std::int32_t font_size = 12;
+    std::int32_t pad = 3;             // space on each side of the gauge and the text
+    bool operator==(const BatterySettings&) const = default;
+};
+// interval and low are not sizes: they take no range here, which would scale them, and are held inside
+// theirs by battery_settings.
+inline constexpr ConfigKey<BatterySettings> kBatteryKeys[] = {
+    {"path", &BatterySettings::path},
+    {"interval", &BatterySettings::interval},
+    {"low", &BatterySettings::low},
+    {"fg", &BatterySettings::fg},
+    {"bg", &BatterySettings::bg},
+    {"low_fg", &BatterySettings::low_fg},
+    {"font_name", &BatterySettings::font_name},
+    {"font_size", &BatterySettings::font_size, {1, 256}},
+    {"pad", &BatterySettings::pad, {0, 256}},
+};
+inline constexpr ConfigRange kBatteryIntervalRange{1, 3600};
+inline constexpr ConfigRange kBatteryLowRange{0, 100};
+BatterySettings battery_settings(const PanelConfig& config);
+
+// The names `parts` takes, left to right along the dock, as bare words.
+inline constexpr ConfigConstant kPartNames[] = {
+    {"menu", std::string_view("menu")},         {"leftbox", std::string_view("leftbox")},
+    {"taskbar", std::string_view("taskbar")},   {"rightbox", std::string_view("rightbox")},
+    {"tray", std::string_view("tray")},         {"pager", std::string_view("pager")},
+    {"clock", std::string_view("clock")},       {"battery", std::string_view("battery")},
+    {"spacer", std::string_view("spacer")},     {"exec", std::string_view("exec")},
+};
+
 // The directories the desktop-entry import searches, used while the config leaves a list empty.
 // Shortcuts: $XDG_DATA_HOME/applications (else ~/.local/share/applications), then each directory of
 // $XDG_DATA_DIRS (else /usr/local/share:/usr/share) with /applications; the first holding an entry wins.

@@ -6,6 +6,7 @@
 #include "core/properties.h"
 #include "gfx/draw.h"
 #include "menu/menu_file.h"
+#include "panel/battery.h"
 #include "panel/client_table.h"
 #include "panel/clock.h"
 #include "panel/launcher.h"
@@ -14,6 +15,7 @@
 #include "panel/pager.h"
 #include "panel/popup_menu.h"
 #include "panel/root_properties.h"
+#include "panel/spacer.h"
 #include "panel/taskbar.h"
 #include "panel/tooltip.h"
 #include "panel/tray.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -151,15 +154,30 @@ void Panel::build_parts(const PanelConfig& config, const DockShared& shared)
     const auto box = [&](MenuFileKind kind, const std::optional<std::string>& path) {
         return launcher_box_new(context, {kind, path, launchers.button_size, launchers.spacing});
     };
-    parts_.push_back(menu_button_new(context, shared.app_menu));
-    parts_.push_back(box(MenuFileKind::left_box, shared.paths.left_box_file));
-    parts_.push_back(taskbar_new(context, taskbar_settings(config), {spec_.own_windows}));
-    parts_.push_back(box(MenuFileKind::right_box, shared.paths.right_box_file));
-    if (spec_.holds_tray)
-        parts_.push_back(tray_new(context, tray_settings(config)));
-    parts_.push_back(pager_new(context, pager_settings(config), {spec_.several}));
-    if (settings_.clock_on)
-        parts_.push_back(clock_new(context, clock_settings(config)));
+    for (const PartRef& part : shared.parts) {
+        switch (part.kind) {
+        case PartKind::menu: parts_.push_back(menu_button_new(context, shared.app_menu)); break;
+        case PartKind::leftbox: parts_.push_back(box(MenuFileKind::left_box, shared.paths.left_box_file)); break;
+        case PartKind::taskbar:
+            parts_.push_back(taskbar_new(context, taskbar_settings(config), {spec_.own_windows}));
+            break;
+        case PartKind::rightbox:
+            parts_.push_back(box(MenuFileKind::right_box, shared.paths.right_box_file));
+            break;
+        case PartKind::tray:
+            if (spec_.holds_tray)
+                parts_.push_back(tray_new(context, tray_settings(config)));
+            break;
+        case PartKind::pager: parts_.push_back(pager_new(context, pager_settings(config), {spec_.several})); break;
+        case PartKind::clock:
+            if (settings_.clock_on)
+                parts_.push_back(clock_new(context, clock_settings(config)));
+            break;
+        case PartKind::battery: parts_.push_back(battery_new(context, battery_settings(config))); break;
+        case PartKind::spacer: parts_.push_back(spacer_new(context, part.stretches, settings_.spacing)); break;
+        case PartKind::exec: break;   // the k-th exec block's part: exec_part_new(context, config.exec[k])
+        }
+    }
 }
 
 // The dock's place on a screen of the display's current size: along the chosen edge of its monitor.
@@ -418,8 +436,13 @@ void Docks::build(const PanelConfig& config)
     } else {
         specs.push_back({monitor_choose(monitors_, settings.monitor), true, false, false});
     }
+    // The parts every dock shows, and the mistakes in the list said once for all of them.
+    const PartOrder order = part_order_resolve(config.parts, 0, !config.battery.empty());
+    for (const std::string& mistake : order.mistakes)
+        std::fprintf(stderr, "vestrik: config: %s\n", mistake.c_str());
     for (const DockSpec& spec : specs)
-        panels_.push_back(std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_}));
+        panels_.push_back(
+            std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_, order.parts}));
 }
 
 void Docks::open_menu(::Time time)

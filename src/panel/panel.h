@@ -1,7 +1,8 @@
 // The docks: one dock window along the bottom (or top) edge of a monitor, holding its parts left to right
-// (menu button, left launcher box, taskbar, right launcher box, notification area, pager, clock), the
-// taskbar taking the width the others leave. `monitor all` puts one dock on each monitor; otherwise there
-// is one, on the monitor the `monitor` setting names (the primary one by default).
+// (by default menu button, left launcher box, taskbar, right launcher box, notification area, pager,
+// clock; the `parts` setting chooses others), the taskbar taking the width the others leave. `monitor
+// all` puts one dock on each monitor; otherwise there is one, on the monitor the `monitor` setting
+// names (the primary one by default).
 #pragma once
 
 #include "config/config.h"
@@ -10,6 +11,7 @@
 #include "panel/app_menu.h"
 #include "panel/layout.h"
 #include "panel/part.h"
+#include "panel/part_order.h"
 
 #include <X11/Xlib.h>
 
@@ -32,6 +34,7 @@ struct DockSpec {
 struct DockShared {
     AppMenu& app_menu;
     const ConfigPaths& paths;
+    const std::vector<PartRef>& parts;   // left to right
 };
 
 class Panel {
