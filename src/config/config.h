@@ -54,6 +54,11 @@ struct ButtonSpec {
     ConfigString icon;
 };
 
+// One exec block.
+struct ExecSpec {
+    ConfigSlots<kExecKeys> keys;
+};
+
 struct PanelConfig {
     ConfigSlots<kPanelKeys> panel;  // the top-level keys
     ConfigString right_box_file;    // accepted and ignored: the boxes' files are always those of the
@@ -67,6 +72,7 @@ struct PanelConfig {
     std::vector<ButtonSpec> right_button;
     std::vector<ButtonSpec> left_button;
     ConfigSlots<kTrayKeys> tray;
+    std::vector<ExecSpec> exec;
     ConfigFloat scale;              // a number, or kScaleAuto
     // What `scale` comes to on this screen (config_scale), set by whoever loads the file; every
     // resolver of part_settings.h multiplies the sizes, gaps and font sizes by it.

@@ -11,6 +11,8 @@ constexpr auto kClockStyle = config_section_fields<kClockKeys>();
 constexpr auto kTaskbarStyle = config_section_fields<kTaskbarKeys>();
 constexpr auto kPagerColors = config_section_fields<kPagerColorKeys>();
 constexpr auto kTrayStyle = config_section_fields<kTrayKeys>();
+constexpr auto kExecBlock =
+    config_key_fields(kExecKeys, [](void* record) { return static_cast<ExecSpec*>(record)->keys.data(); });
 
 constexpr auto kPagerStyle = config_fields_join(
     config_key_fields(kPagerKeys,
@@ -40,6 +42,7 @@ constexpr auto kPanelConfig = config_fields_join(
         config_field<&PanelConfig::right_button>("right_button", kButtonSpec),
         config_field<&PanelConfig::left_button>("left_button", kButtonSpec),
         config_field<&PanelConfig::tray>("tray", kTrayStyle),
+        config_field<&PanelConfig::exec>("exec", kExecBlock),
         config_field<&PanelConfig::scale>("scale", {}, kScaleConstants),
     });
 

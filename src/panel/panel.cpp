@@ -8,6 +8,7 @@
 #include "menu/menu_file.h"
 #include "panel/client_table.h"
 #include "panel/clock.h"
+#include "panel/exec_part.h"
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
 #include "panel/monitors.h"
@@ -155,6 +156,8 @@ void Panel::build_parts(const PanelConfig& config, const DockShared& shared)
     parts_.push_back(box(MenuFileKind::left_box, shared.paths.left_box_file));
     parts_.push_back(taskbar_new(context, taskbar_settings(config), {spec_.own_windows}));
     parts_.push_back(box(MenuFileKind::right_box, shared.paths.right_box_file));
+    for (const ExecSettings& exec : exec_settings(config))
+        parts_.push_back(exec_part_new(context, exec));
     if (spec_.holds_tray)
         parts_.push_back(tray_new(context, tray_settings(config)));
     parts_.push_back(pager_new(context, pager_settings(config), {spec_.several}));
