@@ -5,6 +5,7 @@
 #include "support/panel_run.h"
 #include "support/x_probe.h"
 
+#include <X11/Xutil.h>
 #include <signal.h>
 
 #include <filesystem>
@@ -212,6 +213,39 @@ TEST_F(ExecParts, PressesAndTheWheelRunTheirCommands)
         pointer_release(dpy(), button);
         EXPECT_TRUE(wait_for_file(dir.path() / name)) << name;
     }
+}
+
+// The tooltip command runs afresh for each visit of the pointer, and what it prints shows.
+TEST_F(ExecParts, TheTooltipCommandRunsForEachVisit)
+{
+    const auto tooltip_shown = [&] {
+        for (::Window w : child_windows(dpy(), root())) {
+            XClassHint hint{};
+            if (!XGetClassHint(dpy(), w, &hint))
+                continue;
+            const bool ours = std::string(hint.res_name) == "tooltip";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            if (ours && window_viewable(dpy(), w))
+                return true;
+        }
+        return false;
+    };
+    TempDir dir;
+    const std::string visits = (dir.path() / "visits").string();
+    PanelRun panel(*server, {.config = "clock_on 0\n" + exec_block("echo part", 0, kFirst,
+                                                                   "tooltip 'echo visit >> " + visits +
+                                                                       "; echo one; echo two'")});
+    ASSERT_TRUE(wait_until([&] { return part(panel.dock(), kFirst) != 0; }));
+    const ::Window w = part(panel.dock(), kFirst);
+    for (const char* want : {"visit\n", "visit\nvisit\n"}) {
+        ASSERT_TRUE(pointer_move_onto(dpy(), w, 4, 4));
+        EXPECT_TRUE(wait_until(tooltip_shown)) << want;
+        EXPECT_EQ(file_text(visits), want);
+        pointer_move(dpy(), 400, 200);
+        EXPECT_TRUE(wait_until([&] { return !tooltip_shown(); }));
+    }
+    EXPECT_EQ(panel.process().stderr_text(), "");
 }
 
 }  // namespace
