@@ -98,9 +98,6 @@ public:
     // milliseconds until it next needs to run, or -1.
     int timers();
 
-    // The pid of the running command's shell (its process group), 0 when none: for tests and benchmarks.
-    pid_t pid() const { return pid_; }
-
 private:
     static void on_readable(void* self);
     void read_output();

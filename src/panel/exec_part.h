@@ -8,7 +8,6 @@
 #include "panel/part.h"
 
 #include <memory>
-#include <sys/types.h>
 
 namespace vestrik {
 
