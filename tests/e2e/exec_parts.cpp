@@ -91,7 +91,8 @@ TEST_F(ExecParts, PeriodicAndStreamingCommandsShowTheirLastLine)
                                  "; printf \"%${n}s\\n\" | tr \" \" \"#\"";
     // Lines of 1, 30 and 5 characters, then silence: the part shows the last, as wide as "#####".
     const std::string streaming = "echo \"#\"; echo \"##############################\"; echo \"#####\"; exec sleep 1000";
-    PanelRun panel(*server, {.config = "clock_on 0\n" + exec_block(periodic, 1, kFirst) +
+    // With the clock, whose loop waits otherwise (timed); the other tests run without it.
+    PanelRun panel(*server, {.config = "clock_on 1\n" + exec_block(periodic, 1, kFirst) +
                                        exec_block(streaming, 0, kSecond)});
 
     ASSERT_TRUE(wait_until([&] { return part_width(panel.dock(), kSecond) > 0; }));
