@@ -25,6 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The icon cache keeps every name it is asked for: a part asks for this many different names at most, so
+// a command that names a new file on every line cannot make it grow without end. Past them a line
+// shows its text without the icon.
+constexpr std::size_t kMaxIconNames = 64;
+
 // What stands between the lines of the tooltip command's output, shown on one line.
 constexpr std::string_view kTooltipLineGap = " \u00B7 ";
 
@@ -151,7 +156,10 @@ private:
     {
         if (line.icon != shown_.icon) {
             icon_.reset();
-            if (!line.icon.empty()) {
+            const bool known = std::find(icon_names_.begin(), icon_names_.end(), line.icon) != icon_names_.end();
+            if (!line.icon.empty() && (known || icon_names_.size() < kMaxIconNames)) {
+                if (!known)
+                    icon_names_.push_back(line.icon);
                 const auto size = static_cast<std::uint32_t>(settings_.icon_size);
                 if (const Image* cached = icon_cache_get(line.icon, size, size))
                     icon_ = *cached;
@@ -317,6 +325,7 @@ private:
 
     ExecLine shown_;
     std::optional<Image> icon_;
+    std::vector<std::string> icon_names_;   // asked of the icon cache, at most kMaxIconNames
     std::vector<std::int32_t> codepoints_;
     TextBitmap text_;
     std::string full_text_;          // the text when it was cut to fit, for the tooltip

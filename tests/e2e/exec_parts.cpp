@@ -2,6 +2,7 @@
 // leaves the panel answering in bounded memory, commands go with their process groups at a reload and
 // at the exit, and failures are said once.
 #include "support/suite.h"
+#include "support/dialog_picture_png.h"
 #include "support/panel_run.h"
 #include "support/x_probe.h"
 
@@ -214,6 +215,24 @@ TEST_F(ExecParts, PressesAndTheWheelRunTheirCommands)
         pointer_release(dpy(), button);
         EXPECT_TRUE(wait_for_file(dir.path() / name)) << name;
     }
+}
+
+// "icon:PATH text" shows the picture before the text, the launchers' button size high.
+TEST_F(ExecParts, ALineNamesAnIconShownBeforeItsText)
+{
+    TempDir dir;
+    const std::filesystem::path red = dir.path() / "red.png";
+    const std::vector<std::uint32_t> pixels(16 * 16, 0xFFFF0000);
+    ASSERT_TRUE(write_png_argb(red, 16, 16, pixels.data()));
+    PanelRun panel(*server, {.config = "clock_on 0 height 32 button_size 24\n" +
+                                       exec_block("echo \"icon:" + red.string() + " text\"; exec sleep 1000", 0,
+                                                  kFirst, "pad 3") +
+                                       exec_block("echo text; exec sleep 1000", 0, kSecond, "pad 3")});
+    ASSERT_TRUE(wait_until([&] { return part(panel.dock(), kFirst) != 0 && part(panel.dock(), kSecond) != 0; }));
+    const ::Window w = part(panel.dock(), kFirst);
+    EXPECT_TRUE(wait_until([&] { return read_pixel(dpy(), w, 3 + 12, 16) == 0xFF0000; }));
+    // The icon and a gap of pad more than the text alone.
+    EXPECT_EQ(part_width(panel.dock(), kFirst) - part_width(panel.dock(), kSecond), 24 + 3);
 }
 
 // The tooltip command runs afresh for each visit of the pointer, and what it prints shows.
