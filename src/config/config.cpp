@@ -683,7 +683,21 @@ ConfigReport config_load(const std::string& path, PanelConfig& config)
 ConfigReport config_load_text(std::string_view text, const std::string& name, PanelConfig& config)
 {
     CfglLexer lexer = cfgl_from_text(text);
-    return config_parse(lexer, name, panel_config_schema(), &config);
+    const std::size_t execs_before = config.exec.size();
+    ConfigReport report = config_parse(lexer, name, panel_config_schema(), &config);
+    // An exec block keeps its place in the list without its command, so later blocks keep their number.
+    for (std::size_t i = execs_before; i < config.exec.size(); ++i) {
+        static_assert(kExecKeys[0].name == "command");
+        const ConfigSlot& command = config.exec[i].keys[0];
+        if (command.text.given && !command.text.value.empty())
+            continue;
+        ++report.count;
+        if (report.errors.size() < config_errors_kept)
+            report.errors.push_back({name, 0, 0,
+                                     "exec block " + std::to_string(i + 1) +
+                                         " has no 'command': it shows nothing"});
+    }
+    return report;
 }
 
 }  // namespace vestrik

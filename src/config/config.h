@@ -54,6 +54,11 @@ struct ButtonSpec {
     ConfigString icon;
 };
 
+// One exec block.
+struct ExecSpec {
+    ConfigSlots<kExecKeys> keys;
+};
+
 struct PanelConfig {
     ConfigSlots<kPanelKeys> panel;  // the top-level keys
     ConfigString right_box_file;    // accepted and ignored: the boxes' files are always those of the
@@ -70,6 +75,7 @@ struct PanelConfig {
     // One element per battery block, merged in order by battery_settings; empty when the file has none.
     std::vector<ConfigSlots<kBatteryKeys>> battery;
     std::vector<std::string> parts;   // the parts shown, left to right; empty: the default order
+    std::vector<ExecSpec> exec;
     ConfigFloat scale;              // a number, or kScaleAuto
     // What `scale` comes to on this screen (config_scale), set by whoever loads the file; every
     // resolver of part_settings.h multiplies the sizes, gaps and font sizes by it.

@@ -242,6 +242,29 @@ BatterySettings battery_settings(const PanelConfig& config)
     return s;
 }
 
+std::vector<ExecSettings> exec_settings(const PanelConfig& config)
+{
+    const PanelSettings panel = panel_settings(config);
+    std::vector<ExecSettings> all;
+    all.reserve(config.exec.size());
+    for (const ExecSpec& spec : config.exec) {
+        ExecSettings s;
+        s.bg = panel.bg;
+        resolve<kExecKeys>(s, spec.keys, "exec", config.scale_factor);
+        const std::int32_t interval = std::clamp(s.interval, 0, kExecIntervalMax);
+        static bool reported = false;
+        if (interval != s.interval && !reported) {
+            reported = true;
+            std::fprintf(stderr, "vestrik: config: exec.interval %d is outside 0..%d; using %d\n", s.interval,
+                         kExecIntervalMax, interval);
+        }
+        s.interval = interval;
+        s.icon_size = std::max(1, std::min(panel.button_size, panel.height));
+        all.push_back(std::move(s));
+    }
+    return all;
+}
+
 namespace {
 
 void fill_if_empty(std::vector<std::string>& list, std::vector<std::string> (*defaults)())

@@ -325,6 +325,47 @@ inline constexpr ConfigConstant kPartNames[] = {
     {"spacer", std::string_view("spacer")},     {"exec", std::string_view("exec")},
 };
 
+// Block exec, as many as wanted: a part that shows the last line a command printed.
+inline constexpr std::int32_t kExecIntervalMax = 86400;
+struct ExecSettings {
+    std::string command;            // run with /bin/sh -c; a block without it shows nothing
+    std::int32_t interval = 10;     // seconds between runs; 0: run once, each line replacing the last
+    std::string click;              // run on a press of button 1, 2, 3, or the wheel
+    std::string middle_click;
+    std::string right_click;
+    std::string wheel_up;
+    std::string wheel_down;
+    std::string tooltip;            // run when the pointer comes to rest on the part; its lines are shown
+    std::int32_t max_width = 200;   // widest the part grows with its text
+    std::int32_t pad = 3;           // space on each side of the icon and text
+    std::int32_t fg = 0x000000;     // text
+    std::int32_t bg = 0xEDEDED;     // unless given, the panel's bg
+    std::string font_name = ":default";
+    std::int32_t font_size = 10;
+    std::int32_t icon_size = 24;    // not a key: the launchers' button size, within the panel's height
+    bool operator==(const ExecSettings&) const = default;
+};
+inline constexpr ConfigKey<ExecSettings> kExecKeys[] = {
+    {"command", &ExecSettings::command},
+    // Not scaled as a size: its range is checked by exec_settings.
+    {"interval", &ExecSettings::interval},
+    {"click", &ExecSettings::click},
+    {"middle_click", &ExecSettings::middle_click},
+    {"right_click", &ExecSettings::right_click},
+    {"wheel_up", &ExecSettings::wheel_up},
+    {"wheel_down", &ExecSettings::wheel_down},
+    {"tooltip", &ExecSettings::tooltip},
+    {"max_width", &ExecSettings::max_width, {1, 32767}},
+    {"pad", &ExecSettings::pad, {0, 256}},
+    {"fg", &ExecSettings::fg},
+    {"bg", &ExecSettings::bg},
+    {"font_name", &ExecSettings::font_name},
+    {"font_size", &ExecSettings::font_size, {1, 256}},
+};
+// One element per exec block of the file, in its order; a block without a command keeps its place
+// with an empty one.
+std::vector<ExecSettings> exec_settings(const PanelConfig& config);
+
 // The directories the desktop-entry import searches, used while the config leaves a list empty.
 // Shortcuts: $XDG_DATA_HOME/applications (else ~/.local/share/applications), then each directory of
 // $XDG_DATA_DIRS (else /usr/local/share:/usr/share) with /applications; the first holding an entry wins.

@@ -12,6 +12,8 @@ constexpr auto kTaskbarStyle = config_section_fields<kTaskbarKeys>();
 constexpr auto kPagerColors = config_section_fields<kPagerColorKeys>();
 constexpr auto kTrayStyle = config_section_fields<kTrayKeys>();
 constexpr auto kBatteryStyle = config_section_fields<kBatteryKeys>();
+constexpr auto kExecBlock =
+    config_key_fields(kExecKeys, [](void* record) { return static_cast<ExecSpec*>(record)->keys.data(); });
 
 constexpr auto kPagerStyle = config_fields_join(
     config_key_fields(kPagerKeys,
@@ -41,6 +43,7 @@ constexpr auto kPanelConfig = config_fields_join(
         config_field<&PanelConfig::right_button>("right_button", kButtonSpec),
         config_field<&PanelConfig::left_button>("left_button", kButtonSpec),
         config_field<&PanelConfig::tray>("tray", kTrayStyle),
+        config_field<&PanelConfig::exec>("exec", kExecBlock),
         config_field<&PanelConfig::scale>("scale", {}, kScaleConstants),
         config_field<&PanelConfig::battery>("battery", kBatteryStyle),
         config_field<&PanelConfig::parts>("parts", {}, kPartNames),

@@ -9,6 +9,7 @@
 #include "panel/battery.h"
 #include "panel/client_table.h"
 #include "panel/clock.h"
+#include "panel/exec_part.h"
 #include "panel/launcher.h"
 #include "panel/menu_button.h"
 #include "panel/monitors.h"
@@ -154,6 +155,7 @@ void Panel::build_parts(const PanelConfig& config, const DockShared& shared)
     const auto box = [&](MenuFileKind kind, const std::optional<std::string>& path) {
         return launcher_box_new(context, {kind, path, launchers.button_size, launchers.spacing});
     };
+    const std::vector<ExecSettings> execs = exec_settings(config);
     for (const PartRef& part : shared.parts) {
         switch (part.kind) {
         case PartKind::menu: parts_.push_back(menu_button_new(context, shared.app_menu)); break;
@@ -175,7 +177,10 @@ void Panel::build_parts(const PanelConfig& config, const DockShared& shared)
             break;
         case PartKind::battery: parts_.push_back(battery_new(context, battery_settings(config))); break;
         case PartKind::spacer: parts_.push_back(spacer_new(context, part.stretches, settings_.spacing)); break;
-        case PartKind::exec: break;   // the k-th exec block's part: exec_part_new(context, config.exec[k])
+        case PartKind::exec:
+            if (part.index < execs.size())
+                parts_.push_back(exec_part_new(context, execs[part.index]));
+            break;
         }
     }
 }
@@ -437,7 +442,7 @@ void Docks::build(const PanelConfig& config)
         specs.push_back({monitor_choose(monitors_, settings.monitor), true, false, false});
     }
     // The parts every dock shows, and the mistakes in the list said once for all of them.
-    const PartOrder order = part_order_resolve(config.parts, 0, !config.battery.empty());
+    const PartOrder order = part_order_resolve(config.parts, config.exec.size(), !config.battery.empty());
     for (const std::string& mistake : order.mistakes)
         std::fprintf(stderr, "vestrik: config: %s\n", mistake.c_str());
     for (const DockSpec& spec : specs)

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"\n\nHeight 1\nheigth 2 left 3\nheight 4",
                   "left=3 height=4 ",
                   "3:1: unknown key 'Height' (did you mean 'height'?)\n4:1: unknown key 'heigth' (did you mean 'height'?)"},
-        ParseCase{"font_size 1", "", "1:1: unknown key 'font_size' (it belongs in menu_style, clock, taskbar or battery)"},
+        ParseCase{"font_size 1", "", "1:1: unknown key 'font_size' (it belongs in menu_style, clock, taskbar, exec or battery)"},
         ParseCase{"menu_style { font_sise 3 fg 1 }", "menu_style.fg=1 ",
                   "1:14: unknown key 'font_sise' in menu_style (did you mean 'font_size'?)"},
         ParseCase{"panel_itemz { a b { c } }\nbg 1", "bg=1 ", "1:1: unknown key 'panel_itemz'"},
