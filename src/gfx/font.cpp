@@ -598,24 +598,31 @@ std::span<const std::int32_t> text_ellipsis(const Font& font)
 bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out,
                      long max_width)
 {
-    const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
-    const long room = max_width - text_width(font, ellipsis);
-    // One walk finds both whether the whole text fits and how much of it goes before the ellipsis; it
-    // ends at the first glyph past max_width, so a long text costs what its shown part costs.
+    // The walk ends at the first glyph past max_width, so a long text costs what its shown part costs.
+    // The ellipsis is measured only for a text that is cut: a text that fits never loads its glyph.
     begin_line(font);
     long pen = 0;
-    std::size_t keep = 0;
-    bool fits = true;
+    std::size_t shown = codepoints.size();
     for (std::size_t i = 0; i < codepoints.size(); ++i) {
         pen += line_advance(font, codepoints[i]);
         if (pen > max_width) {
-            fits = false;
+            shown = i;
             break;
         }
-        if (pen <= room)
-            keep = i + 1;
     }
+    const bool fits = shown == codepoints.size();
     if (!fits) {
+        const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
+        const long room = max_width - text_width(font, ellipsis);
+        // How much of the shown part goes before the ellipsis.
+        begin_line(font);
+        pen = 0;
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < shown; ++i) {
+            pen += line_advance(font, codepoints[i]);
+            if (pen <= room)
+                keep = i + 1;
+        }
         while (keep > 0 && codepoints[keep - 1] == ' ')
             --keep;
         codepoints.resize(keep);
