@@ -598,13 +598,19 @@ std::span<const std::int32_t> text_ellipsis(const Font& font)
 bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, TextBitmap& out,
                      long max_width)
 {
-    const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
-    const long room = max_width - text_width(font, ellipsis);
-    // One walk finds both whether the whole text fits and how much of it goes before the ellipsis; it
-    // ends at the first glyph past max_width, so a long text costs what its shown part costs.
+    // One walk finds whether the whole text fits and where its glyphs end; it stops at the first glyph
+    // past max_width, so a long text costs what its shown part costs. The ellipsis is measured only for
+    // a text that is cut: a text that fits never loads its glyph. Each end is kept once, with the count
+    // of glyphs that end there (glyphs without width add none), so the list is as long as the widths the
+    // text passes through, not as the text.
+    struct End {
+        long pen;
+        std::size_t glyphs;
+    };
+    static std::vector<End> ends;   // reused: texts are cut one at a time
+    ends.clear();
     begin_line(font);
     long pen = 0;
-    std::size_t keep = 0;
     bool fits = true;
     for (std::size_t i = 0; i < codepoints.size(); ++i) {
         pen += line_advance(font, codepoints[i]);
@@ -612,15 +618,26 @@ bool text_render_cut(const Font& font, std::vector<std::int32_t>& codepoints, Te
             fits = false;
             break;
         }
-        if (pen <= room)
-            keep = i + 1;
+        if (!ends.empty() && ends.back().pen == pen)
+            ends.back().glyphs = i + 1;
+        else
+            ends.push_back({pen, i + 1});
     }
     if (!fits) {
+        const std::span<const std::int32_t> ellipsis = text_ellipsis(font);
+        const long room = max_width - text_width(font, ellipsis);
+        // As much of the shown part as ends within the room left before the ellipsis.
+        std::size_t keep = 0;
+        for (const End& end : ends)
+            if (end.pen <= room)
+                keep = end.glyphs;
         while (keep > 0 && codepoints[keep - 1] == ' ')
             --keep;
         codepoints.resize(keep);
         codepoints.insert(codepoints.end(), ellipsis.begin(), ellipsis.end());
     }
+    if (ends.capacity() > 4096)
+        ends = {};   // a very wide cut: its list is not kept for the next one
     text_render_codepoints(font, codepoints, out, max_width);
     return !fits;
 }

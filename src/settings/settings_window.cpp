@@ -595,7 +595,9 @@ SettingsWindow* open_settings_window(::Window parent, int x, int y, const Config
     return sw;
 }
 
-void settings_window_set_first_menu(SettingsFirstMenu first_menu)
+// The one call the panel's start-up makes into the settings editor: kept with the code start-up runs, so
+// the pages of the editor around it are not made resident with it.
+[[gnu::hot]] void settings_window_set_first_menu(SettingsFirstMenu first_menu)
 {
     g_first_menu = first_menu;
 }
