@@ -26,7 +26,7 @@ bool app_menu_is_installed_entry(const MenuEntry& entry);
 // value being its index there; `depth` counts the enclosing folders; the entry of the installed
 // applications adds the entries of `installed` in its place (nothing while that is null). A folder
 // becomes a submenu that is filled and drawn when it is first shown, so `list`, `installed` and
-// `commands` must outlive `menu`. Icons come from the shared icon cache, and only for rows that can show.
+// `commands` must outlive `menu`. Icons come from the shared icon cache when their rows come into view.
 void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::string>& commands, int depth = 0,
                    const MenuList* installed = nullptr);
 

@@ -310,8 +310,8 @@ TEST_F(PopupMenuX, RefusedPointerGrabIsReported)
     other.ungrab_pointer();
 }
 
-// Rows below the largest picture are never shown, so they get no picture of their own while the menu is
-// built: a menu of thousands of entries costs only the rows that fit.
+// Rows below the largest picture are never shown, so they keep nothing to be drawn from: a menu of
+// thousands of entries costs only the rows that fit.
 TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
 {
     PopupMenuPtr menu = popup_menu_new();
@@ -322,7 +322,7 @@ TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
     }
     std::size_t drawn = 0;
     for (const MenuItem& item : menu->items) {
-        drawn += !item.picture.empty();
+        drawn += item.shows;
         EXPECT_TRUE(item.kind == kMenuItemSeparator || item.height > 0);
     }
     const int row = menu->items[0].height + menu_style().vspc;
@@ -335,8 +335,8 @@ TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
     EXPECT_EQ(menu->items[1000].y, kPopupMaxSize);
 }
 
-// The application menu reads its icons only for rows that can show, each file once, and fills a folder's
-// submenu only when it is first shown.
+// The application menu reads no icon while it is built: a row's icon is read when the row is first drawn,
+// each file once, and none for rows past the picture. A folder's submenu is filled only when first shown.
 TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
 {
     namespace fs = std::filesystem;
@@ -370,6 +370,8 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     const std::size_t before = icon_cache_stats().decodes;
     PopupMenu* menu = app_menu.build();
     ASSERT_TRUE(menu);
+    EXPECT_EQ(icon_cache_stats().decodes, before) << "nothing read before a row is drawn";
+    popup_menu_picture(menu);
     const std::size_t top = icon_cache_stats().decodes - before;
     // The shared file once, and a missing file for each even row that can show; none past the picture.
     const int row = menu->items[2].height + menu_style().vspc;
@@ -387,6 +389,7 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     EXPECT_EQ(sub_a->items[0].kind, kMenuItemSubmenu);
     EXPECT_TRUE(sub_a->items[0].submenu->items.empty()) << "a folder inside waits for its own showing";
     EXPECT_GT(sub_a->height, 1);
+    popup_menu_picture(sub_a);
     EXPECT_EQ(icon_cache_stats().decodes - before, top) << "the shared icon came from the cache";
     const std::string* command = app_menu.command(sub_a->items[1].value);
     ASSERT_TRUE(command);
@@ -394,6 +397,8 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
 
     popup_menu_prepare(sub_b);
     popup_menu_prepare(sub_a->items[0].submenu.get());
+    popup_menu_picture(sub_b);
+    popup_menu_picture(sub_a->items[0].submenu.get());
     EXPECT_EQ(sub_b->items.size(), 3u);
     EXPECT_EQ(sub_a->items[0].submenu->items.size(), 3u);
     EXPECT_EQ(icon_cache_stats().decodes - before, top + 1) << "inner.png once for both folders";
