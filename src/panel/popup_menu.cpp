@@ -127,6 +127,18 @@ int popup_width_limit()
     return screen > 0 ? std::min(screen, kPopupMaxSize) : kPopupMaxSize;
 }
 
+// A part of a source drawn at dst_y in a band may start above the band: the rows above are skipped in the
+// source too (the primitives clip by size only). False when nothing is left.
+bool clip_top(int& dst_y, int& src_y, int& h)
+{
+    if (dst_y < 0) {
+        src_y -= dst_y;
+        h += dst_y;
+        dst_y = 0;
+    }
+    return h > 0;
+}
+
 // Lays out one command, submenu or label row: icon cell, gap, text. A row that starts below the largest
 // menu picture can never show: it gets its height and keeps nothing, so a menu file of thousands of
 // entries costs no more than the rows that fit. A row that shows keeps its text and its icon, to be drawn
@@ -225,8 +237,9 @@ void draw_row(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, const Menu
             dy = (h - icon_h) / 2;
         else
             dy = (h - style.icon_h) / 2, sy = (icon_h - style.icon_h) / 2, ch = style.icon_h;
-        draw_image(dst, dst_w, dst_h, x + dx, y + dy, icon, icon_w, icon_h, sx, sy, std::min(cw, w - dx),
-                   std::min(ch, h - dy), bg);
+        int top = y + dy, rows = std::min(ch, h - dy);
+        if (clip_top(top, sy, rows))
+            draw_image(dst, dst_w, dst_h, x + dx, top, icon, icon_w, icon_h, sx, sy, std::min(cw, w - dx), rows, bg);
     }
 
     static std::vector<std::int32_t> codepoints;
@@ -236,9 +249,10 @@ void draw_row(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, const Menu
     text_render_codepoints(font, codepoints, label, limit);
     const int tw = static_cast<int>(std::min<unsigned>(label.width, static_cast<unsigned>(limit)));
     const int label_x = style.icon_w + style.mid, label_y = (h - font.line_height) / 2;
-    draw_coverage(dst, dst_w, dst_h, x + label_x, y + label_y, label.coverage.data(), static_cast<int>(label.width),
-                  label.height, 0, 0, fg, bg, std::clamp(w - label_x, 0, tw),
-                  std::min(label.height, h - label_y));
+    int top = y + label_y, src_y = 0, rows = std::min(label.height, h - label_y);
+    if (clip_top(top, src_y, rows))
+        draw_coverage(dst, dst_w, dst_h, x + label_x, top, label.coverage.data(), static_cast<int>(label.width),
+                      label.height, 0, src_y, fg, bg, std::clamp(w - label_x, 0, tw), rows);
 }
 
 MenuItem& add_item(PopupMenu* menu)
@@ -272,8 +286,10 @@ void draw_arrow(std::uint32_t* dst, int dst_w, int dst_h, int y, const MenuItem&
         arrow = arrow_picture(style.scale);
         arrow_scale = style.scale;
     }
-    draw_coverage(dst, dst_w, dst_h, popup_arrow_x(style, dst_w), y + (item.height - arrow.height) / 2,
-                  arrow.coverage.data(), arrow.width, arrow.height, 0, 0, fg, bg, arrow.width, arrow.height);
+    int top = y + (item.height - arrow.height) / 2, src_y = 0, rows = arrow.height;
+    if (clip_top(top, src_y, rows))
+        draw_coverage(dst, dst_w, dst_h, popup_arrow_x(style, dst_w), top, arrow.coverage.data(), arrow.width,
+                      arrow.height, 0, src_y, fg, bg, arrow.width, rows);
 }
 
 // Draws rows [top, top + band_h) of the menu picture into dst, a band as wide as the menu. The highlighted

@@ -335,6 +335,74 @@ TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
     EXPECT_EQ(menu->items[1000].y, kPopupMaxSize);
 }
 
+// A menu far taller than the screen draws only the rows that come into view: their icons are read then
+// and no others, the window shows exactly the menu's picture there, and once closed the menu holds
+// nothing of its drawing.
+TEST_F(PopupMenuX, OnlyRowsInViewAreDrawnAndAClosedMenuKeepsNoPicture)
+{
+    PopupMenuPtr menu = popup_menu_new();
+    std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000);
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 3 == 0) {
+            popup_menu_add_command(menu.get(), 16, 16, red.data(), "Given " + std::to_string(i), i);
+        } else {
+            // Each names a file of its own, so every read shows in the cache's count.
+            popup_menu_add_command(menu.get(), 0, 0, nullptr, "Named " + std::to_string(i), i);
+            popup_menu_set_icon(menu.get(), "/nonexistent/vestrik-row-" + std::to_string(i) + ".png");
+        }
+        if (i % 50 == 0)
+            popup_menu_add_separator(menu.get());
+    }
+    popup_menu_render(menu.get());
+    ASSERT_EQ(menu->height, kPopupMaxSize);
+    const std::size_t decodes = icon_cache_stats().decodes;
+
+    pointer_move(dpy(), 700, 300);   // away from the rows: nothing highlighted
+    ::testing::internal::CaptureStderr();   // each missing file is said once
+    const PopupOpened opened = popup_menu_open(menu.get(), 32, 0);
+    // The rows on the screen: the bottom of the window, above the 32 pixels left free.
+    const int top = -(menu->y + 1), visible = menu->height - top;
+    ASSERT_GT(top, 0);
+    // Drawn as exposed: the icons of the rows in view are read then, and only those.
+    EXPECT_TRUE(pump_panel_events_until([&] { return popup_menu_drawing_bytes() > 0; }));
+    pump();
+    const std::size_t read = icon_cache_stats().decodes - decodes;
+    const int row = menu->items[0].height + menu_style().vspc;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, static_cast<std::size_t>(visible / row + 2)) << "icons of rows out of view are not read";
+
+    const std::vector<std::uint32_t> picture = popup_menu_picture(menu.get());
+    const int w = menu->width;
+    int bad_x = -1, bad_y = -1;
+    std::uint32_t bad = 0, want = 0;
+    EXPECT_TRUE(pump_panel_events_until([&] {
+        const PixelGrab g = grab_pixels(dpy(), opened.window, 0, top, w, visible);
+        if (g.width != w)
+            return false;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.at(x, y) != (picture[static_cast<std::size_t>(top + y) * w + x] & 0xFFFFFF)) {
+                    bad_x = x, bad_y = top + y, bad = g.at(x, y);
+                    want = picture[static_cast<std::size_t>(top + y) * w + x];
+                    return false;
+                }
+        return true;
+    })) << "the rows in view show as the menu's picture; at " << bad_x << ", " << bad_y << std::hex << " " << bad
+        << " for " << want;
+    EXPECT_GT(popup_menu_drawing_bytes(), 0u);
+
+    key_tap(dpy(), XK_Escape);
+    EXPECT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(popup_menu_drawing_bytes(), 0u);
+    // Open again: drawn afresh, the same picture.
+    popup_menu_open(menu.get(), 32, 0);
+    EXPECT_EQ(popup_menu_picture(menu.get()), picture);
+    key_tap(dpy(), XK_Escape);
+    EXPECT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+    EXPECT_EQ(popup_menu_drawing_bytes(), 0u);
+}
+
 // The application menu reads no icon while it is built: a row's icon is read when the row is first drawn,
 // each file once, and none for rows past the picture. A folder's submenu is filled only when first shown.
 TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
