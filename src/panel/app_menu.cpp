@@ -104,6 +104,8 @@ void AppMenu::load(const std::optional<std::string>& path, std::unique_ptr<MenuL
 
 PopupMenu* AppMenu::build()
 {
+    if (menu_ && rows_dropped_)
+        menu_.reset();
     if (menu_) {
         // Looking at the directories costs a stat each; reading them again only when they changed.
         if (!shows_installed_ || !installed_.changed())
@@ -139,7 +141,21 @@ PopupMenu* AppMenu::build()
     popup_menu_render(menu_.get());
     found_from_ = found_end_ = commands_.size();
     menu_->search = [this](PopupMenu* top, const std::string& query) { add_found_rows(top, query); };
+    menu_->closed = [this](PopupMenu*) { drop_rows(); };
+    rows_dropped_ = false;
     return menu_.get();
+}
+
+void AppMenu::drop_rows()
+{
+    // Called from the menu's own closing: the record stays, for the opener to read what was chosen (and
+    // commands_ for its command). Null while menu_ itself is being freed.
+    if (!menu_)
+        return;
+    popup_menu_drop_rows(menu_.get());
+    list_.reset();
+    installed_shown_ = nullptr;
+    rows_dropped_ = true;
 }
 
 void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)

@@ -786,8 +786,11 @@ void popup_menu_close(PopupMenu* menu)
     }
     // The next opening starts with the menu's own rows.
     restore_own_rows(menu);
-    if (!menu->parent)
+    if (!menu->parent) {
+        if (menu->closed)
+            menu->closed(menu);
         release_drawing();
+    }
 }
 
 }  // namespace
@@ -988,6 +991,18 @@ bool popup_menu_is_ready(const PopupMenu* menu)
 void popup_menu_set_ready(PopupMenu* menu)
 {
     menu->ready = true;
+}
+
+void popup_menu_drop_rows(PopupMenu* menu)
+{
+    if (menu->window)
+        return;
+    std::vector<MenuItem>().swap(menu->items);
+    menu->own_rows.reset();
+    menu->query.clear();
+    menu->rows_end = 0;
+    menu->width = menu->height = 0;
+    menu->highlighted = -1;
 }
 
 void popup_menu_free(PopupMenu* menu)

@@ -82,6 +82,9 @@ struct PopupMenu {
     std::function<void(PopupMenu* top, const std::string& query)> search;
     std::string query;                    // the typed text, empty when no search shows
     PopupMenuPtr own_rows;                // the menu's own rows and picture, put aside while a search shows
+    // Called when this top-level menu has closed, after `chosen` is set and the search's rows are put
+    // away; the menu may then drop its rows (popup_menu_drop_rows) until its user builds it again.
+    std::function<void(PopupMenu* top)> closed;
     bool grows_up = true;                 // a resize while open keeps the bottom edge in place, else the top
     long long anchor_y = 0;               // that edge's root y
 };
@@ -107,16 +110,16 @@ void popup_menu_set_icon(PopupMenu* menu, std::string_view icon_name);
 // The tooltip of the row added last (what an application is, beside its name).
 void popup_menu_set_tooltip(PopupMenu* menu, std::string_view text);
 
-// Whether the next row added to `menu` can ever show: rows past the largest menu picture get no picture,
-// so their icons need not be loaded.
+// Whether the next row added to `menu` can ever show: rows past the largest menu picture keep nothing to
+// be drawn from.
 bool popup_menu_next_row_shown(const PopupMenu* menu);
 
 // Runs the menu's pending `fill`, if any, so its rows and size are known. Showing a submenu does this
 // first; a menu is filled at most once.
 void popup_menu_prepare(PopupMenu* menu);
 
-// Lays the rows out and draws the menu picture; sets `ready` to 1. Call once after the last row is added
-// (a submenu is rendered by whoever builds it).
+// Lays the rows out and sizes the menu picture (drawn when shown); sets `ready` to 1. Call once after the
+// last row is added (a submenu is rendered by whoever builds it).
 void popup_menu_render(PopupMenu* menu);
 
 struct PopupOpened {
@@ -149,6 +152,10 @@ std::vector<std::uint32_t> popup_menu_picture(const PopupMenu* menu);
 // Bytes the menus hold for drawing (the band that exposed rows are drawn into): nothing once every menu is
 // closed.
 std::size_t popup_menu_drawing_bytes();
+
+// Frees the rows of a closed menu with their submenus, keeping the record (`chosen` stays readable); the
+// menu shows nothing until rows are added and it is rendered again.
+void popup_menu_drop_rows(PopupMenu* menu);
 
 // Frees a menu with its items and submenus; callers free only closed menus. Null does nothing.
 void popup_menu_free(PopupMenu* menu);

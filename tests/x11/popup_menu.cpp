@@ -403,6 +403,38 @@ TEST_F(PopupMenuX, OnlyRowsInViewAreDrawnAndAClosedMenuKeepsNoPicture)
     EXPECT_EQ(popup_menu_drawing_bytes(), 0u);
 }
 
+// A closed application menu gives back its rows and the entries they came from; what was chosen stays
+// readable for the opener, and the next opening builds the rows again from the file.
+TEST_F(PopupMenuX, ClosedApplicationMenuGivesItsRowsBackAndKeepsTheChoice)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vestrik-appmenu-drop-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto list = menu_list_new();
+    for (int i = 0; i < 500; ++i)
+        menu_entry_add(*list, "c" + std::to_string(i), std::string(), false).command = "run " + std::to_string(i);
+    const std::string path = (dir / "appmenu").string();
+    ASSERT_TRUE(menu_file_write(path, *list, nullptr));
+
+    AppMenu app_menu;
+    app_menu.load(path);
+    for (int round = 0; round < 2; ++round) {
+        PopupMenu* menu = app_menu.build();
+        ASSERT_EQ(menu->items.size(), 500u);
+        pointer_move(dpy(), 700, 300);
+        popup_menu_open(menu, 32, 0);
+        key_tap(dpy(), XK_Down);
+        key_tap(dpy(), XK_Return);   // the first row
+        ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+        EXPECT_EQ(app_menu.menu(), menu) << "the record stays for the opener";
+        EXPECT_TRUE(menu->items.empty());
+        const std::string* command = app_menu.command(popup_menu_chosen(menu));
+        ASSERT_TRUE(command);
+        EXPECT_EQ(*command, "run 0");
+    }
+    fs::remove_all(dir);
+}
+
 // The application menu reads no icon while it is built: a row's icon is read when the row is first drawn,
 // each file once, and none for rows past the picture. A folder's submenu is filled only when first shown.
 TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
