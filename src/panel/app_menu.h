@@ -54,9 +54,9 @@ public:
     // The menu, built now if it is not yet, or built again when it shows the installed applications and
     // one of their directories changed since (an application installed or removed shows at the next
     // opening). A menu gives its rows and the entries they came from back when it closes (the file is
-    // read again at the next opening); the command chosen stays until then. A file without entries gives what the fallback offers (the entry of the installed
-    // applications), a separator, and "Vestrik Settings", which opens the settings window; without a
-    // fallback, that entry alone.
+    // read again at the next opening); the command chosen stays until then. A file without entries gives
+    // what the fallback offers (the entry of the installed applications), a separator, and "Vestrik
+    // Settings", which opens the settings window; without a fallback, that entry alone.
     PopupMenu* build();
     // The menu as built (null before build) and the command of a row value (null when out of range).
     PopupMenu* menu() const { return menu_.get(); }

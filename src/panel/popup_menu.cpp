@@ -174,15 +174,24 @@ void make_row(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, const std
         source.builtin = icon;
         std::optional<Image> fitted;
         if (style.icon_w > 0 && style.icon_h > 0)
-            fitted = fit_image(source, static_cast<unsigned>(style.icon_w), static_cast<unsigned>(style.icon_h));
+            fitted = fit_image(source, static_cast<unsigned>(style.icon_w),
+                               static_cast<unsigned>(style.icon_h));
         if (fitted) {
-            item.icon = std::move(fitted->owned);
-            item.icon_w = static_cast<int>(fitted->width);
-            item.icon_h = static_cast<int>(fitted->height);
-        } else {
-            item.icon.assign(icon, icon + static_cast<std::size_t>(icon_w) * icon_h);
-            item.icon_w = icon_w;
-            item.icon_h = icon_h;
+            icon = fitted->owned.data();
+            icon_w = static_cast<int>(fitted->width);
+            icon_h = static_cast<int>(fitted->height);
+        }
+        // Only what shows of it is kept: an icon larger than the cell (scaling declined) shows its middle.
+        const int cw = std::min(icon_w, std::max(style.icon_w, 0));
+        const int ch = std::min(icon_h, std::max(style.icon_h, 0));
+        if (cw > 0 && ch > 0) {
+            const int sx = (icon_w - cw) / 2, sy = (icon_h - ch) / 2;
+            item.icon.resize(static_cast<std::size_t>(cw) * ch);
+            for (int r = 0; r < ch; ++r)
+                std::copy_n(icon + static_cast<std::size_t>(sy + r) * icon_w + sx, cw,
+                            item.icon.begin() + static_cast<std::ptrdiff_t>(r) * cw);
+            item.icon_w = cw;
+            item.icon_h = ch;
         }
     }
 }
@@ -203,8 +212,9 @@ void draw_row(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, const Menu
         icon_w = item.icon_w;
         icon_h = item.icon_h;
     } else if (!item.icon_name.empty()) {
-        const Image* image = icon_cache_get(item.icon_name, static_cast<std::uint32_t>(std::max(1, style.icon_w)),
-                                            static_cast<std::uint32_t>(std::max(1, style.icon_h)));
+        const Image* image =
+            icon_cache_get(item.icon_name, static_cast<std::uint32_t>(std::max(1, style.icon_w)),
+                           static_cast<std::uint32_t>(std::max(1, style.icon_h)));
         if (image) {
             icon = image->pixels();
             icon_w = static_cast<int>(image->width);
@@ -239,7 +249,8 @@ void draw_row(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, const Menu
             dy = (h - style.icon_h) / 2, sy = (icon_h - style.icon_h) / 2, ch = style.icon_h;
         int top = y + dy, rows = std::min(ch, h - dy);
         if (clip_top(top, sy, rows))
-            draw_image(dst, dst_w, dst_h, x + dx, top, icon, icon_w, icon_h, sx, sy, std::min(cw, w - dx), rows, bg);
+            draw_image(dst, dst_w, dst_h, x + dx, top, icon, icon_w, icon_h, sx, sy, std::min(cw, w - dx),
+                       rows, bg);
     }
 
     static std::vector<std::int32_t> codepoints;
@@ -251,8 +262,9 @@ void draw_row(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, const Menu
     const int label_x = style.icon_w + style.mid, label_y = (h - font.line_height) / 2;
     int top = y + label_y, src_y = 0, rows = std::min(label.height, h - label_y);
     if (clip_top(top, src_y, rows))
-        draw_coverage(dst, dst_w, dst_h, x + label_x, top, label.coverage.data(), static_cast<int>(label.width),
-                      label.height, 0, src_y, fg, bg, std::clamp(w - label_x, 0, tw), rows);
+        draw_coverage(dst, dst_w, dst_h, x + label_x, top, label.coverage.data(),
+                      static_cast<int>(label.width), label.height, 0, src_y, fg, bg,
+                      std::clamp(w - label_x, 0, tw), rows);
 }
 
 MenuItem& add_item(PopupMenu* menu)
@@ -312,13 +324,14 @@ void draw_rows(const PopupMenu* menu, std::uint32_t* dst, int band_h, int top)
         const int y = item.y - top;
         if (item.kind == kMenuItemSeparator) {
             if (w > 2 * style.seph)
-                draw_hline(dst, w, band_h, style.seph, w - style.seph - 1, popup_separator_line_y(style, item.y) - top,
-                           style.sepcolor);
+                draw_hline(dst, w, band_h, style.seph, w - style.seph - 1,
+                           popup_separator_line_y(style, item.y) - top, style.sepcolor);
             continue;
         }
         if (!item.shows)
             continue;
-        const bool lit = menu->highlighted == static_cast<int>(it - items.begin()) && item.kind != kMenuItemLabel;
+        const bool lit =
+            menu->highlighted == static_cast<int>(it - items.begin()) && item.kind != kMenuItemLabel;
         const bool solid = lit && style.hilight_solid;
         const std::uint32_t fg = solid ? static_cast<std::uint32_t>(style.hilight_fg) : item.label_fg;
         const auto bg = static_cast<std::uint32_t>(solid ? style.hilight_bg : style.bg);
@@ -559,8 +572,8 @@ int on_expose(void* user_data, XEvent* event)
                                            static_cast<unsigned>(rows), 32, w * 4));
         if (!image)
             return 0;
-        XPutImage(ds.display, menu->window, ds.gc, image.get(), x0, 0, x0, top, static_cast<unsigned>(x1 - x0),
-                  static_cast<unsigned>(rows));
+        XPutImage(ds.display, menu->window, ds.gc, image.get(), x0, 0, x0, top,
+                  static_cast<unsigned>(x1 - x0), static_cast<unsigned>(rows));
     }
     return 0;
 }

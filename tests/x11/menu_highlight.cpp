@@ -128,7 +128,8 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
         // Back on the first row: the submenu's row is drawn back exactly as rendered.
         rest_on(0);
         const MenuItem& more = menu->items[2];
-        EXPECT_EQ(band(popup_menu_picture(menu.get()), w, more.y, more.height), band(normal, w, more.y, more.height));
+        EXPECT_EQ(band(popup_menu_picture(menu.get()), w, more.y, more.height),
+                  band(normal, w, more.y, more.height));
         menu.reset();
         XSync(display_state().display, False);
         EXPECT_FALSE(window_exists(dpy(), opened.window));

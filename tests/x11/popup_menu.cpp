@@ -387,8 +387,8 @@ TEST_F(PopupMenuX, OnlyRowsInViewAreDrawnAndAClosedMenuKeepsNoPicture)
                     return false;
                 }
         return true;
-    })) << "the rows in view show as the menu's picture; at " << bad_x << ", " << bad_y << std::hex << " " << bad
-        << " for " << want;
+    })) << "the rows in view show as the menu's picture; at " << bad_x << ", " << bad_y << std::hex << " "
+        << bad << " for " << want;
     EXPECT_GT(popup_menu_drawing_bytes(), 0u);
 
     key_tap(dpy(), XK_Escape);
@@ -412,7 +412,8 @@ TEST_F(PopupMenuX, ClosedApplicationMenuGivesItsRowsBackAndKeepsTheChoice)
     fs::create_directories(dir);
     auto list = menu_list_new();
     for (int i = 0; i < 500; ++i)
-        menu_entry_add(*list, "c" + std::to_string(i), std::string(), false).command = "run " + std::to_string(i);
+        menu_entry_add(*list, "c" + std::to_string(i), std::string(), false).command =
+            "run " + std::to_string(i);
     const std::string path = (dir / "appmenu").string();
     ASSERT_TRUE(menu_file_write(path, *list, nullptr));
 
