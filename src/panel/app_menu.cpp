@@ -104,8 +104,12 @@ void AppMenu::load(const std::optional<std::string>& path, std::unique_ptr<MenuL
 
 PopupMenu* AppMenu::build()
 {
-    if (menu_ && rows_dropped_)
+    if (menu_ && rows_dropped_) {
         menu_.reset();
+        // Applications installed since bring their icons, as below.
+        if (shows_installed_ && installed_.changed())
+            icon_cache_clear();
+    }
     if (menu_) {
         // Looking at the directories costs a stat each; reading them again only when they changed.
         if (!shows_installed_ || !installed_.changed())
