@@ -15,16 +15,13 @@ namespace {
 
 constexpr int kCommandCapacity = 100;
 
-// The icon of an entry's row, at the size of the menu's icon cell (so a theme's larger icon is taken on a
-// scaled screen); a failed load leaves the cell empty, and a row past the largest menu picture never
-// shows its icon, so it is not loaded.
-const Image* row_icon(PopupMenu* menu, const MenuEntry& entry)
+// The icon of the row just added for an entry: by name from the shared icon cache, at the size of the
+// menu's icon cell (so a theme's larger icon is taken on a scaled screen), read when the row first comes
+// into view; a failed load leaves the cell empty.
+void set_row_icon(PopupMenu* menu, const MenuEntry& entry)
 {
-    if (!popup_menu_next_row_shown(menu))
-        return nullptr;
-    const MenuStyleSettings& style = menu_style();
-    return icon_cache_get(entry.icon.value_or(""), static_cast<std::uint32_t>(std::max(1, style.icon_w)),
-                          static_cast<std::uint32_t>(std::max(1, style.icon_h)));
+    if (entry.icon && !entry.icon->empty())
+        popup_menu_set_icon(menu, *entry.icon);
 }
 
 // Rows a search shows at most: the best matches, the rest is found by typing on.
@@ -63,13 +60,10 @@ void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::strin
         }
         if (entry->kind != MenuKind::command && !entry->is_folder())
             continue;
-        const Image* icon = row_icon(menu, *entry);
-        const int iw = icon ? static_cast<int>(icon->width) : 0;
-        const int ih = icon ? static_cast<int>(icon->height) : 0;
-        const std::uint32_t* pixels = icon ? icon->pixels() : nullptr;
         const std::string& name = entry->name ? *entry->name : std::string();
         if (entry->kind == MenuKind::folder) {
-            PopupMenu* sub = popup_menu_add_submenu(menu, iw, ih, pixels, name, popup_menu_new());
+            PopupMenu* sub = popup_menu_add_submenu(menu, 0, 0, nullptr, name, popup_menu_new());
+            set_row_icon(menu, *entry);
             // Filled and drawn when first shown: a menu of many folders costs only what is opened. The
             // list and the table outlive the submenu (all go together in AppMenu::load).
             const MenuList* children = entry->children.get();
@@ -84,7 +78,8 @@ void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::strin
             if (commands.size() == commands.capacity())
                 commands.reserve(commands.size() + commands.size() / 2);
             commands.push_back(entry->command.value_or(""));
-            popup_menu_add_command(menu, iw, ih, pixels, name, static_cast<int>(commands.size() - 1));
+            popup_menu_add_command(menu, 0, 0, nullptr, name, static_cast<int>(commands.size() - 1));
+            set_row_icon(menu, *entry);
             popup_menu_set_tooltip(menu, entry->tooltip);
         }
     }
@@ -109,6 +104,12 @@ void AppMenu::load(const std::optional<std::string>& path, std::unique_ptr<MenuL
 
 PopupMenu* AppMenu::build()
 {
+    if (menu_ && rows_dropped_) {
+        menu_.reset();
+        // Applications installed since bring their icons, as below.
+        if (shows_installed_ && installed_.changed())
+            icon_cache_clear();
+    }
     if (menu_) {
         // Looking at the directories costs a stat each; reading them again only when they changed.
         if (!shows_installed_ || !installed_.changed())
@@ -144,7 +145,21 @@ PopupMenu* AppMenu::build()
     popup_menu_render(menu_.get());
     found_from_ = found_end_ = commands_.size();
     menu_->search = [this](PopupMenu* top, const std::string& query) { add_found_rows(top, query); };
+    menu_->closed = [this](PopupMenu*) { drop_rows(); };
+    rows_dropped_ = false;
     return menu_.get();
+}
+
+void AppMenu::drop_rows()
+{
+    // Called from the menu's own closing: the record stays, for the opener to read what was chosen (and
+    // commands_ for its command). Null while menu_ itself is being freed.
+    if (!menu_)
+        return;
+    popup_menu_drop_rows(menu_.get());
+    list_.reset();
+    installed_shown_ = nullptr;
+    rows_dropped_ = true;
 }
 
 void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)
@@ -159,11 +174,10 @@ void AppMenu::add_found_rows(PopupMenu* top, const std::string& query)
         // under the open submenus.
         for (const MenuEntry* entry :
              menu_search(*list_, query, kAppMenuSearchRows, kAppMenuMaxDepth, installed_shown_)) {
-            const Image* icon = row_icon(top, *entry);
             commands_.push_back(entry->command.value_or(""));
-            popup_menu_add_command(top, icon ? static_cast<int>(icon->width) : 0,
-                                   icon ? static_cast<int>(icon->height) : 0, icon ? icon->pixels() : nullptr,
-                                   entry->name.value_or(""), static_cast<int>(commands_.size() - 1));
+            popup_menu_add_command(top, 0, 0, nullptr, entry->name.value_or(""),
+                                   static_cast<int>(commands_.size() - 1));
+            set_row_icon(top, *entry);
             popup_menu_set_tooltip(top, entry->tooltip);
         }
     }

@@ -26,7 +26,7 @@ bool app_menu_is_installed_entry(const MenuEntry& entry);
 // value being its index there; `depth` counts the enclosing folders; the entry of the installed
 // applications adds the entries of `installed` in its place (nothing while that is null). A folder
 // becomes a submenu that is filled and drawn when it is first shown, so `list`, `installed` and
-// `commands` must outlive `menu`. Icons come from the shared icon cache, and only for rows that can show.
+// `commands` must outlive `menu`. Icons come from the shared icon cache when their rows come into view.
 void app_menu_fill(PopupMenu* menu, const MenuList& list, std::vector<std::string>& commands, int depth = 0,
                    const MenuList* installed = nullptr);
 
@@ -41,6 +41,10 @@ public:
         : fallback_(fallback), installed_(std::move(app_dirs))
     {
     }
+    // An open menu closes first, while the rows it would give back still exist.
+    ~AppMenu() { menu_.reset(); }
+    AppMenu(const AppMenu&) = delete;
+    AppMenu& operator=(const AppMenu&) = delete;
 
     // Sets the file the menu comes from and frees the old menu and its command table. Nothing is read or
     // drawn here: build does it when the menu is first wanted, so start-up never waits for a menu.
@@ -49,9 +53,10 @@ public:
     void load(const std::optional<std::string>& path, std::unique_ptr<MenuList> saved);
     // The menu, built now if it is not yet, or built again when it shows the installed applications and
     // one of their directories changed since (an application installed or removed shows at the next
-    // opening). A file without entries gives what the fallback offers (the entry of the installed
-    // applications), a separator, and "Vestrik Settings", which opens the settings window; without a
-    // fallback, that entry alone.
+    // opening). A menu gives its rows and the entries they came from back when it closes (the file is
+    // read again at the next opening); the command chosen stays until then. A file without entries gives
+    // what the fallback offers (the entry of the installed applications), a separator, and "Vestrik
+    // Settings", which opens the settings window; without a fallback, that entry alone.
     PopupMenu* build();
     // The menu as built (null before build) and the command of a row value (null when out of range).
     PopupMenu* menu() const { return menu_.get(); }
@@ -61,6 +66,7 @@ private:
     PopupMenuPtr menu_;
     std::unique_ptr<MenuList> list_;  // what menu_ shows; its folders fill their submenus when first shown
     bool shows_installed_ = false;    // list_ holds the entry of the installed applications
+    bool rows_dropped_ = false;       // menu_ closed and gave its rows back: build it again
     std::unique_ptr<MenuList> saved_;   // entries handed over by the settings window, shown at the next build
     std::optional<std::string> path_;
     AppMenuFallback fallback_ = nullptr;
@@ -71,6 +77,8 @@ private:
     // Search by typing: adds to `top` the rows of the entries of list_ that match `query`, their commands
     // appended to commands_. The previous search's commands are taken back when nothing came after them.
     void add_found_rows(PopupMenu* top, const std::string& query);
+    // The menu has closed: its rows and list_ go.
+    void drop_rows();
     std::size_t found_from_ = 0;
     std::size_t found_end_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/surface.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "gfx/icon_cache.h"
 #include "gfx/scale.h"
 #include "gfx/utf8.h"
 #include "panel/menu_style.h"
@@ -16,6 +17,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <syslog.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +73,11 @@ ArrowPicture arrow_picture(double scale)
 
 constexpr int kItemCapacity = 20;
 
+// Exposed rows are drawn this many at a time, into a band that open menus share; it goes when the last
+// menu closes.
+constexpr int kBandRows = 64;
+std::vector<std::uint32_t> g_band;
+
 // Typed text past this is not taken: no name in a menu is searched that far.
 constexpr std::size_t kSearchMaxBytes = 256;
 
@@ -83,6 +92,16 @@ constexpr long kPointerMask = ButtonPressMask | PointerMotionMask;
 // could replay a press outside to another client) input queued while the menu judged a press reached
 // it with the pointer's later position, and a quick click chose the wrong row.
 bool g_pointer_grabbed = false;
+
+// A closed menu chain keeps nothing of its drawing: the band goes, and the heap gives back the pages that
+// drawing the rows and reading their icons left free (glibc keeps them otherwise).
+void release_drawing()
+{
+    std::vector<std::uint32_t>().swap(g_band);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Why a grab was refused, for the message that says so.
 const char* grab_status_text(int status)
@@ -108,53 +127,107 @@ int popup_width_limit()
     return screen > 0 ? std::min(screen, kPopupMaxSize) : kPopupMaxSize;
 }
 
-// Draws a row picture (w x h) from what it is made of, in the colours given.
-void draw_row(std::uint32_t* dst, int w, int h, const MenuRowLook& look, std::uint32_t fg, std::uint32_t bg)
+// A part of a source drawn at dst_y in a band may start above the band: the rows above are skipped in the
+// source too (the primitives clip by size only). False when nothing is left.
+bool clip_top(int& dst_y, int& src_y, int& h)
 {
-    fill_rect(dst, w, h, 0, 0, w, h, bg);
-    if (!look.icon.empty())
-        draw_image(dst, w, h, look.icon_x, look.icon_y, look.icon.data(), look.icon_w, look.icon_h, 0, 0,
-                   look.icon_w, look.icon_h, bg);
-    draw_coverage(dst, w, h, look.label_x, look.label_y, look.label.data(), look.label_w, look.label_h, 0, 0,
-                  fg, bg, look.label_shown, look.label_h);
+    if (dst_y < 0) {
+        src_y -= dst_y;
+        h += dst_y;
+        dst_y = 0;
+    }
+    return h > 0;
 }
 
-// The picture of one command or submenu row: icon cell, gap, text, all over the menu background. A row
-// that starts below the largest menu picture can never show: it gets its height but no picture, so a
-// menu file of thousands of entries costs no more than the rows that fit. Under a solid highlight a row
-// that can be highlighted keeps what it was drawn from, to be drawn again in the highlight's colours.
-void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon,
-                      std::string_view text, std::uint32_t fg, bool highlightable)
+// Lays out one command, submenu or label row: icon cell, gap, text. A row that starts below the largest
+// menu picture can never show: it gets its height and keeps nothing, so a menu file of thousands of
+// entries costs no more than the rows that fit. A row that shows keeps its text and its icon, to be drawn
+// when it comes into view; only its width is measured now.
+void make_row(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, const std::uint32_t* icon,
+              std::string_view text, std::uint32_t fg)
 {
     const MenuStyleSettings& style = menu_style();
     const Font& font = menu_font();
     const int h = clamp_size(popup_row_height(style, font.line_height));
     const bool shown = popup_menu_next_row_shown(menu);
     menu->rows_end += static_cast<long long>(h) + style.vspc;
-    if (!shown) {
-        item.height = h;
+    item.height = h;
+    if (!shown)
         return;
-    }
-    // Glyphs past the widest picture are not even rendered.
+    item.shows = true;
+    item.label.assign(text.substr(0, text.find('\0')));
+    item.label_fg = fg;
+    // Glyphs past the widest picture are not even measured.
     const int limit = popup_width_limit();
     static std::vector<std::int32_t> codepoints;
-    utf8_to_codepoints(text.substr(0, text.find('\0')), codepoints);
-    TextBitmap label;
+    static TextBitmap label;
+    utf8_to_codepoints(item.label, codepoints);
     text_render_codepoints(font, codepoints, label, limit);
     const int tw = static_cast<int>(std::min<unsigned>(label.width, static_cast<unsigned>(limit)));
-    const int w =
+    item.width =
         static_cast<int>(std::clamp<long long>(static_cast<long long>(style.icon_w) + style.mid + tw, 0, limit));
-    item.width = w;
-    item.height = h;
-
-    // An icon of another size than the cell (a menu style with a larger or smaller cell) is scaled to
-    // fill it, so every row's icon shows whole at the same size.
-    std::optional<Image> fitted;
-    if (icon && icon_w > 0 && icon_h > 0 && style.icon_w > 0 && style.icon_h > 0) {
+    if (icon && icon_w > 0 && icon_h > 0) {
+        // The caller's pixels are only read now: a copy, already at the cell's size.
         Image source;
         source.width = static_cast<std::uint32_t>(icon_w);
         source.height = static_cast<std::uint32_t>(icon_h);
-        source.builtin = icon;   // only read
+        source.builtin = icon;
+        std::optional<Image> fitted;
+        if (style.icon_w > 0 && style.icon_h > 0)
+            fitted = fit_image(source, static_cast<unsigned>(style.icon_w),
+                               static_cast<unsigned>(style.icon_h));
+        if (fitted) {
+            icon = fitted->owned.data();
+            icon_w = static_cast<int>(fitted->width);
+            icon_h = static_cast<int>(fitted->height);
+        }
+        // Only what shows of it is kept: an icon larger than the cell (scaling declined) shows its middle.
+        const int cw = std::min(icon_w, std::max(style.icon_w, 0));
+        const int ch = std::min(icon_h, std::max(style.icon_h, 0));
+        if (cw > 0 && ch > 0) {
+            const int sx = (icon_w - cw) / 2, sy = (icon_h - ch) / 2;
+            item.icon.resize(static_cast<std::size_t>(cw) * ch);
+            for (int r = 0; r < ch; ++r)
+                std::copy_n(icon + static_cast<std::size_t>(sy + r) * icon_w + sx, cw,
+                            item.icon.begin() + static_cast<std::ptrdiff_t>(r) * cw);
+            item.icon_w = cw;
+            item.icon_h = ch;
+        }
+    }
+}
+
+// Draws a showing row's icon and text into dst (dst_w x dst_h) with the row's top left corner at (x, y),
+// over bg, clipped to the row as if drawn into a picture of its own.
+void draw_row(std::uint32_t* dst, int dst_w, int dst_h, int x, int y, const MenuItem& item, std::uint32_t fg,
+              std::uint32_t bg)
+{
+    const MenuStyleSettings& style = menu_style();
+    const Font& font = menu_font();
+    const int w = item.width, h = item.height;
+
+    const std::uint32_t* icon = nullptr;
+    int icon_w = 0, icon_h = 0;
+    if (!item.icon.empty()) {
+        icon = item.icon.data();
+        icon_w = item.icon_w;
+        icon_h = item.icon_h;
+    } else if (!item.icon_name.empty()) {
+        const Image* image =
+            icon_cache_get(item.icon_name, static_cast<std::uint32_t>(std::max(1, style.icon_w)),
+                           static_cast<std::uint32_t>(std::max(1, style.icon_h)));
+        if (image) {
+            icon = image->pixels();
+            icon_w = static_cast<int>(image->width);
+            icon_h = static_cast<int>(image->height);
+        }
+    }
+    // An icon of another size than the cell (the cache's, when the cell changed) is scaled to fill it.
+    std::optional<Image> fitted;
+    if (icon && item.icon.empty() && icon_w > 0 && icon_h > 0 && style.icon_w > 0 && style.icon_h > 0) {
+        Image source;
+        source.width = static_cast<std::uint32_t>(icon_w);
+        source.height = static_cast<std::uint32_t>(icon_h);
+        source.builtin = icon;
         fitted = fit_image(source, static_cast<unsigned>(style.icon_w), static_cast<unsigned>(style.icon_h));
         if (fitted) {
             icon = fitted->owned.data();
@@ -162,7 +235,6 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
             icon_h = static_cast<int>(fitted->height);
         }
     }
-    auto look = std::make_unique<MenuRowLook>();
     if (icon && icon_w > 0 && icon_h > 0) {
         // Centred in the icon cell; an icon larger than the cell (scaling declined) shows its middle part.
         int dx = 0, sx = 0, cw = icon_w;
@@ -175,25 +247,24 @@ void make_row_picture(PopupMenu* menu, MenuItem& item, int icon_w, int icon_h, c
             dy = (h - icon_h) / 2;
         else
             dy = (h - style.icon_h) / 2, sy = (icon_h - style.icon_h) / 2, ch = style.icon_h;
-        look->icon.resize(static_cast<std::size_t>(cw) * ch);
-        for (int r = 0; r < ch; ++r)
-            std::copy_n(icon + static_cast<std::size_t>(sy + r) * icon_w + sx, cw,
-                        look->icon.begin() + static_cast<std::ptrdiff_t>(r) * cw);
-        look->icon_x = dx;
-        look->icon_y = dy;
-        look->icon_w = cw;
-        look->icon_h = ch;
+        int top = y + dy, rows = std::min(ch, h - dy);
+        if (clip_top(top, sy, rows))
+            draw_image(dst, dst_w, dst_h, x + dx, top, icon, icon_w, icon_h, sx, sy, std::min(cw, w - dx),
+                       rows, bg);
     }
-    look->label = std::move(label.coverage);
-    look->label_w = static_cast<int>(label.width);
-    look->label_h = label.height;
-    look->label_shown = tw;
-    look->label_x = style.icon_w + style.mid;
-    look->label_y = (h - font.line_height) / 2;
-    item.picture.assign(static_cast<std::size_t>(w) * h, 0);
-    draw_row(item.picture.data(), w, h, *look, fg, static_cast<std::uint32_t>(style.bg));
-    if (highlightable && style.hilight_solid)
-        item.look = std::move(look);
+
+    static std::vector<std::int32_t> codepoints;
+    static TextBitmap label;   // reused: drawing a row allocates nothing once warmed up
+    const int limit = popup_width_limit();
+    utf8_to_codepoints(item.label, codepoints);
+    text_render_codepoints(font, codepoints, label, limit);
+    const int tw = static_cast<int>(std::min<unsigned>(label.width, static_cast<unsigned>(limit)));
+    const int label_x = style.icon_w + style.mid, label_y = (h - font.line_height) / 2;
+    int top = y + label_y, src_y = 0, rows = std::min(label.height, h - label_y);
+    if (clip_top(top, src_y, rows))
+        draw_coverage(dst, dst_w, dst_h, x + label_x, top, label.coverage.data(),
+                      static_cast<int>(label.width), label.height, 0, src_y, fg, bg,
+                      std::clamp(w - label_x, 0, tw), rows);
 }
 
 MenuItem& add_item(PopupMenu* menu)
@@ -215,7 +286,9 @@ void redraw_band(const PopupMenu* menu, const MenuItem& item)
         window_clear_area(menu->window, 0, item.y, menu->width, std::max(item.height, 1));
 }
 
-void draw_arrow(PopupMenu* menu, const MenuItem& item, std::uint32_t fg, std::uint32_t bg)
+// The submenu arrow of a row whose top is at y in dst, a band as wide as the menu.
+void draw_arrow(std::uint32_t* dst, int dst_w, int dst_h, int y, const MenuItem& item, std::uint32_t fg,
+                std::uint32_t bg)
 {
     // Made again only when the scale changes.
     static ArrowPicture arrow;
@@ -225,33 +298,51 @@ void draw_arrow(PopupMenu* menu, const MenuItem& item, std::uint32_t fg, std::ui
         arrow = arrow_picture(style.scale);
         arrow_scale = style.scale;
     }
-    draw_coverage(menu->pixels.data(), menu->width, menu->height, popup_arrow_x(style, menu->width),
-                  item.y + (item.height - arrow.height) / 2, arrow.coverage.data(), arrow.width, arrow.height, 0,
-                  0, fg, bg, arrow.width, arrow.height);
+    int top = y + (item.height - arrow.height) / 2, src_y = 0, rows = arrow.height;
+    if (clip_top(top, src_y, rows))
+        draw_coverage(dst, dst_w, dst_h, popup_arrow_x(style, dst_w), top, arrow.coverage.data(), arrow.width,
+                      arrow.height, 0, src_y, fg, bg, arrow.width, rows);
 }
 
-// Puts the highlight on a row's band of the picture (lit) or takes it off, without redrawing. A solid
-// highlight draws the band again: filled with hilight_bg, the row's icon as it is, its label and arrow in
-// hilight_fg; taken off, the band is drawn as the menu was rendered. Otherwise the band is exclusive-ored
-// with `hilight` (twice gives the picture back).
-void mark_row(PopupMenu* menu, const MenuItem& item, bool lit)
+// Draws rows [top, top + band_h) of the menu picture into dst, a band as wide as the menu. The highlighted
+// row shows lit: with a solid highlight its band is filled with hilight_bg, its icon as it is, its label
+// and arrow in hilight_fg; otherwise the band is exclusive-ored with `hilight`.
+void draw_rows(const PopupMenu* menu, std::uint32_t* dst, int band_h, int top)
 {
-    if (!item.look) {
-        xor_rect(menu->pixels.data(), menu->width, menu->height, 0, item.y, menu->width, item.height,
-                 menu_style().hilight);
-        return;
-    }
     const MenuStyleSettings& style = menu_style();
-    const auto fg = static_cast<std::uint32_t>(lit ? style.hilight_fg : style.fg);
-    const auto bg = static_cast<std::uint32_t>(lit ? style.hilight_bg : style.bg);
-    fill_rect(menu->pixels.data(), menu->width, menu->height, 0, item.y, menu->width, item.height, bg);
-    static std::vector<std::uint32_t> row;   // reused: a highlight allocates nothing once warmed up
-    row.resize(static_cast<std::size_t>(item.width) * item.height);
-    draw_row(row.data(), item.width, item.height, *item.look, fg, bg);
-    copy_pixels(menu->pixels.data(), menu->width, menu->height, style.left, item.y, row.data(), item.width,
-                item.height, 0, 0, item.width, item.height);
-    if (item.kind == kMenuItemSubmenu)
-        draw_arrow(menu, item, fg, bg);
+    const int w = menu->width;
+    fill_rect(dst, w, band_h, 0, 0, w, band_h, style.bg);
+    // Rows are in picture order: start at the first that reaches into the band.
+    const auto& items = menu->items;
+    auto it = std::partition_point(items.begin(), items.end(), [&](const MenuItem& item) {
+        const long long bottom = static_cast<long long>(item.y) +
+                                 (item.kind == kMenuItemSeparator ? 2LL * style.sepv : item.height);
+        return bottom <= top;
+    });
+    for (; it != items.end() && it->y < top + band_h; ++it) {
+        const MenuItem& item = *it;
+        const int y = item.y - top;
+        if (item.kind == kMenuItemSeparator) {
+            if (w > 2 * style.seph)
+                draw_hline(dst, w, band_h, style.seph, w - style.seph - 1,
+                           popup_separator_line_y(style, item.y) - top, style.sepcolor);
+            continue;
+        }
+        if (!item.shows)
+            continue;
+        const bool lit =
+            menu->highlighted == static_cast<int>(it - items.begin()) && item.kind != kMenuItemLabel;
+        const bool solid = lit && style.hilight_solid;
+        const std::uint32_t fg = solid ? static_cast<std::uint32_t>(style.hilight_fg) : item.label_fg;
+        const auto bg = static_cast<std::uint32_t>(solid ? style.hilight_bg : style.bg);
+        if (solid)
+            fill_rect(dst, w, band_h, 0, y, w, item.height, bg);
+        draw_row(dst, w, band_h, style.left, y, item, fg, bg);
+        if (item.kind == kMenuItemSubmenu)
+            draw_arrow(dst, w, band_h, y, item, solid ? fg : static_cast<std::uint32_t>(style.fg), bg);
+        if (lit && !solid)
+            xor_rect(dst, w, band_h, 0, y, w, item.height, style.hilight);
+    }
 }
 
 void popup_menu_close(PopupMenu* menu);
@@ -273,7 +364,7 @@ void add_label(PopupMenu* menu, std::string_view text)
 {
     MenuItem& item = add_item(menu);
     item.kind = kMenuItemLabel;
-    make_row_picture(menu, item, 0, 0, nullptr, text, greyed(menu_style()), false);
+    make_row(menu, item, 0, 0, nullptr, text, greyed(menu_style()));
 }
 
 // Shows the submenu of row `index` beside the row.
@@ -298,21 +389,20 @@ void highlight_row(PopupMenu* menu, int index, bool open_submenu)
     tooltip_leave(menu->window);
     if (menu->highlighted >= 0 && menu->highlighted < static_cast<int>(menu->items.size())) {
         MenuItem& old = menu->items[menu->highlighted];
-        mark_row(menu, old, false);
-        redraw_band(menu, old);
         if (is_open_submenu_row(menu, menu->highlighted) && old.submenu->window)
             popup_menu_close(old.submenu.get());
+        menu->highlighted = -1;
+        redraw_band(menu, old);
     }
     MenuItem& item = menu->items[index];
-    mark_row(menu, item, true);
-    redraw_band(menu, item);
     menu->highlighted = index;
+    redraw_band(menu, item);
     if (open_submenu && is_open_submenu_row(menu, index))
         show_submenu(menu, index);
 }
 
-// Closes the submenu shown from the highlighted row and takes the highlight off the picture without
-// redrawing, so the picture is clean to be put aside or shown again.
+// Closes the submenu shown from the highlighted row and takes the highlight off without redrawing, so the
+// rows are clean to be put aside or shown again.
 void drop_highlight(PopupMenu* menu)
 {
     tooltip_leave(menu->window);
@@ -320,34 +410,18 @@ void drop_highlight(PopupMenu* menu)
         MenuItem& item = menu->items[menu->highlighted];
         if (is_open_submenu_row(menu, menu->highlighted) && item.submenu->window)
             popup_menu_close(item.submenu.get());
-        mark_row(menu, item, false);
     }
     menu->highlighted = -1;
 }
 
-// The client-side image over the menu's pixels; made again whenever the picture is replaced.
-void make_ximage(PopupMenu* menu)
-{
-    menu->ximage.reset();
-    if (menu->width <= 0 || menu->height <= 0)
-        return;
-    const DisplayState& ds = display_state();
-    menu->ximage.reset(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
-                                    reinterpret_cast<char*>(menu->pixels.data()),
-                                    static_cast<unsigned>(menu->width), static_cast<unsigned>(menu->height),
-                                    32, menu->width * 4));
-}
-
-// The rows a menu shows and their picture, traded between the menu and the place its own rows wait in
-// during a search. The image goes with the pixels it points into.
+// The rows a menu shows and their size, traded between the menu and the place its own rows wait in
+// during a search.
 void swap_rows(PopupMenu& a, PopupMenu& b)
 {
     std::swap(a.items, b.items);
-    std::swap(a.pixels, b.pixels);
     std::swap(a.width, b.width);
     std::swap(a.height, b.height);
     std::swap(a.rows_end, b.rows_end);
-    std::swap(a.ximage, b.ximage);
 }
 
 // The menu's own rows back in place of a search's.
@@ -371,8 +445,6 @@ void fit_window(PopupMenu* menu)
     XMoveResizeWindow(display_state().display, menu->window, menu->x, menu->y,
                       static_cast<unsigned>(std::max(menu->width, 1)),
                       static_cast<unsigned>(std::max(menu->height, 1)));
-    if (!menu->ximage)
-        make_ximage(menu);
     window_clear_area(menu->window, 0, 0, menu->width, menu->height);
 }
 
@@ -477,19 +549,31 @@ void popup_menu_highlight(PopupMenu* menu, int y)
                       {0, 0, ds.screen_width, ds.screen_height});
 }
 
+// The exposed part of a menu window is drawn afresh, a band of at most kBandRows rows at a time: only
+// rows that come into view are ever drawn (a menu taller than the screen shows only some), and nothing of
+// the picture is kept.
 int on_expose(void* user_data, XEvent* event)
 {
     auto* menu = static_cast<PopupMenu*>(user_data);
-    if (!menu->ximage)
-        return 0;
     const XExposeEvent& e = event->xexpose;
-    // Clip to the picture: the window and the image have the same size, but stay safe.
+    // Clip to the picture: the window has its size, but stay safe.
     const int x0 = std::clamp(e.x, 0, menu->width), y0 = std::clamp(e.y, 0, menu->height);
     const int x1 = std::clamp(e.x + e.width, 0, menu->width), y1 = std::clamp(e.y + e.height, 0, menu->height);
-    if (x1 > x0 && y1 > y0) {
-        const DisplayState& ds = display_state();
-        XPutImage(ds.display, menu->window, ds.gc, menu->ximage.get(), x0, y0, x0, y0,
-                  static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    const DisplayState& ds = display_state();
+    const int w = menu->width;
+    for (int top = y0; top < y1; top += kBandRows) {
+        const int rows = std::min(kBandRows, y1 - top);
+        g_band.resize(static_cast<std::size_t>(w) * rows);
+        draw_rows(menu, g_band.data(), rows, top);
+        const XImagePtr image(XCreateImage(ds.display, ds.visual, static_cast<unsigned>(ds.depth), ZPixmap, 0,
+                                           reinterpret_cast<char*>(g_band.data()), static_cast<unsigned>(w),
+                                           static_cast<unsigned>(rows), 32, w * 4));
+        if (!image)
+            return 0;
+        XPutImage(ds.display, menu->window, ds.gc, image.get(), x0, 0, x0, top,
+                  static_cast<unsigned>(x1 - x0), static_cast<unsigned>(rows));
     }
     return 0;
 }
@@ -678,8 +762,6 @@ void popup_menu_show(PopupMenu* menu, int x, int y, bool top_level)
                                            (top_level ? StructureNotifyMask : NoEventMask),
                                        1);
     XSetWindowBorder(ds.display, menu->window, pixel_from_rgb(kMenuOutline));
-    if (!menu->ximage)
-        make_ximage(menu);
     menu->x = x;
     menu->y = y;
     const unsigned long type[] = {atoms().net_wm_window_type_popup_menu};
@@ -717,13 +799,18 @@ void popup_menu_close(PopupMenu* menu)
     }
     // The next opening starts with the menu's own rows.
     restore_own_rows(menu);
+    if (!menu->parent) {
+        if (menu->closed)
+            menu->closed(menu);
+        release_drawing();
+    }
 }
 
 }  // namespace
 
 void XImageDeleter::operator()(XImage* image) const
 {
-    // The pixels belong to the menu, not to the image.
+    // The pixels belong to the drawing band, not to the image.
     image->data = nullptr;
     XDestroyImage(image);
 }
@@ -746,7 +833,16 @@ void popup_menu_add_command(PopupMenu* menu, int icon_w, int icon_h, const std::
     MenuItem& item = add_item(menu);
     item.kind = kMenuItemCommand;
     item.value = value;
-    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg, true);
+    make_row(menu, item, icon_w, icon_h, icon_pixels, text, static_cast<std::uint32_t>(menu_style().fg));
+}
+
+void popup_menu_set_icon(PopupMenu* menu, std::string_view icon_name)
+{
+    if (menu->items.empty())
+        return;
+    MenuItem& item = menu->items.back();
+    if (item.shows && item.kind != kMenuItemSeparator && item.icon.empty())
+        item.icon_name.assign(icon_name);
 }
 
 void popup_menu_set_tooltip(PopupMenu* menu, std::string_view text)
@@ -764,7 +860,7 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
     if (!item.submenu)
         item.submenu = popup_menu_new();
     item.submenu->parent = menu;
-    make_row_picture(menu, item, icon_w, icon_h, icon_pixels, text, menu_style().fg, true);
+    make_row(menu, item, icon_w, icon_h, icon_pixels, text, static_cast<std::uint32_t>(menu_style().fg));
     return item.submenu.get();
 }
 
@@ -795,29 +891,9 @@ void popup_menu_render(PopupMenu* menu)
     const PopupSize size = popup_menu_layout(menu, style);
     const int w = std::clamp(size.width, 1, popup_width_limit());
     const int h = std::max(size.height, 1);
-    // The X image points into the old pixels: drop it with them.
-    menu->ximage.reset();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-    fill_rect(pixels.data(), w, h, 0, 0, w, h, style.bg);
-    for (MenuItem& item : menu->items) {
-        if (item.kind == kMenuItemSeparator) {
-            if (w > 2 * style.seph)
-                draw_hline(pixels.data(), w, h, style.seph, w - style.seph - 1,
-                           popup_separator_line_y(style, item.y), style.sepcolor);
-            continue;
-        }
-        if (!item.picture.empty())
-            copy_pixels(pixels.data(), w, h, style.left, item.y, item.picture.data(), item.width, item.height, 0,
-                        0, item.width, item.height);
-        item.picture = {};
-    }
-    menu->pixels = std::move(pixels);
+    // Nothing is drawn here: rows are drawn when they come into view.
     menu->width = w;
     menu->height = h;
-    for (const MenuItem& item : menu->items)
-        if (item.kind == kMenuItemSubmenu)
-            draw_arrow(menu, item, static_cast<std::uint32_t>(style.fg),
-                       static_cast<std::uint32_t>(style.bg));
     menu->ready = true;
 }
 
@@ -906,6 +982,20 @@ int popup_menu_chosen(const PopupMenu* menu)
     return menu->chosen_time;
 }
 
+std::vector<std::uint32_t> popup_menu_picture(const PopupMenu* menu)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(menu->width, 0)) *
+                                      static_cast<std::size_t>(std::max(menu->height, 0)));
+    if (!pixels.empty())
+        draw_rows(menu, pixels.data(), menu->height, 0);
+    return pixels;
+}
+
+std::size_t popup_menu_drawing_bytes()
+{
+    return g_band.capacity() * sizeof(std::uint32_t);
+}
+
 bool popup_menu_is_ready(const PopupMenu* menu)
 {
     return menu->ready;
@@ -914,6 +1004,18 @@ bool popup_menu_is_ready(const PopupMenu* menu)
 void popup_menu_set_ready(PopupMenu* menu)
 {
     menu->ready = true;
+}
+
+void popup_menu_drop_rows(PopupMenu* menu)
+{
+    if (menu->window)
+        return;
+    std::vector<MenuItem>().swap(menu->items);
+    menu->own_rows.reset();
+    menu->query.clear();
+    menu->rows_end = 0;
+    menu->width = menu->height = 0;
+    menu->highlighted = -1;
 }
 
 void popup_menu_free(PopupMenu* menu)
@@ -926,7 +1028,7 @@ void popup_menu_free(PopupMenu* menu)
             release_grab();
         popup_menu_close(menu);
     }
-    // Items, submenus, the image and the pixels go with the record.
+    // Items and submenus go with the record.
     delete menu;
 }
 

@@ -1,5 +1,6 @@
-// Popup menus: a vertical list of command, submenu and separator rows, rendered once into a picture and
-// shown in an override-redirect window as often as needed. While a top-level menu is open it holds the
+// Popup menus: a vertical list of command, submenu and separator rows, laid out once and shown in an
+// override-redirect window as often as needed; rows are drawn as they come into view, so a closed menu
+// holds no picture. While a top-level menu is open it holds the
 // pointer: button 1 on a command row chooses it, a press outside all open menus closes them (a press of
 // another button then goes on to the window under the pointer), and resting on a submenu row opens it.
 // It also takes the keyboard while open: Up and Down move the highlight, Right or Return open a submenu,
@@ -35,32 +36,22 @@ using PopupMenuPtr = std::unique_ptr<PopupMenu, PopupMenuDeleter>;
 // A label row shows text that cannot be highlighted or chosen (the typed text of a search).
 enum MenuItemKind { kMenuItemCommand = 0, kMenuItemSubmenu = 1, kMenuItemSeparator = 2, kMenuItemLabel = 3 };
 
-// What a row's picture is drawn from, kept only under a solid highlight, which draws the row again in
-// the highlight's colours (an exclusive-or needs nothing kept).
-struct MenuRowLook {
-    std::vector<std::uint32_t> icon;      // the part of the icon that shows, 0xAARRGGBB, icon_w x icon_h
-    int icon_x = 0;                       // its place in the row picture
-    int icon_y = 0;
-    int icon_w = 0;
-    int icon_h = 0;
-    std::vector<std::uint8_t> label;      // coverage, label_w x label_h; label_shown columns show
-    int label_w = 0;
-    int label_h = 0;
-    int label_shown = 0;
-    int label_x = 0;
-    int label_y = 0;
-};
-
 struct MenuItem {
     int kind = kMenuItemCommand;
     PopupMenuPtr submenu;                 // kMenuItemSubmenu only
     int value = 0;                        // reported as `chosen` for a command row
-    int width = 0;                        // row picture size; 0 x 0 for a separator
+    int width = 0;                        // row size (icon cell, gap, text); 0 x 0 for a separator
     int height = 0;
-    std::vector<std::uint32_t> picture;   // row picture until the menu is rendered
     int y = 0;                            // top of the row inside the menu picture
     std::string tooltip;                  // shown beside the row when the pointer rests on it; may be empty
-    std::unique_ptr<MenuRowLook> look;    // under a solid highlight, for command and submenu rows
+    // What the row is drawn from when it comes into view. Rows past the largest picture keep nothing.
+    bool shows = false;                   // starts within the largest picture
+    std::string label;                    // its text
+    std::uint32_t label_fg = 0;           // 0xRRGGBB
+    std::string icon_name;                // an icon of the shared icon cache (popup_menu_set_icon), or
+    std::vector<std::uint32_t> icon;      // a copy of the icon given to the add operation, 0xAARRGGBB
+    int icon_w = 0;
+    int icon_h = 0;
 };
 
 struct XImageDeleter {
@@ -70,11 +61,9 @@ using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
 
 struct PopupMenu {
     std::vector<MenuItem> items;          // top to bottom
-    int width = 0;                        // rendered picture and window size
-    int height = 0;
-    std::vector<std::uint32_t> pixels;    // the rendered picture in the screen's pixel format
+    int width = 0;                        // picture and window size; the picture itself is never kept:
+    int height = 0;                       // rows are drawn when they come into view (exposed)
     ::Window window = 0;                  // 0 while closed
-    XImagePtr ximage;                     // client-side image over `pixels`, made at the first showing
     int highlighted = -1;
     int x = 0;                            // root position of the open window
     int y = 0;
@@ -93,6 +82,9 @@ struct PopupMenu {
     std::function<void(PopupMenu* top, const std::string& query)> search;
     std::string query;                    // the typed text, empty when no search shows
     PopupMenuPtr own_rows;                // the menu's own rows and picture, put aside while a search shows
+    // Called when this top-level menu has closed, after `chosen` is set and the search's rows are put
+    // away; the menu may then drop its rows (popup_menu_drop_rows) until its user builds it again.
+    std::function<void(PopupMenu* top)> closed;
     bool grows_up = true;                 // a resize while open keeps the bottom edge in place, else the top
     long long anchor_y = 0;               // that edge's root y
 };
@@ -111,19 +103,23 @@ PopupMenu* popup_menu_add_submenu(PopupMenu* menu, int icon_w, int icon_h, const
 
 void popup_menu_add_separator(PopupMenu* menu);
 
+// The icon of the row added last, by name from the shared icon cache at the menu's icon cell size, read
+// when the row first comes into view (in place of pixels given to the add operation).
+void popup_menu_set_icon(PopupMenu* menu, std::string_view icon_name);
+
 // The tooltip of the row added last (what an application is, beside its name).
 void popup_menu_set_tooltip(PopupMenu* menu, std::string_view text);
 
-// Whether the next row added to `menu` can ever show: rows past the largest menu picture get no picture,
-// so their icons need not be loaded.
+// Whether the next row added to `menu` can ever show: rows past the largest menu picture keep nothing to
+// be drawn from.
 bool popup_menu_next_row_shown(const PopupMenu* menu);
 
 // Runs the menu's pending `fill`, if any, so its rows and size are known. Showing a submenu does this
 // first; a menu is filled at most once.
 void popup_menu_prepare(PopupMenu* menu);
 
-// Lays the rows out and draws the menu picture; sets `ready` to 1. Call once after the last row is added
-// (a submenu is rendered by whoever builds it).
+// Lays the rows out and sizes the menu picture (drawn when shown); sets `ready` to 1. Call once after the
+// last row is added (a submenu is rendered by whoever builds it).
 void popup_menu_render(PopupMenu* menu);
 
 struct PopupOpened {
@@ -148,6 +144,18 @@ int popup_menu_chosen(const PopupMenu* menu);
 ::Time popup_menu_chosen_time(const PopupMenu* menu);
 bool popup_menu_is_ready(const PopupMenu* menu);
 void popup_menu_set_ready(PopupMenu* menu);
+
+// The whole picture of a rendered menu as its window shows it now (highlight included), in the screen's
+// pixel format, width x height: drawn anew at each call, for tests and benchmarks.
+std::vector<std::uint32_t> popup_menu_picture(const PopupMenu* menu);
+
+// Bytes the menus hold for drawing (the band that exposed rows are drawn into): nothing once every menu is
+// closed.
+std::size_t popup_menu_drawing_bytes();
+
+// Frees the rows of a closed menu with their submenus, keeping the record (`chosen` stays readable); the
+// menu shows nothing until rows are added and it is rendered again.
+void popup_menu_drop_rows(PopupMenu* menu);
 
 // Frees a menu with its items and submenus; callers free only closed menus. Null does nothing.
 void popup_menu_free(PopupMenu* menu);

@@ -70,7 +70,7 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
         popup_menu_add_command(sub, 0, 0, nullptr, "Inner", 2);
         popup_menu_render(sub);
         popup_menu_render(menu.get());
-        const std::vector<std::uint32_t> normal = menu->pixels;
+        const std::vector<std::uint32_t> normal = popup_menu_picture(menu.get());
         const int w = menu->width;
 
         const PopupOpened opened = popup_menu_open(menu.get(), 32, 100);
@@ -82,10 +82,11 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
             EXPECT_TRUE(pump_panel_events_until([&] { return menu->highlighted == index; }));
             // (A submenu's window covers the menu's last column.)
             EXPECT_TRUE(pump_panel_events_until([&] {
+                const std::vector<std::uint32_t> picture = popup_menu_picture(menu.get());
                 const PixelGrab g = grab_pixels(dpy(), opened.window, 0, 0, w - 1, menu->height);
                 for (int y = 0; y < g.height; ++y)
                     for (int x = 0; x < g.width; ++x)
-                        if (g.at(x, y) != menu->pixels[static_cast<std::size_t>(y) * w + x])
+                        if (g.at(x, y) != picture[static_cast<std::size_t>(y) * w + x])
                             return false;
                 return g.width == w - 1;
             })) << "the window shows the picture";
@@ -95,7 +96,8 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
             rest_on(index);
             const MenuItem& item = menu->items[static_cast<std::size_t>(index)];
             const std::vector<std::uint32_t> before = band(normal, w, item.y, item.height);
-            const std::vector<std::uint32_t> lit = band(menu->pixels, w, item.y, item.height);
+            const std::vector<std::uint32_t> shown = popup_menu_picture(menu.get());
+            const std::vector<std::uint32_t> lit = band(shown, w, item.y, item.height);
             std::size_t icon_pixels = 0, label_pixels = 0;
             for (std::size_t i = 0; i < lit.size(); ++i) {
                 if (!c.solid) {
@@ -117,7 +119,7 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
             // Everything outside the row is as it was.
             for (int y = 0; y < menu->height; ++y) {
                 if (y < item.y || y >= item.y + item.height) {
-                    ASSERT_TRUE(std::equal(menu->pixels.begin() + y * w, menu->pixels.begin() + (y + 1) * w,
+                    ASSERT_TRUE(std::equal(shown.begin() + y * w, shown.begin() + (y + 1) * w,
                                            normal.begin() + y * w))
                         << "row " << y;
                 }
@@ -126,7 +128,8 @@ TEST_F(MenuHighlight, SolidInTheGivenColoursOrExclusiveOrWhenNoneIsGiven)
         // Back on the first row: the submenu's row is drawn back exactly as rendered.
         rest_on(0);
         const MenuItem& more = menu->items[2];
-        EXPECT_EQ(band(menu->pixels, w, more.y, more.height), band(normal, w, more.y, more.height));
+        EXPECT_EQ(band(popup_menu_picture(menu.get()), w, more.y, more.height),
+                  band(normal, w, more.y, more.height));
         menu.reset();
         XSync(display_state().display, False);
         EXPECT_FALSE(window_exists(dpy(), opened.window));

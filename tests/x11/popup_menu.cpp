@@ -310,8 +310,8 @@ TEST_F(PopupMenuX, RefusedPointerGrabIsReported)
     other.ungrab_pointer();
 }
 
-// Rows below the largest picture are never shown, so they get no picture of their own while the menu is
-// built: a menu of thousands of entries costs only the rows that fit.
+// Rows below the largest picture are never shown, so they keep nothing to be drawn from: a menu of
+// thousands of entries costs only the rows that fit.
 TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
 {
     PopupMenuPtr menu = popup_menu_new();
@@ -322,7 +322,7 @@ TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
     }
     std::size_t drawn = 0;
     for (const MenuItem& item : menu->items) {
-        drawn += !item.picture.empty();
+        drawn += item.shows;
         EXPECT_TRUE(item.kind == kMenuItemSeparator || item.height > 0);
     }
     const int row = menu->items[0].height + menu_style().vspc;
@@ -335,8 +335,109 @@ TEST_F(PopupMenuX, RowsPastThePictureLimitAreNotDrawn)
     EXPECT_EQ(menu->items[1000].y, kPopupMaxSize);
 }
 
-// The application menu reads its icons only for rows that can show, each file once, and fills a folder's
-// submenu only when it is first shown.
+// A menu far taller than the screen draws only the rows that come into view: their icons are read then
+// and no others, the window shows exactly the menu's picture there, and once closed the menu holds
+// nothing of its drawing.
+TEST_F(PopupMenuX, OnlyRowsInViewAreDrawnAndAClosedMenuKeepsNoPicture)
+{
+    PopupMenuPtr menu = popup_menu_new();
+    std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000);
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 3 == 0) {
+            popup_menu_add_command(menu.get(), 16, 16, red.data(), "Given " + std::to_string(i), i);
+        } else {
+            // Each names a file of its own, so every read shows in the cache's count.
+            popup_menu_add_command(menu.get(), 0, 0, nullptr, "Named " + std::to_string(i), i);
+            popup_menu_set_icon(menu.get(), "/nonexistent/vestrik-row-" + std::to_string(i) + ".png");
+        }
+        if (i % 50 == 0)
+            popup_menu_add_separator(menu.get());
+    }
+    popup_menu_render(menu.get());
+    ASSERT_EQ(menu->height, kPopupMaxSize);
+    const std::size_t decodes = icon_cache_stats().decodes;
+
+    pointer_move(dpy(), 700, 300);   // away from the rows: nothing highlighted
+    ::testing::internal::CaptureStderr();   // each missing file is said once
+    const PopupOpened opened = popup_menu_open(menu.get(), 32, 0);
+    // The rows on the screen: the bottom of the window, above the 32 pixels left free.
+    const int top = -(menu->y + 1), visible = menu->height - top;
+    ASSERT_GT(top, 0);
+    // Drawn as exposed: the icons of the rows in view are read then, and only those.
+    EXPECT_TRUE(pump_panel_events_until([&] { return popup_menu_drawing_bytes() > 0; }));
+    pump();
+    const std::size_t read = icon_cache_stats().decodes - decodes;
+    const int row = menu->items[0].height + menu_style().vspc;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, static_cast<std::size_t>(visible / row + 2)) << "icons of rows out of view are not read";
+
+    const std::vector<std::uint32_t> picture = popup_menu_picture(menu.get());
+    const int w = menu->width;
+    int bad_x = -1, bad_y = -1;
+    std::uint32_t bad = 0, want = 0;
+    EXPECT_TRUE(pump_panel_events_until([&] {
+        const PixelGrab g = grab_pixels(dpy(), opened.window, 0, top, w, visible);
+        if (g.width != w)
+            return false;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.at(x, y) != (picture[static_cast<std::size_t>(top + y) * w + x] & 0xFFFFFF)) {
+                    bad_x = x, bad_y = top + y, bad = g.at(x, y);
+                    want = picture[static_cast<std::size_t>(top + y) * w + x];
+                    return false;
+                }
+        return true;
+    })) << "the rows in view show as the menu's picture; at " << bad_x << ", " << bad_y << std::hex << " "
+        << bad << " for " << want;
+    EXPECT_GT(popup_menu_drawing_bytes(), 0u);
+
+    key_tap(dpy(), XK_Escape);
+    EXPECT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(popup_menu_drawing_bytes(), 0u);
+    // Open again: drawn afresh, the same picture.
+    popup_menu_open(menu.get(), 32, 0);
+    EXPECT_EQ(popup_menu_picture(menu.get()), picture);
+    key_tap(dpy(), XK_Escape);
+    EXPECT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+    EXPECT_EQ(popup_menu_drawing_bytes(), 0u);
+}
+
+// A closed application menu gives back its rows and the entries they came from; what was chosen stays
+// readable for the opener, and the next opening builds the rows again from the file.
+TEST_F(PopupMenuX, ClosedApplicationMenuGivesItsRowsBackAndKeepsTheChoice)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vestrik-appmenu-drop-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto list = menu_list_new();
+    for (int i = 0; i < 500; ++i)
+        menu_entry_add(*list, "c" + std::to_string(i), std::string(), false).command =
+            "run " + std::to_string(i);
+    const std::string path = (dir / "appmenu").string();
+    ASSERT_TRUE(menu_file_write(path, *list, nullptr));
+
+    AppMenu app_menu;
+    app_menu.load(path);
+    for (int round = 0; round < 2; ++round) {
+        PopupMenu* menu = app_menu.build();
+        ASSERT_EQ(menu->items.size(), 500u);
+        pointer_move(dpy(), 700, 300);
+        popup_menu_open(menu, 32, 0);
+        key_tap(dpy(), XK_Down);
+        key_tap(dpy(), XK_Return);   // the first row
+        ASSERT_TRUE(pump_panel_events_until([&] { return menu->window == 0; }));
+        EXPECT_EQ(app_menu.menu(), menu) << "the record stays for the opener";
+        EXPECT_TRUE(menu->items.empty());
+        const std::string* command = app_menu.command(popup_menu_chosen(menu));
+        ASSERT_TRUE(command);
+        EXPECT_EQ(*command, "run 0");
+    }
+    fs::remove_all(dir);
+}
+
+// The application menu reads no icon while it is built: a row's icon is read when the row is first drawn,
+// each file once, and none for rows past the picture. A folder's submenu is filled only when first shown.
 TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
 {
     namespace fs = std::filesystem;
@@ -370,6 +471,8 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     const std::size_t before = icon_cache_stats().decodes;
     PopupMenu* menu = app_menu.build();
     ASSERT_TRUE(menu);
+    EXPECT_EQ(icon_cache_stats().decodes, before) << "nothing read before a row is drawn";
+    popup_menu_picture(menu);
     const std::size_t top = icon_cache_stats().decodes - before;
     // The shared file once, and a missing file for each even row that can show; none past the picture.
     const int row = menu->items[2].height + menu_style().vspc;
@@ -387,6 +490,7 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
     EXPECT_EQ(sub_a->items[0].kind, kMenuItemSubmenu);
     EXPECT_TRUE(sub_a->items[0].submenu->items.empty()) << "a folder inside waits for its own showing";
     EXPECT_GT(sub_a->height, 1);
+    popup_menu_picture(sub_a);
     EXPECT_EQ(icon_cache_stats().decodes - before, top) << "the shared icon came from the cache";
     const std::string* command = app_menu.command(sub_a->items[1].value);
     ASSERT_TRUE(command);
@@ -394,6 +498,8 @@ TEST_F(PopupMenuX, ApplicationMenuLoadsFoldersWhenShownAndEachIconFileOnce)
 
     popup_menu_prepare(sub_b);
     popup_menu_prepare(sub_a->items[0].submenu.get());
+    popup_menu_picture(sub_b);
+    popup_menu_picture(sub_a->items[0].submenu.get());
     EXPECT_EQ(sub_b->items.size(), 3u);
     EXPECT_EQ(sub_a->items[0].submenu->items.size(), 3u);
     EXPECT_EQ(icon_cache_stats().decodes - before, top + 1) << "inner.png once for both folders";
