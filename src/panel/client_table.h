@@ -88,6 +88,12 @@ ClientWindow* client_get(::Window window);
 // before the window manager updates the root's client lists.
 ClientWindow* client_find(::Window window);
 
+// Reads at once everything the taskbar and the pager show of the listed windows not yet seen: records
+// complete as the group operations below would fill them, with their icons for each square box given
+// (the sizes the parts ask for). All windows' requests of one kind go out together, so the round trips
+// do not grow with the number of windows. Windows that are gone by then get no record.
+void client_table_read(std::span<const unsigned long> windows, std::span<const unsigned> icon_boxes);
+
 // Each makes its group's value available in the record; false when it is not (a failed read is not
 // tried again until an event clears the group).
 bool client_geometry(ClientWindow* client);

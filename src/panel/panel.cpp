@@ -406,6 +406,15 @@ void Docks::build(const PanelConfig& config)
     // taskbar show is asked for at once; the answers come while the menu buttons and the launcher boxes
     // are built, and the batch answers the parts' reads.
     const PropertyBatch root_properties = root_properties_watch();
+    // Every listed window is read before the parts draw, all windows' reads sent together: a handful
+    // of round trips before the map, however many windows there are. The pager shows the taskbar's icons.
+    {
+        std::vector<unsigned long> listed = root_client_list().value_or(std::vector<unsigned long>{});
+        if (const auto& stacking = root_stacking_list())
+            listed.insert(listed.end(), stacking->begin(), stacking->end());
+        const unsigned icon_box[] = {static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size))};
+        client_table_read(listed, icon_box);
+    }
     const PanelSettings settings = panel_settings(config);
     event_loop_set_timed(settings.clock_on);
     std::vector<DockSpec> specs;
