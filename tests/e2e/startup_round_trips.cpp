@@ -78,7 +78,9 @@ TEST(StartupRoundTrips, DoNotGrowWithTheNumberOfWindows)
     const std::optional<int> many = round_trips_with(200);
     ASSERT_TRUE(few && many);
     EXPECT_GT(*few, 0);
-    EXPECT_LE(*many, *few + 5) << *few << " round trips with 10 windows, " << *many << " with 200";
+    // A batch larger than the connection's output buffer goes out in several writes, and the server may
+    // answer between them: a few more turns seen, not a round trip per window (nearly 2 000 then).
+    EXPECT_LE(*many, *few + 10) << *few << " round trips with 10 windows, " << *many << " with 200";
 }
 
 }  // namespace
