@@ -68,7 +68,8 @@ TEST(StartupRoundTrips, DoNotGrowWithTheNumberOfWindows)
     ASSERT_NE(windows.display(), nullptr);
     const auto round_trips_with = [&](std::size_t count) {
         windows.grow_to(count);
-        EXPECT_TRUE(wait_until([&] { return listed_windows(server.display()) >= count; }))
+        // The window manager takes up 200 windows at its own pace on a loaded machine.
+        EXPECT_TRUE(wait_until([&] { return listed_windows(server.display()) >= count; }, std::chrono::minutes(2)))
             << listed_windows(server.display()) << " of " << count << " windows listed";
         XProxy proxy(server.display_name());
         PanelRun panel(server, {.config = "clock_on 0\n"}, {{"DISPLAY", proxy.display()}});
