@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace vestrik {
@@ -398,75 +399,101 @@ struct XImageFree {
 };
 using XImageOwner = std::unique_ptr<XImage, XImageFree>;
 
-// The pixel values of a pixmap of another client, or nothing when it is gone, too large or of a depth
-// that is neither a bitmap nor the screen's: its pixels then have no colours we know.
-std::optional<std::vector<unsigned long>> pixmap_pixels(::Pixmap pixmap, unsigned& w, unsigned& h, int& depth)
+// A pixmap of another client read back: its size, depth and pixel values (as XGetPixel gives them).
+struct PixmapPixels {
+    unsigned w = 0, h = 0;
+    int depth = 0;
+    std::vector<unsigned long> values;
+};
+
+// A pixmap too large (a client's mistake or malice) is not fetched.
+bool pixmap_size_fits(unsigned w, unsigned h)
+{
+    return w != 0 && h != 0 && w <= kClientIconMaxPixmapSide && h <= kClientIconMaxPixmapSide;
+}
+
+std::optional<PixmapPixels> pixels_of(XImage* image, unsigned w, unsigned h, int depth)
+{
+    if (!image)
+        return std::nullopt;
+    PixmapPixels pixels{w, h, depth, std::vector<unsigned long>(std::size_t{w} * h)};
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned col = 0; col < w; ++col)
+            pixels.values[std::size_t{row} * w + col] =
+                XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
+    return pixels;
+}
+
+// The pixels of a pixmap of another client, or nothing when it is gone or too large.
+std::optional<PixmapPixels> pixmap_pixels(::Pixmap pixmap)
 {
     ::Display* display = display_state().display;
     ::Window root = 0;
     int x = 0, y = 0;
-    unsigned border = 0, d = 0;
-    if (!XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &d))
+    unsigned w = 0, h = 0, border = 0, d = 0;
+    if (!XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &d) || !pixmap_size_fits(w, h))
         return std::nullopt;
-    if (w == 0 || h == 0 || w > kClientIconMaxPixmapSide || h > kClientIconMaxPixmapSide)
-        return std::nullopt;
-    depth = static_cast<int>(d);
     XImageOwner image(XGetImage(display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap));
-    if (!image)
-        return std::nullopt;
-    std::vector<unsigned long> pixels(std::size_t{w} * h);
-    for (unsigned row = 0; row < h; ++row)
-        for (unsigned col = 0; col < w; ++col)
-            pixels[std::size_t{row} * w + col] = XGetPixel(image.get(), static_cast<int>(col), static_cast<int>(row));
-    return pixels;
+    return pixels_of(image.get(), w, h, static_cast<int>(d));
 }
 
-// The icon of WM_HINTS: its pixmap in the colours of a bitmap or of the screen's default visual, its
-// mask (when given and of the same size) as the alpha.
+// The colours of an icon pixmap of that depth: a bitmap, or the screen's default visual (or ours) when
+// TrueColor. Nothing for a depth whose pixels have no colours we know.
+std::optional<PixmapFormat> pixmap_format(int depth)
+{
+    PixmapFormat format;
+    format.depth = depth;
+    if (depth == 1)
+        return format;
+    const DisplayState& ds = display_state();
+    ::Visual* visual = DefaultVisual(ds.display, ds.screen);
+    if (depth == DefaultDepth(ds.display, ds.screen) && visual->c_class == TrueColor) {
+        format.red_mask = visual->red_mask;
+        format.green_mask = visual->green_mask;
+        format.blue_mask = visual->blue_mask;
+    } else if (depth == ds.depth && ds.visual) {
+        format.red_mask = ds.visual->red_mask;
+        format.green_mask = ds.visual->green_mask;
+        format.blue_mask = ds.visual->blue_mask;
+    } else {
+        return std::nullopt;
+    }
+    return format;
+}
+
+// The icon of WM_HINTS from its pixmap, with its mask (when given and of the same size) as the alpha.
+std::optional<Image> icon_from_pixmaps(const PixmapPixels& icon, const std::optional<PixmapPixels>& mask)
+{
+    const std::optional<PixmapFormat> format = pixmap_format(icon.depth);
+    if (!format)
+        return std::nullopt;
+    std::vector<std::uint8_t> bits;
+    if (mask && mask->w == icon.w && mask->h == icon.h && mask->depth == 1) {
+        bits.resize(mask->values.size());
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = (mask->values[i] & 1) ? 1 : 0;
+    }
+    Image image;
+    image.width = icon.w;
+    image.height = icon.h;
+    image.owned = client_icon_from_pixmap(icon.values, icon.w, icon.h, *format, bits);
+    if (image.owned.empty())
+        return std::nullopt;
+    return image;
+}
+
 std::optional<Image> icon_from_hints(ClientWindow* client)
 {
     client_hints(client);
     if (client->icon_pixmap == 0)
         return std::nullopt;
-    unsigned w = 0, h = 0;
-    int depth = 0;
-    auto pixels = pixmap_pixels(client->icon_pixmap, w, h, depth);
-    if (!pixels)
+    const std::optional<PixmapPixels> icon = pixmap_pixels(client->icon_pixmap);
+    if (!icon || !pixmap_format(icon->depth))
         return std::nullopt;
-    const DisplayState& ds = display_state();
-    PixmapFormat format;
-    format.depth = depth;
-    if (depth != 1) {
-        ::Visual* visual = DefaultVisual(ds.display, ds.screen);
-        if (depth == DefaultDepth(ds.display, ds.screen) && visual->c_class == TrueColor) {
-            format.red_mask = visual->red_mask;
-            format.green_mask = visual->green_mask;
-            format.blue_mask = visual->blue_mask;
-        } else if (depth == ds.depth && ds.visual) {
-            format.red_mask = ds.visual->red_mask;
-            format.green_mask = ds.visual->green_mask;
-            format.blue_mask = ds.visual->blue_mask;
-        } else {
-            return std::nullopt;
-        }
-    }
-    std::vector<std::uint8_t> mask;
-    if (client->icon_mask != 0) {
-        unsigned mw = 0, mh = 0;
-        int mdepth = 0;
-        if (auto bits = pixmap_pixels(client->icon_mask, mw, mh, mdepth); bits && mw == w && mh == h && mdepth == 1) {
-            mask.resize(bits->size());
-            for (std::size_t i = 0; i < bits->size(); ++i)
-                mask[i] = ((*bits)[i] & 1) ? 1 : 0;
-        }
-    }
-    Image image;
-    image.width = w;
-    image.height = h;
-    image.owned = client_icon_from_pixmap(*pixels, w, h, format, mask);
-    if (image.owned.empty())
-        return std::nullopt;
-    return image;
+    std::optional<PixmapPixels> mask;
+    if (client->icon_mask != 0)
+        mask = pixmap_pixels(client->icon_mask);
+    return icon_from_pixmaps(*icon, mask);
 }
 
 // The read of an image's pixels.
@@ -478,8 +505,9 @@ PropertyRead icon_pixels_read(::Window window, const IconChoice& choice)
 // The window's icon for a box: the image chosen out of _NET_WM_ICON, else the icon pixmap of its
 // WM_HINTS, scaled to fill the box. Pixels stay empty when there is none, or when it is too large and
 // cannot be shrunk.
+// `pixmap_icon`, when given, is the WM_HINTS icon already read.
 ClientIconImage icon_for_box(ClientWindow* client, unsigned max_width, unsigned max_height,
-                             const std::optional<IconChoice>& choice)
+                             const std::optional<IconChoice>& choice, const std::optional<Image>* pixmap_icon = nullptr)
 {
     ClientIconImage icon;
     icon.max_w = max_width;
@@ -497,7 +525,7 @@ ClientIconImage icon_for_box(ClientWindow* client, unsigned max_width, unsigned 
         for (std::size_t i = 0; i < read.length; ++i)
             image->owned[i] = static_cast<std::uint32_t>(pixels->items[i]);
     } else {
-        image = icon_from_hints(client);
+        image = pixmap_icon ? *pixmap_icon : icon_from_hints(client);
         if (!image)
             return icon;
     }
@@ -650,6 +678,94 @@ std::unique_ptr<Reply, decltype(&std::free)> owned_reply(Reply* reply, xcb_gener
     return {reply, &std::free};
 }
 
+// A pixmap's picture from a GetImage reply, as XGetImage would have made it.
+std::optional<PixmapPixels> pixels_from_reply(const xcb_get_image_reply_t* reply, unsigned w, unsigned h, int depth)
+{
+    ::Display* display = display_state().display;
+    int count = 0, pad = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == depth)
+                pad = formats[i].scanline_pad;
+        XFree(formats);
+    }
+    const int length = xcb_get_image_data_length(reply);
+    if (pad == 0 || length <= 0)
+        return std::nullopt;
+    auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
+    if (!data)
+        return std::nullopt;
+    std::memcpy(data, xcb_get_image_data(reply), static_cast<std::size_t>(length));
+    XImage* image = XCreateImage(display, nullptr, static_cast<unsigned>(depth), ZPixmap, 0, data, w, h, pad, 0);
+    if (!image) {
+        std::free(data);
+        return std::nullopt;
+    }
+    const XImageOwner owner(image);   // frees data too
+    if (static_cast<std::size_t>(image->bytes_per_line) * h > static_cast<std::size_t>(length))
+        return std::nullopt;
+    return pixels_of(image, w, h, depth);
+}
+
+// The WM_HINTS icons of the windows that offer no _NET_WM_ICON, by index in fresh: the sizes of every
+// such pixmap and mask in one batch, then their pictures in another.
+std::vector<std::optional<Image>> read_pixmap_icons(xcb_connection_t* c, const std::vector<Fresh>& fresh)
+{
+    struct Job {
+        std::size_t index = 0;
+        ::Pixmap pixmap = 0;
+        xcb_get_geometry_cookie_t geometry{};
+        xcb_get_image_cookie_t image{};
+        unsigned w = 0, h = 0;
+        int depth = 0;
+        bool asked = false;
+        std::optional<PixmapPixels> pixels;
+    };
+    std::vector<std::optional<Image>> icons(fresh.size());
+    std::vector<Job> jobs;   // each window's icon, then its mask when it has one
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const Fresh& f = fresh[i];
+        if (!f.record || f.record->special || f.icon.pickers.empty() || f.icon.pickers.front().choice() ||
+            f.record->icon_pixmap == 0)
+            continue;
+        jobs.emplace_back().index = i;
+        jobs.back().pixmap = f.record->icon_pixmap;
+        if (f.record->icon_mask != 0) {
+            jobs.emplace_back().index = i;
+            jobs.back().pixmap = f.record->icon_mask;
+        }
+    }
+    for (Job& job : jobs)
+        job.geometry = xcb_get_geometry(c, static_cast<xcb_drawable_t>(job.pixmap));
+    for (Job& job : jobs) {
+        xcb_generic_error_t* error = nullptr;
+        const auto reply = owned_reply(xcb_get_geometry_reply(c, job.geometry, &error), error);
+        if (!reply || !pixmap_size_fits(reply->width, reply->height))
+            continue;
+        job.w = reply->width;
+        job.h = reply->height;
+        job.depth = reply->depth;
+        job.image = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(job.pixmap), 0, 0,
+                                  static_cast<std::uint16_t>(job.w), static_cast<std::uint16_t>(job.h), ~0u);
+        job.asked = true;
+    }
+    for (Job& job : jobs) {
+        if (!job.asked)
+            continue;
+        xcb_generic_error_t* error = nullptr;
+        if (const auto reply = owned_reply(xcb_get_image_reply(c, job.image, &error), error))
+            job.pixels = pixels_from_reply(reply.get(), job.w, job.h, job.depth);
+    }
+    for (std::size_t k = 0; k < jobs.size();) {
+        const Job& icon = jobs[k];
+        const bool masked = k + 1 < jobs.size() && jobs[k + 1].index == icon.index;
+        if (icon.pixels)
+            icons[icon.index] = icon_from_pixmaps(*icon.pixels, masked ? jobs[k + 1].pixels : std::nullopt);
+        k += masked ? 2 : 1;
+    }
+    return icons;
+}
+
 }  // namespace
 
 void client_table_read(std::span<const unsigned long> windows, std::span<const unsigned> icon_boxes)
@@ -773,6 +889,8 @@ void client_table_read(std::span<const unsigned long> windows, std::span<const u
             }
     }
 
+    const std::vector<std::optional<Image>> pixmap_icons =
+        boxes.empty() ? std::vector<std::optional<Image>>{} : read_pixmap_icons(c, fresh);
     // The chosen images' pixels, in batches of bounded size.
     for (std::size_t first = 0; first < fresh.size() && !boxes.empty();) {
         std::vector<PropertyRead> reads;
@@ -793,7 +911,8 @@ void client_table_read(std::span<const unsigned long> windows, std::span<const u
             if (!f.record || f.record->special)
                 continue;
             for (std::size_t b = 0; b < boxes.size(); ++b)
-                keep_icon(f.record.get(), icon_for_box(f.record.get(), boxes[b], boxes[b], f.icon.pickers[b].choice()));
+                keep_icon(f.record.get(), icon_for_box(f.record.get(), boxes[b], boxes[b], f.icon.pickers[b].choice(),
+                                                       &pixmap_icons[first]));
         }
     }
 

@@ -266,6 +266,27 @@ TEST_F(ClientTable, BatchedReadGivesTheRecordsOfSingleReads)
          }},
         {"STRING title only", {.title = "old"},
          [&](TestClient& c) { XDeleteProperty(c.display(), c.window(), atom(c, "_NET_WM_NAME")); }},
+        {"icon pixmap with a mask", {.title = "Term"},
+         [](TestClient& c) {
+             ::Display* d = c.display();
+             const ::Pixmap icon = XCreatePixmap(d, c.window(), 20, 12, DefaultDepth(d, DefaultScreen(d)));
+             const ::Pixmap mask = XCreatePixmap(d, c.window(), 20, 12, 1);
+             GC gc = XCreateGC(d, icon, 0, nullptr);
+             XSetForeground(d, gc, 0x3366CC);
+             XFillRectangle(d, icon, gc, 0, 0, 20, 12);
+             XFreeGC(d, gc);
+             gc = XCreateGC(d, mask, 0, nullptr);
+             XSetForeground(d, gc, 0);
+             XFillRectangle(d, mask, gc, 0, 0, 20, 12);
+             XSetForeground(d, gc, 1);
+             XFillRectangle(d, mask, gc, 2, 2, 10, 6);
+             XFreeGC(d, gc);
+             XWMHints hints{};
+             hints.flags = IconPixmapHint | IconMaskHint;
+             hints.icon_pixmap = icon;
+             hints.icon_mask = mask;
+             XSetWMHints(d, c.window(), &hints);
+         }},
         {"dialog", {.window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}}, nullptr},
         {"hostile icon", {.icon = std::vector<long>{1L << 31, 1L << 31, 5, 6}}, nullptr},
     };
@@ -328,6 +349,8 @@ TEST_F(ClientTable, BatchedReadGivesTheRecordsOfSingleReads)
             EXPECT_EQ(std::tie(b->icon_width, b->icon_height), std::tie(s->icon_width, s->icon_height));
             EXPECT_TRUE(std::equal(b->icon_pixels.begin(), b->icon_pixels.end(), s->icon_pixels.begin(),
                                    s->icon_pixels.end()));
+            const std::string_view name = cases[i].name;
+            EXPECT_EQ(!b->icon_pixels.empty(), name == "icon and names" || name == "icon pixmap with a mask");
         }
     }
     // The record is watched as one made alone: a title change is followed.
