@@ -24,6 +24,7 @@ constexpr std::size_t kClientAtomListLimit = 64;
 
 ClientTree g_tree;
 ClientRefreshHooks g_hooks;
+bool g_deferred = false;
 
 void refresh_taskbar()
 {
@@ -609,10 +610,17 @@ void forget_watch(ClientWindow* client)
 
 }  // namespace
 
+void client_table_defer(bool deferred)
+{
+    g_deferred = deferred;
+}
+
 ClientWindow* client_get(::Window window)
 {
     if (ClientWindow* found = g_tree.find(window))
         return found;
+    if (g_deferred)
+        return nullptr;
     ::Display* display = display_state().display;
     // The root window is no client, whatever a list claims: watching it here would take over the
     // handler of the root's property changes.
@@ -916,11 +924,17 @@ void client_table_read(std::span<const unsigned long> windows, std::span<const u
         }
     }
 
+    bool made = false;
     for (Fresh& f : fresh)
         if (f.record) {
             const ::Window window = f.record->window;
             g_tree.insert(window, std::move(f.record));
+            made = true;
         }
+    if (made) {
+        refresh_taskbar();
+        refresh_pager();
+    }
 }
 
 }  // namespace vestrik

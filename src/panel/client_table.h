@@ -94,6 +94,11 @@ ClientWindow* client_find(::Window window);
 // do not grow with the number of windows. Windows that are gone by then get no record.
 void client_table_read(std::span<const unsigned long> windows, std::span<const unsigned> icon_boxes);
 
+// While deferred, client_get makes no record for a window not seen yet (null, as for a window that is
+// gone), so the parts drawn meanwhile ask the server nothing about windows: the dock maps first, and
+// client_table_read fills the records after it, then asks the taskbar and the pager to draw again.
+void client_table_defer(bool deferred);
+
 // Each makes its group's value available in the record; false when it is not (a failed read is not
 // tried again until an event clears the group).
 bool client_geometry(ClientWindow* client);

@@ -406,15 +406,6 @@ void Docks::build(const PanelConfig& config)
     // taskbar show is asked for at once; the answers come while the menu buttons and the launcher boxes
     // are built, and the batch answers the parts' reads.
     const PropertyBatch root_properties = root_properties_watch();
-    // Every listed window is read before the parts draw, all windows' reads sent together: a handful
-    // of round trips before the map, however many windows there are. The pager shows the taskbar's icons.
-    {
-        std::vector<unsigned long> listed = root_client_list().value_or(std::vector<unsigned long>{});
-        if (const auto& stacking = root_stacking_list())
-            listed.insert(listed.end(), stacking->begin(), stacking->end());
-        const unsigned icon_box[] = {static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size))};
-        client_table_read(listed, icon_box);
-    }
     const PanelSettings settings = panel_settings(config);
     event_loop_set_timed(settings.clock_on);
     std::vector<DockSpec> specs;
@@ -427,8 +418,19 @@ void Docks::build(const PanelConfig& config)
     } else {
         specs.push_back({monitor_choose(monitors_, settings.monitor), true, false, false});
     }
+    // The docks map first, drawn without the windows not seen yet (a session of a thousand windows would
+    // hold the map back). Then every listed window is read, all windows' reads sent together: a handful
+    // of round trips however many there are; the taskbar and the pager draw them at the end of the first
+    // batch of events. The pager shows the taskbar's icons.
+    client_table_defer(true);
     for (const DockSpec& spec : specs)
         panels_.push_back(std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_}));
+    client_table_defer(false);
+    std::vector<unsigned long> listed = root_client_list().value_or(std::vector<unsigned long>{});
+    if (const auto& stacking = root_stacking_list())
+        listed.insert(listed.end(), stacking->begin(), stacking->end());
+    const unsigned icon_box[] = {static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size))};
+    client_table_read(listed, icon_box);
 }
 
 void Docks::open_menu(::Time time)
