@@ -1,6 +1,8 @@
 // However many windows a session holds, the panel waits for the server the same few times before it
-// maps its dock: the listed windows are read in batches, not one request after another.
+// maps its dock, and again until its taskbar shows them: the listed windows are read in batches after
+// the map, not one request after another.
 #include "support/harness.h"
+#include "support/panel_parts.h"
 #include "support/panel_run.h"
 #include "support/x_proxy.h"
 
@@ -66,6 +68,10 @@ TEST(StartupRoundTrips, DoNotGrowWithTheNumberOfWindows)
     XServer server({.width = 1024, .height = 768, .window_manager = true});
     ManyWindows windows;
     ASSERT_NE(windows.display(), nullptr);
+    struct Trips {
+        std::optional<int> before_map;
+        int until_shown = 0;
+    };
     const auto round_trips_with = [&](std::size_t count) {
         windows.grow_to(count);
         // The window manager takes up 200 windows at its own pace on a loaded machine.
@@ -73,15 +79,21 @@ TEST(StartupRoundTrips, DoNotGrowWithTheNumberOfWindows)
             << listed_windows(server.display()) << " of " << count << " windows listed";
         XProxy proxy(server.display_name());
         PanelRun panel(server, {.config = "clock_on 0\n"}, {{"DISPLAY", proxy.display()}});
-        return proxy.round_trips_before_map(panel.dock());
+        const PanelParts parts = panel_parts(server.display(), panel.dock());
+        // The first button's frame: the taskbar has drawn the windows read after the map.
+        EXPECT_TRUE(wait_until([&] { return read_pixel(server.display(), parts.taskbar, 0, 16) == 0x909090; }));
+        return Trips{proxy.round_trips_before_map(panel.dock()), proxy.round_trips()};
     };
-    const std::optional<int> few = round_trips_with(10);
-    const std::optional<int> many = round_trips_with(200);
-    ASSERT_TRUE(few && many);
-    EXPECT_GT(*few, 0);
+    const Trips few = round_trips_with(10);
+    const Trips many = round_trips_with(200);
+    ASSERT_TRUE(few.before_map && many.before_map);
+    EXPECT_GT(*few.before_map, 0);
     // A batch larger than the connection's output buffer goes out in several writes, and the server may
     // answer between them: a few more turns seen, not a round trip per window (nearly 2 000 then).
-    EXPECT_LE(*many, *few + 10) << *few << " round trips with 10 windows, " << *many << " with 200";
+    EXPECT_LE(*many.before_map, *few.before_map + 10)
+        << *few.before_map << " round trips before the map with 10 windows, " << *many.before_map << " with 200";
+    EXPECT_LE(many.until_shown, few.until_shown + 10)
+        << few.until_shown << " round trips until shown with 10 windows, " << many.until_shown << " with 200";
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ void XProxy::run(int listener, std::string server_path)
             if (n <= 0 || !write_all(server, buffer.data(), static_cast<std::size_t>(n)))
                 break;
             if (server_spoke)
-                ++trips;
+                trips_ = ++trips;
             server_spoke = false;
             reader.feed(buffer.data(), static_cast<std::size_t>(n), [&](::Window window) {
                 const std::lock_guard lock(mutex_);

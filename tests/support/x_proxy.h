@@ -32,6 +32,8 @@ public:
     const std::string& display() const { return display_; }
     // Round trips before the client's first MapWindow request of window; nothing when it sent none.
     std::optional<int> round_trips_before_map(::Window window);
+    // Round trips so far.
+    int round_trips() const { return trips_; }
 
 private:
     void run(int listener, std::string server_path);
@@ -41,6 +43,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::pair<::Window, int>> maps_;   // windows mapped, with the round trips before
+    std::atomic<int> trips_{0};
     std::thread thread_;
 };
 
