@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace vestrik {
 
@@ -40,6 +41,12 @@ PropertyBatch* g_batch = nullptr;  // the innermost live batch
 ::Window actual_window(::Window window)
 {
     return window ? window : display_state().root;
+}
+
+bool read_less(const PropertyRead& a, const PropertyRead& b)
+{
+    return std::tie(a.window, a.property, a.type, a.offset, a.length) <
+           std::tie(b.window, b.property, b.type, b.offset, b.length);
 }
 
 // An XCB reply in the form Xlib gives it: format-32 items as C longs (sign-extended), 16-bit items as
@@ -226,6 +233,12 @@ PropertyBatch::PropertyBatch(std::span<const PropertyRead> reads) : outer_(g_bat
                              .sequence;
     }
     xcb_flush(connection_);
+    // A start-up batch holds a dozen reads for each of hundreds of windows.
+    index_.resize(entries_.size());
+    for (std::size_t i = 0; i < index_.size(); ++i)
+        index_[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(index_.begin(), index_.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return read_less(entries_[a].read, entries_[b].read); });
     g_batch = this;
 }
 
@@ -253,11 +266,16 @@ std::optional<PropertyBatch::Reply> take_batched_reply(const PropertyRead& read)
     if (!g_batch)
         return std::nullopt;
     g_batch->receive();
-    const ::Window window = actual_window(read.window);
-    for (PropertyBatch::Entry& entry : g_batch->entries_) {
-        const PropertyRead& r = entry.read;
-        if (!entry.taken && r.window == window && r.property == read.property && r.type == read.type &&
-            r.offset == read.offset && r.length == read.length) {
+    PropertyRead key = read;
+    key.window = actual_window(read.window);
+    auto& entries = g_batch->entries_;
+    const auto& index = g_batch->index_;
+    auto it = std::lower_bound(index.begin(), index.end(), key,
+                               [&](std::uint32_t i, const PropertyRead& k) { return read_less(entries[i].read, k); });
+    // Equal reads are answered in the order they were sent, each once.
+    for (; it != index.end() && !read_less(key, entries[*it].read); ++it) {
+        PropertyBatch::Entry& entry = entries[*it];
+        if (!entry.taken) {
             entry.taken = true;
             return std::move(entry.reply);
         }

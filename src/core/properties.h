@@ -70,6 +70,7 @@ private:
     void receive();
 
     std::vector<Entry> entries_;
+    std::vector<std::uint32_t> index_;   // entries_ ordered by read, for lookups in large batches
     PropertyBatch* outer_ = nullptr;
     ::xcb_connection_t* connection_ = nullptr;
     bool received_ = false;

@@ -7,10 +7,14 @@
 #include "panel/client_icon.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace vestrik {
 namespace {
@@ -20,6 +24,7 @@ constexpr std::size_t kClientAtomListLimit = 64;
 
 ClientTree g_tree;
 ClientRefreshHooks g_hooks;
+bool g_deferred = false;
 
 void refresh_taskbar()
 {
@@ -351,24 +356,43 @@ void client_table_set_title_source(ClientTitleSource source)
 
 namespace {
 
-// Walks the headers of a window's _NET_WM_ICON with small reads at offsets, never fetching pixels.
-std::optional<IconChoice> pick_icon(::Window window, unsigned max_width, unsigned max_height)
-{
-    const ::Atom property = atoms().net_wm_icon;
-    IconPicker picker(max_width, max_height);
+// A walk over the headers of a window's _NET_WM_ICON, one small read at an offset each, never fetching
+// pixels; it chooses for one box or for several at once (the walk does not depend on the box).
+struct IconWalk {
+    std::vector<IconPicker> pickers;
     std::optional<std::size_t> pos = 0;
     std::size_t total = 0;
-    for (int images = 0; pos && images < kClientIconMaxImages; ++images) {
-        auto header = get_cardinal_range(window, property, *pos, 2);
-        if (!header || header->items.size() < 2)
-            break;
+    int images = 0;
+
+    bool walking() const { return pos && images < kClientIconMaxImages; }
+    PropertyRead next_read(::Window window) const { return {window, atoms().net_wm_icon, XA_CARDINAL, *pos, 2}; }
+    void take(const std::optional<ListRange>& header)
+    {
+        if (!header || header->items.size() < 2) {
+            pos.reset();
+            return;
+        }
         if (images == 0)
             total = 2 + header->items_after;
-        pos = picker.take(*pos, header->items[0], header->items[1], total);
+        std::optional<std::size_t> next;
+        for (IconPicker& picker : pickers)
+            next = picker.take(*pos, header->items[0], header->items[1], total);
+        pos = next;
+        ++images;
         if (pos && total - *pos < 2)
-            break;
+            pos.reset();
     }
-    return picker.choice();
+};
+
+std::optional<IconChoice> pick_icon(::Window window, unsigned max_width, unsigned max_height)
+{
+    IconWalk walk;
+    walk.pickers.emplace_back(max_width, max_height);
+    while (walk.walking()) {
+        const PropertyRead read = walk.next_read(window);
+        walk.take(get_cardinal_range(window, read.property, read.offset, read.length));
+    }
+    return walk.pickers.front().choice();
 }
 
 struct XImageFree {
@@ -376,98 +400,133 @@ struct XImageFree {
 };
 using XImageOwner = std::unique_ptr<XImage, XImageFree>;
 
-// The pixel values of a pixmap of another client, or nothing when it is gone, too large or of a depth
-// that is neither a bitmap nor the screen's: its pixels then have no colours we know.
-std::optional<std::vector<unsigned long>> pixmap_pixels(::Pixmap pixmap, unsigned& w, unsigned& h, int& depth)
+// A pixmap of another client read back: its size, depth and pixel values (as XGetPixel gives them).
+struct PixmapPixels {
+    unsigned w = 0, h = 0;
+    int depth = 0;
+    std::vector<unsigned long> values;
+};
+
+// A pixmap too large (a client's mistake or malice) is not fetched.
+bool pixmap_size_fits(unsigned w, unsigned h)
+{
+    return w != 0 && h != 0 && w <= kClientIconMaxPixmapSide && h <= kClientIconMaxPixmapSide;
+}
+
+std::optional<PixmapPixels> pixels_of(XImage* image, unsigned w, unsigned h, int depth)
+{
+    if (!image)
+        return std::nullopt;
+    PixmapPixels pixels{w, h, depth, std::vector<unsigned long>(std::size_t{w} * h)};
+    for (unsigned row = 0; row < h; ++row)
+        for (unsigned col = 0; col < w; ++col)
+            pixels.values[std::size_t{row} * w + col] =
+                XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
+    return pixels;
+}
+
+// The pixels of a pixmap of another client, or nothing when it is gone or too large.
+std::optional<PixmapPixels> pixmap_pixels(::Pixmap pixmap)
 {
     ::Display* display = display_state().display;
     ::Window root = 0;
     int x = 0, y = 0;
-    unsigned border = 0, d = 0;
-    if (!XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &d))
+    unsigned w = 0, h = 0, border = 0, d = 0;
+    if (!XGetGeometry(display, pixmap, &root, &x, &y, &w, &h, &border, &d) || !pixmap_size_fits(w, h))
         return std::nullopt;
-    if (w == 0 || h == 0 || w > kClientIconMaxPixmapSide || h > kClientIconMaxPixmapSide)
-        return std::nullopt;
-    depth = static_cast<int>(d);
     XImageOwner image(XGetImage(display, pixmap, 0, 0, w, h, AllPlanes, ZPixmap));
-    if (!image)
-        return std::nullopt;
-    std::vector<unsigned long> pixels(std::size_t{w} * h);
-    for (unsigned row = 0; row < h; ++row)
-        for (unsigned col = 0; col < w; ++col)
-            pixels[std::size_t{row} * w + col] = XGetPixel(image.get(), static_cast<int>(col), static_cast<int>(row));
-    return pixels;
+    return pixels_of(image.get(), w, h, static_cast<int>(d));
 }
 
-// The icon of WM_HINTS: its pixmap in the colours of a bitmap or of the screen's default visual, its
-// mask (when given and of the same size) as the alpha.
-std::optional<Image> icon_from_hints(ClientWindow* client)
+// The colours of an icon pixmap of that depth: a bitmap, or the screen's default visual (or ours) when
+// TrueColor. Nothing for a depth whose pixels have no colours we know.
+std::optional<PixmapFormat> pixmap_format(int depth)
 {
-    client_hints(client);
-    if (client->icon_pixmap == 0)
-        return std::nullopt;
-    unsigned w = 0, h = 0;
-    int depth = 0;
-    auto pixels = pixmap_pixels(client->icon_pixmap, w, h, depth);
-    if (!pixels)
-        return std::nullopt;
-    const DisplayState& ds = display_state();
     PixmapFormat format;
     format.depth = depth;
-    if (depth != 1) {
-        ::Visual* visual = DefaultVisual(ds.display, ds.screen);
-        if (depth == DefaultDepth(ds.display, ds.screen) && visual->c_class == TrueColor) {
-            format.red_mask = visual->red_mask;
-            format.green_mask = visual->green_mask;
-            format.blue_mask = visual->blue_mask;
-        } else if (depth == ds.depth && ds.visual) {
-            format.red_mask = ds.visual->red_mask;
-            format.green_mask = ds.visual->green_mask;
-            format.blue_mask = ds.visual->blue_mask;
-        } else {
-            return std::nullopt;
-        }
+    if (depth == 1)
+        return format;
+    const DisplayState& ds = display_state();
+    ::Visual* visual = DefaultVisual(ds.display, ds.screen);
+    if (depth == DefaultDepth(ds.display, ds.screen) && visual->c_class == TrueColor) {
+        format.red_mask = visual->red_mask;
+        format.green_mask = visual->green_mask;
+        format.blue_mask = visual->blue_mask;
+    } else if (depth == ds.depth && ds.visual) {
+        format.red_mask = ds.visual->red_mask;
+        format.green_mask = ds.visual->green_mask;
+        format.blue_mask = ds.visual->blue_mask;
+    } else {
+        return std::nullopt;
     }
-    std::vector<std::uint8_t> mask;
-    if (client->icon_mask != 0) {
-        unsigned mw = 0, mh = 0;
-        int mdepth = 0;
-        if (auto bits = pixmap_pixels(client->icon_mask, mw, mh, mdepth); bits && mw == w && mh == h && mdepth == 1) {
-            mask.resize(bits->size());
-            for (std::size_t i = 0; i < bits->size(); ++i)
-                mask[i] = ((*bits)[i] & 1) ? 1 : 0;
-        }
+    return format;
+}
+
+// The icon of WM_HINTS from its pixmap, with its mask (when given and of the same size) as the alpha.
+std::optional<Image> icon_from_pixmaps(const PixmapPixels& icon, const std::optional<PixmapPixels>& mask)
+{
+    const std::optional<PixmapFormat> format = pixmap_format(icon.depth);
+    if (!format)
+        return std::nullopt;
+    std::vector<std::uint8_t> bits;
+    if (mask && mask->w == icon.w && mask->h == icon.h && mask->depth == 1) {
+        bits.resize(mask->values.size());
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = (mask->values[i] & 1) ? 1 : 0;
     }
     Image image;
-    image.width = w;
-    image.height = h;
-    image.owned = client_icon_from_pixmap(*pixels, w, h, format, mask);
+    image.width = icon.w;
+    image.height = icon.h;
+    image.owned = client_icon_from_pixmap(icon.values, icon.w, icon.h, *format, bits);
     if (image.owned.empty())
         return std::nullopt;
     return image;
 }
 
-// The window's icon for a box: _NET_WM_ICON, else the icon pixmap of its WM_HINTS, scaled to fill the
-// box. Pixels stay empty when there is none, or when it is too large and cannot be shrunk.
-ClientIconImage read_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
+std::optional<Image> icon_from_hints(ClientWindow* client)
+{
+    client_hints(client);
+    if (client->icon_pixmap == 0)
+        return std::nullopt;
+    const std::optional<PixmapPixels> icon = pixmap_pixels(client->icon_pixmap);
+    if (!icon || !pixmap_format(icon->depth))
+        return std::nullopt;
+    std::optional<PixmapPixels> mask;
+    if (client->icon_mask != 0)
+        mask = pixmap_pixels(client->icon_mask);
+    return icon_from_pixmaps(*icon, mask);
+}
+
+// The read of an image's pixels.
+PropertyRead icon_pixels_read(::Window window, const IconChoice& choice)
+{
+    return {window, atoms().net_wm_icon, XA_CARDINAL, choice.offset, std::size_t{choice.width} * choice.height};
+}
+
+// The window's icon for a box: the image chosen out of _NET_WM_ICON, else the icon pixmap of its
+// WM_HINTS, scaled to fill the box. Pixels stay empty when there is none, or when it is too large and
+// cannot be shrunk.
+// `pixmap_icon`, when given, is the WM_HINTS icon already read.
+ClientIconImage icon_for_box(ClientWindow* client, unsigned max_width, unsigned max_height,
+                             const std::optional<IconChoice>& choice, const std::optional<Image>* pixmap_icon = nullptr)
 {
     ClientIconImage icon;
     icon.max_w = max_width;
     icon.max_h = max_height;
     std::optional<Image> image;
-    if (auto choice = pick_icon(client->window, max_width, max_height)) {
-        const std::size_t area = std::size_t{choice->width} * choice->height;
-        auto pixels = get_cardinal_range(client->window, atoms().net_wm_icon, choice->offset, area);
-        if (!pixels || pixels->items.size() != area)   // changed since its header was read
+    if (choice) {
+        const PropertyRead read = icon_pixels_read(client->window, *choice);
+        auto pixels = get_cardinal_range(client->window, read.property, read.offset, read.length);
+        if (!pixels || pixels->items.size() != read.length)   // changed since its header was read
             return icon;
         image.emplace();
         image->width = choice->width;
         image->height = choice->height;
-        image->owned.resize(area);
-        for (std::size_t i = 0; i < area; ++i)
+        image->owned.resize(read.length);
+        for (std::size_t i = 0; i < read.length; ++i)
             image->owned[i] = static_cast<std::uint32_t>(pixels->items[i]);
     } else {
-        image = icon_from_hints(client);
+        image = pixmap_icon ? *pixmap_icon : icon_from_hints(client);
         if (!image)
             return icon;
     }
@@ -481,30 +540,44 @@ ClientIconImage read_icon(ClientWindow* client, unsigned max_width, unsigned max
     return icon;
 }
 
+// The icons kept are those of the window's current icon; the first size kept after a change starts
+// them anew.
+std::vector<ClientIconImage>& current_icons(ClientWindow* client)
+{
+    if (!(client->valid & kClientIcon)) {
+        client->icons.clear();
+        client->valid |= kClientIcon;
+        client->tried |= kClientIcon;
+    }
+    return client->icons;
+}
+
+ClientIconImage& keep_icon(ClientWindow* client, ClientIconImage icon)
+{
+    std::vector<ClientIconImage>& icons = current_icons(client);
+    if (icons.size() >= kClientIconSizes)
+        icons.erase(icons.begin());
+    return icons.emplace_back(std::move(icon));
+}
+
 }  // namespace
 
 bool client_icon(ClientWindow* client, unsigned max_width, unsigned max_height)
 {
     // A window without _NET_WM_ICON shows the icon pixmap of its WM_HINTS. Each size is read once, and
     // read anew after the window changes its icon.
-    if (!(client->valid & kClientIcon)) {
-        client->icons.clear();
-        client->valid |= kClientIcon;
-        client->tried |= kClientIcon;
-    }
-    auto it = std::find_if(client->icons.begin(), client->icons.end(), [&](const ClientIconImage& icon) {
+    std::vector<ClientIconImage>& icons = current_icons(client);
+    auto it = std::find_if(icons.begin(), icons.end(), [&](const ClientIconImage& icon) {
         return icon.max_w == max_width && icon.max_h == max_height;
     });
-    if (it == client->icons.end()) {
-        if (client->icons.size() >= kClientIconSizes)
-            client->icons.erase(client->icons.begin());
-        client->icons.push_back(read_icon(client, max_width, max_height));
-        it = client->icons.end() - 1;
-    }
-    client->icon_width = it->width;
-    client->icon_height = it->height;
-    client->icon_pixels = it->pixels;
-    return !it->pixels.empty();
+    const ClientIconImage& icon =
+        it != icons.end()
+            ? *it
+            : keep_icon(client, icon_for_box(client, max_width, max_height, pick_icon(client->window, max_width, max_height)));
+    client->icon_width = icon.width;
+    client->icon_height = icon.height;
+    client->icon_pixels = icon.pixels;
+    return !icon.pixels.empty();
 }
 
 ClientWindow* client_find(::Window window)
@@ -512,10 +585,42 @@ ClientWindow* client_find(::Window window)
     return g_tree.find(window);
 }
 
+namespace {
+
+// Installs the handlers of a new record; returns the events to select on its window.
+long watch(ClientWindow* client)
+{
+    const ::Window window = client->window;
+    long mask = StructureNotifyMask;
+    if (!client->special) {
+        handler_install(window, ConfigureNotify, client, on_configure);
+        handler_install(window, PropertyNotify, client, on_property);
+        mask |= PropertyChangeMask;
+    }
+    handler_install(window, DestroyNotify, nullptr, on_destroy, &client->saved_destroy_handler);
+    return mask;
+}
+
+// Undoes watch for a window found gone before its record was kept.
+void forget_watch(ClientWindow* client)
+{
+    handler_remove(client->window, DestroyNotify, std::move(client->saved_destroy_handler));
+    unwatch(client->window, client->special);
+}
+
+}  // namespace
+
+void client_table_defer(bool deferred)
+{
+    g_deferred = deferred;
+}
+
 ClientWindow* client_get(::Window window)
 {
     if (ClientWindow* found = g_tree.find(window))
         return found;
+    if (g_deferred)
+        return nullptr;
     ::Display* display = display_state().display;
     // The root window is no client, whatever a list claims: watching it here would take over the
     // handler of the root's property changes.
@@ -527,15 +632,8 @@ ClientWindow* client_get(::Window window)
     ClientWindow* client = record.get();
     client->window = window;
     client_type(client);
-    long mask = StructureNotifyMask;
-    if (!client->special) {
-        handler_install(window, ConfigureNotify, client, on_configure);
-        handler_install(window, PropertyNotify, client, on_property);
-        mask |= PropertyChangeMask;
-    }
     // Keep what this program selected on the window before (a dialog of its own, say).
-    XSelectInput(display, window, attributes.your_event_mask | mask);
-    handler_install(window, DestroyNotify, nullptr, on_destroy, &client->saved_destroy_handler);
+    XSelectInput(display, window, attributes.your_event_mask | watch(client));
 
     // The window may have gone before the selection took effect; then no DestroyNotify will come and
     // the record would never be dropped.
@@ -543,11 +641,300 @@ ClientWindow* client_get(::Window window)
     int x = 0, y = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
     if (!XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth)) {
-        handler_remove(window, DestroyNotify, std::move(client->saved_destroy_handler));
-        unwatch(window, client->special);
+        forget_watch(client);
         return nullptr;
     }
     return g_tree.insert(window, std::move(record));
+}
+
+namespace {
+
+// The reads the group operations above make, as the property functions send them (lengths in 32-bit
+// units), so that a batch of them answers those operations.
+constexpr std::size_t kAtomListUnits = kClientAtomListLimit;
+constexpr std::size_t kTitleUnits = (kClientTitleByteLimit + 3) / 4;
+constexpr std::size_t kHintsUnits = 9;
+
+void add_reads(std::vector<PropertyRead>& reads, ::Window window, bool special)
+{
+    const Atoms& a = atoms();
+    reads.push_back({window, a.net_wm_state, XA_ATOM, 0, kAtomListUnits});
+    if (special)
+        return;   // the parts skip such windows after their state and type
+    reads.push_back({window, a.net_wm_desktop, XA_CARDINAL, 0, 1});
+    reads.push_back({window, XA_WM_HINTS, XA_WM_HINTS, 0, kHintsUnits});
+    for (const TitleName& name : title_names())
+        reads.push_back({window, name.atom, name.utf8 ? a.utf8_string : a.string, 0, kTitleUnits});
+}
+
+// Pixels of the chosen icons asked for in one batch, at most: 8 MiB as Xlib holds them.
+constexpr std::size_t kIconBatchUnits = (std::size_t{8} << 20) / sizeof(long);
+
+// A record being read, with its window's replies.
+struct Fresh {
+    std::unique_ptr<ClientWindow> record;
+    xcb_void_cookie_t select{};
+    xcb_get_geometry_cookie_t geometry{};
+    xcb_translate_coordinates_cookie_t position{};
+    IconWalk icon;
+};
+
+template <class Reply>
+std::unique_ptr<Reply, decltype(&std::free)> owned_reply(Reply* reply, xcb_generic_error_t* error)
+{
+    std::free(error);   // a window that vanished: its record is dropped, nothing to report
+    return {reply, &std::free};
+}
+
+// A pixmap's picture from a GetImage reply, as XGetImage would have made it.
+std::optional<PixmapPixels> pixels_from_reply(const xcb_get_image_reply_t* reply, unsigned w, unsigned h, int depth)
+{
+    ::Display* display = display_state().display;
+    int count = 0, pad = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == depth)
+                pad = formats[i].scanline_pad;
+        XFree(formats);
+    }
+    const int length = xcb_get_image_data_length(reply);
+    if (pad == 0 || length <= 0)
+        return std::nullopt;
+    auto* data = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
+    if (!data)
+        return std::nullopt;
+    std::memcpy(data, xcb_get_image_data(reply), static_cast<std::size_t>(length));
+    XImage* image = XCreateImage(display, nullptr, static_cast<unsigned>(depth), ZPixmap, 0, data, w, h, pad, 0);
+    if (!image) {
+        std::free(data);
+        return std::nullopt;
+    }
+    const XImageOwner owner(image);   // frees data too
+    if (static_cast<std::size_t>(image->bytes_per_line) * h > static_cast<std::size_t>(length))
+        return std::nullopt;
+    return pixels_of(image, w, h, depth);
+}
+
+// The WM_HINTS icons of the windows that offer no _NET_WM_ICON, by index in fresh: the sizes of every
+// such pixmap and mask in one batch, then their pictures in another.
+std::vector<std::optional<Image>> read_pixmap_icons(xcb_connection_t* c, const std::vector<Fresh>& fresh)
+{
+    struct Job {
+        std::size_t index = 0;
+        ::Pixmap pixmap = 0;
+        xcb_get_geometry_cookie_t geometry{};
+        xcb_get_image_cookie_t image{};
+        unsigned w = 0, h = 0;
+        int depth = 0;
+        bool asked = false;
+        std::optional<PixmapPixels> pixels;
+    };
+    std::vector<std::optional<Image>> icons(fresh.size());
+    std::vector<Job> jobs;   // each window's icon, then its mask when it has one
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        const Fresh& f = fresh[i];
+        if (!f.record || f.record->special || f.icon.pickers.empty() || f.icon.pickers.front().choice() ||
+            f.record->icon_pixmap == 0)
+            continue;
+        jobs.emplace_back().index = i;
+        jobs.back().pixmap = f.record->icon_pixmap;
+        if (f.record->icon_mask != 0) {
+            jobs.emplace_back().index = i;
+            jobs.back().pixmap = f.record->icon_mask;
+        }
+    }
+    for (Job& job : jobs)
+        job.geometry = xcb_get_geometry(c, static_cast<xcb_drawable_t>(job.pixmap));
+    for (Job& job : jobs) {
+        xcb_generic_error_t* error = nullptr;
+        const auto reply = owned_reply(xcb_get_geometry_reply(c, job.geometry, &error), error);
+        if (!reply || !pixmap_size_fits(reply->width, reply->height))
+            continue;
+        job.w = reply->width;
+        job.h = reply->height;
+        job.depth = reply->depth;
+        job.image = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(job.pixmap), 0, 0,
+                                  static_cast<std::uint16_t>(job.w), static_cast<std::uint16_t>(job.h), ~0u);
+        job.asked = true;
+    }
+    for (Job& job : jobs) {
+        if (!job.asked)
+            continue;
+        xcb_generic_error_t* error = nullptr;
+        if (const auto reply = owned_reply(xcb_get_image_reply(c, job.image, &error), error))
+            job.pixels = pixels_from_reply(reply.get(), job.w, job.h, job.depth);
+    }
+    for (std::size_t k = 0; k < jobs.size();) {
+        const Job& icon = jobs[k];
+        const bool masked = k + 1 < jobs.size() && jobs[k + 1].index == icon.index;
+        if (icon.pixels)
+            icons[icon.index] = icon_from_pixmaps(*icon.pixels, masked ? jobs[k + 1].pixels : std::nullopt);
+        k += masked ? 2 : 1;
+    }
+    return icons;
+}
+
+}  // namespace
+
+void client_table_read(std::span<const unsigned long> windows, std::span<const unsigned> icon_boxes)
+{
+    const DisplayState& ds = display_state();
+    if (!ds.display)
+        return;
+    xcb_connection_t* c = XGetXCBConnection(ds.display);
+    const Atoms& a = atoms();
+
+    std::vector<::Window> ids;
+    for (unsigned long id : windows)
+        if (id != 0 && id != ds.root && !g_tree.find(id))
+            ids.push_back(static_cast<::Window>(id));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty())
+        return;
+    std::vector<unsigned> boxes;
+    for (unsigned box : icon_boxes)
+        if (boxes.size() < kClientIconSizes && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+            boxes.push_back(box);
+
+    // First whether each window is there, what this program selected on it, and its type; then the
+    // selection of its events, which comes before every read of what those events report.
+    std::vector<Fresh> fresh;
+    fresh.reserve(ids.size());
+    {
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        attributes.reserve(ids.size());
+        std::vector<PropertyRead> reads;
+        reads.reserve(ids.size());
+        for (::Window id : ids) {
+            attributes.push_back(xcb_get_window_attributes(c, static_cast<xcb_window_t>(id)));
+            reads.push_back({id, a.net_wm_window_type, XA_ATOM, 0, kAtomListUnits});
+        }
+        const PropertyBatch batch(reads);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            xcb_generic_error_t* error = nullptr;
+            const auto reply = owned_reply(xcb_get_window_attributes_reply(c, attributes[i], &error), error);
+            if (!reply)
+                continue;
+            Fresh& f = fresh.emplace_back();
+            f.record = std::make_unique<ClientWindow>();
+            f.record->window = ids[i];
+            client_type(f.record.get());
+            const std::uint32_t mask = reply->your_event_mask | static_cast<std::uint32_t>(watch(f.record.get()));
+            f.select = xcb_change_window_attributes_checked(c, static_cast<xcb_window_t>(ids[i]), XCB_CW_EVENT_MASK,
+                                                            &mask);
+        }
+    }
+
+    // Then everything the taskbar and the pager show, and where each window is; a window gone by now
+    // fails its geometry, as it fails the selection.
+    {
+        std::vector<PropertyRead> reads;
+        reads.reserve(fresh.size() * 11);
+        for (Fresh& f : fresh) {
+            const auto id = static_cast<xcb_window_t>(f.record->window);
+            f.geometry = xcb_get_geometry(c, id);
+            if (!f.record->special) {
+                f.position = xcb_translate_coordinates(c, id, static_cast<xcb_window_t>(ds.root), 0, 0);
+                add_reads(reads, f.record->window, false);
+                if (!boxes.empty())
+                    reads.push_back(f.icon.next_read(f.record->window));
+            } else {
+                add_reads(reads, f.record->window, true);
+            }
+        }
+        const PropertyBatch batch(reads);
+        for (Fresh& f : fresh) {
+            ClientWindow* client = f.record.get();
+            xcb_generic_error_t* error = nullptr;
+            const auto geometry = owned_reply(xcb_get_geometry_reply(c, f.geometry, &error), error);
+            std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> position{nullptr, &std::free};
+            if (!client->special) {
+                error = nullptr;
+                position = owned_reply(xcb_translate_coordinates_reply(c, f.position, &error), error);
+            }
+            xcb_generic_error_t* selected = xcb_request_check(c, f.select);
+            std::free(selected);
+            if (!geometry || selected) {
+                forget_watch(client);
+                f.record.reset();
+                continue;
+            }
+            client_state(client);
+            if (client->special)
+                continue;
+            client->width = geometry->width;
+            client->height = geometry->height;
+            client->x = position && position->same_screen ? position->dst_x : 0;
+            client->y = position && position->same_screen ? position->dst_y : 0;
+            client->valid |= kClientGeometry;
+            client->tried |= kClientGeometry;
+            client_desktop(client);
+            client_hints(client);
+            client_title(client);
+            if (boxes.empty())
+                continue;
+            for (unsigned box : boxes)
+                f.icon.pickers.emplace_back(box, box);
+            const PropertyRead header = f.icon.next_read(client->window);
+            f.icon.take(get_cardinal_range(client->window, header.property, header.offset, header.length));
+        }
+    }
+
+    // The rest of the icons' headers, one batch per image of the longest list.
+    for (;;) {
+        std::vector<PropertyRead> reads;
+        for (const Fresh& f : fresh)
+            if (f.record && !f.record->special && f.icon.walking())
+                reads.push_back(f.icon.next_read(f.record->window));
+        if (reads.empty())
+            break;
+        const PropertyBatch batch(reads);
+        for (Fresh& f : fresh)
+            if (f.record && !f.record->special && f.icon.walking()) {
+                const PropertyRead header = f.icon.next_read(f.record->window);
+                f.icon.take(get_cardinal_range(f.record->window, header.property, header.offset, header.length));
+            }
+    }
+
+    const std::vector<std::optional<Image>> pixmap_icons =
+        boxes.empty() ? std::vector<std::optional<Image>>{} : read_pixmap_icons(c, fresh);
+    // The chosen images' pixels, in batches of bounded size.
+    for (std::size_t first = 0; first < fresh.size() && !boxes.empty();) {
+        std::vector<PropertyRead> reads;
+        std::size_t units = 0, end = first;
+        for (; end < fresh.size() && (end == first || units < kIconBatchUnits); ++end) {
+            const Fresh& f = fresh[end];
+            if (!f.record || f.record->special)
+                continue;
+            for (const IconPicker& picker : f.icon.pickers)
+                if (const auto choice = picker.choice()) {
+                    reads.push_back(icon_pixels_read(f.record->window, *choice));
+                    units += reads.back().length;
+                }
+        }
+        const PropertyBatch batch(reads);
+        for (; first < end; ++first) {
+            Fresh& f = fresh[first];
+            if (!f.record || f.record->special)
+                continue;
+            for (std::size_t b = 0; b < boxes.size(); ++b)
+                keep_icon(f.record.get(), icon_for_box(f.record.get(), boxes[b], boxes[b], f.icon.pickers[b].choice(),
+                                                       &pixmap_icons[first]));
+        }
+    }
+
+    bool made = false;
+    for (Fresh& f : fresh)
+        if (f.record) {
+            const ::Window window = f.record->window;
+            g_tree.insert(window, std::move(f.record));
+            made = true;
+        }
+    if (made) {
+        refresh_taskbar();
+        refresh_pager();
+    }
 }
 
 }  // namespace vestrik

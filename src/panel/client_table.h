@@ -88,6 +88,17 @@ ClientWindow* client_get(::Window window);
 // before the window manager updates the root's client lists.
 ClientWindow* client_find(::Window window);
 
+// Reads at once everything the taskbar and the pager show of the listed windows not yet seen: records
+// complete as the group operations below would fill them, with their icons for each square box given
+// (the sizes the parts ask for). All windows' requests of one kind go out together, so the round trips
+// do not grow with the number of windows. Windows that are gone by then get no record.
+void client_table_read(std::span<const unsigned long> windows, std::span<const unsigned> icon_boxes);
+
+// While deferred, client_get makes no record for a window not seen yet (null, as for a window that is
+// gone), so the parts drawn meanwhile ask the server nothing about windows: the dock maps first, and
+// client_table_read fills the records after it, then asks the taskbar and the pager to draw again.
+void client_table_defer(bool deferred);
+
 // Each makes its group's value available in the record; false when it is not (a failed read is not
 // tried again until an event clears the group).
 bool client_geometry(ClientWindow* client);

@@ -445,9 +445,20 @@ void Docks::build(const PanelConfig& config)
     const PartOrder order = part_order_resolve(config.parts, config.exec.size(), !config.battery.empty());
     for (const std::string& mistake : order.mistakes)
         std::fprintf(stderr, "vestrik: config: %s\n", mistake.c_str());
+    // The docks map first, drawn without the windows not seen yet (a session of a thousand windows would
+    // hold the map back). Then every listed window is read, all windows' reads sent together: a handful
+    // of round trips however many there are; the taskbar and the pager draw them at the end of the first
+    // batch of events. The pager shows the taskbar's icons.
+    client_table_defer(true);
     for (const DockSpec& spec : specs)
         panels_.push_back(
             std::make_unique<Panel>(config, spec, monitors_, DockShared{app_menu_, paths_, order.parts}));
+    client_table_defer(false);
+    std::vector<unsigned long> listed = root_client_list().value_or(std::vector<unsigned long>{});
+    if (const auto& stacking = root_stacking_list())
+        listed.insert(listed.end(), stacking->begin(), stacking->end());
+    const unsigned icon_box[] = {static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size))};
+    client_table_read(listed, icon_box);
 }
 
 void Docks::open_menu(::Time time)

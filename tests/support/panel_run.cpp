@@ -76,7 +76,8 @@ PanelRun::PanelRun(const XServer& server, const PanelFiles& files, const Environ
     std::vector<::Window> others;
     find_windows_with_role(dpy, DefaultRootWindow(dpy), "Panel", others);
     Environment panel_env = env;
-    panel_env["DISPLAY"] = server.display_name();
+    if (!panel_env.contains("DISPLAY"))   // a test may put a proxy between the panel and the server
+        panel_env["DISPLAY"] = server.display_name();
     panel_env["XDG_CONFIG_HOME"] = home_.str();
     // Pictures the panel keeps (SVG icons drawn) stay in the run's own directory.
     if (!panel_env.contains("XDG_CACHE_HOME"))

@@ -7,6 +7,7 @@
 #include "core/atoms.h"
 #include "core/display.h"
 #include "core/event.h"
+#include "core/log.h"
 #include "core/xerror.h"
 #include "panel/client_table.h"
 
@@ -237,6 +238,125 @@ TEST_F(ClientTable, DestroyDropsTheRecordAndHandsTheEventOn)
     app.destroy();
     ASSERT_TRUE(pump_until([&] { return client_tree().find(w) == nullptr; }));
     EXPECT_EQ(saved_destroys, 1);
+}
+
+// Reading many windows at once gives the records that reading each alone gives: every case is made
+// twice, one twin read in the batch, the other group by group. Ids that name no window get no record
+// and no error in the log.
+TEST_F(ClientTable, BatchedReadGivesTheRecordsOfSingleReads)
+{
+    std::vector<long> icons{16, 16};
+    icons.insert(icons.end(), 16 * 16, 0xFFFF0000);
+    icons.insert(icons.end(), {32, 32});
+    icons.insert(icons.end(), 32 * 32, 0xFF00FF00);
+    struct Case {
+        const char* name;
+        TestClientOptions options;
+        std::function<void(TestClient&)> more;
+    };
+    const auto atom = [](TestClient& c, const char* name) { return XInternAtom(c.display(), name, False); };
+    const Case cases[] = {
+        {"icon and names", {.title = "Editor", .icon = icons, .desktop = 2},
+         [](TestClient& c) { set_raw8(c.display(), c.window(), "_NET_WM_ICON_NAME", "UTF8_STRING", "Ed"); }},
+        {"hidden, asks for attention, urgent", {.title = "Mail", .desktop = 0xFFFFFFFF},
+         [&](TestClient& c) {
+             set_raw32(c.display(), c.window(), "_NET_WM_STATE", "ATOM",
+                       {atom(c, "_NET_WM_STATE_HIDDEN"), atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION")});
+             set_raw32(c.display(), c.window(), "WM_HINTS", "WM_HINTS", {XUrgencyHint});
+         }},
+        {"STRING title only", {.title = "old"},
+         [&](TestClient& c) { XDeleteProperty(c.display(), c.window(), atom(c, "_NET_WM_NAME")); }},
+        {"icon pixmap with a mask", {.title = "Term"},
+         [](TestClient& c) {
+             ::Display* d = c.display();
+             const ::Pixmap icon = XCreatePixmap(d, c.window(), 20, 12, DefaultDepth(d, DefaultScreen(d)));
+             const ::Pixmap mask = XCreatePixmap(d, c.window(), 20, 12, 1);
+             GC gc = XCreateGC(d, icon, 0, nullptr);
+             XSetForeground(d, gc, 0x3366CC);
+             XFillRectangle(d, icon, gc, 0, 0, 20, 12);
+             XFreeGC(d, gc);
+             gc = XCreateGC(d, mask, 0, nullptr);
+             XSetForeground(d, gc, 0);
+             XFillRectangle(d, mask, gc, 0, 0, 20, 12);
+             XSetForeground(d, gc, 1);
+             XFillRectangle(d, mask, gc, 2, 2, 10, 6);
+             XFreeGC(d, gc);
+             XWMHints hints{};
+             hints.flags = IconPixmapHint | IconMaskHint;
+             hints.icon_pixmap = icon;
+             hints.icon_mask = mask;
+             XSetWMHints(d, c.window(), &hints);
+         }},
+        {"dialog", {.window_types = {"_NET_WM_WINDOW_TYPE_DIALOG"}}, nullptr},
+        {"hostile icon", {.icon = std::vector<long>{1L << 31, 1L << 31, 5, 6}}, nullptr},
+    };
+    std::vector<std::unique_ptr<TestClient>> batched, single;
+    std::vector<unsigned long> listed{0x7abcdef, display_state().root, 0};
+    for (const Case& k : cases)
+        for (auto* twins : {&batched, &single}) {
+            TestClientOptions options = k.options;
+            options.map = false;
+            auto& c = *twins->emplace_back(std::make_unique<TestClient>(options));
+            if (k.more)
+                k.more(c);
+            XSync(c.display(), False);
+        }
+    for (const auto& c : batched)
+        listed.push_back(c->window());
+    listed.push_back(batched.front()->window());   // listed twice, read once
+
+    std::vector<std::string> logged;
+    log_set_sink([&](int, std::string_view line) { logged.emplace_back(line); });
+    const unsigned box[] = {24};
+    client_table_read(listed, box);
+    XSync(display_state().display, False);
+    log_set_sink({});
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    EXPECT_EQ(client_find(0x7abcdef), nullptr);
+    EXPECT_EQ(client_find(display_state().root), nullptr);
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ClientWindow* b = client_find(batched[i]->window());
+        ASSERT_NE(b, nullptr);
+        ClientWindow* s = client_get(single[i]->window());
+        ASSERT_NE(s, nullptr);
+        client_type(s);
+        client_state(s);
+        // The parts read no more of a special window.
+        if (!s->special) {
+            client_geometry(s);
+            client_desktop(s);
+            client_title(s);
+            client_hints(s);
+            client_icon(s, 24, 24);
+        }
+        EXPECT_EQ(b->valid, s->valid);
+        EXPECT_EQ(b->tried, s->tried);
+        EXPECT_EQ(b->special, s->special);
+        EXPECT_EQ(b->hidden, s->hidden);
+        EXPECT_EQ(b->attention, s->attention);
+        EXPECT_EQ(b->urgent, s->urgent);
+        EXPECT_EQ(b->desktop, s->desktop);
+        EXPECT_EQ(b->title, s->title);
+        EXPECT_EQ(b->title_source, s->title_source);
+        EXPECT_EQ(std::tie(b->x, b->y, b->width, b->height), std::tie(s->x, s->y, s->width, s->height));
+        ASSERT_EQ(b->icons.size(), s->icons.size());
+        if (!s->special) {
+            // The batch left the icon ready: asking for it reads nothing more.
+            EXPECT_EQ(client_icon(b, 24, 24), client_icon(s, 24, 24));
+            EXPECT_EQ(b->icons.size(), s->icons.size());
+            EXPECT_EQ(std::tie(b->icon_width, b->icon_height), std::tie(s->icon_width, s->icon_height));
+            EXPECT_TRUE(std::equal(b->icon_pixels.begin(), b->icon_pixels.end(), s->icon_pixels.begin(),
+                                   s->icon_pixels.end()));
+            const std::string_view name = cases[i].name;
+            EXPECT_EQ(!b->icon_pixels.empty(), name == "icon and names" || name == "icon pixmap with a mask");
+        }
+    }
+    // The record is watched as one made alone: a title change is followed.
+    ClientWindow* editor = client_find(batched.front()->window());
+    batched.front()->set_title("Other");
+    ASSERT_TRUE(pump_until([&] { return client_title(editor) && editor->title == "Other"; }));
 }
 
 TEST_F(ClientTable, IdsOfNoClientGetNoRecord)
