@@ -23,6 +23,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -459,6 +460,10 @@ void Docks::build(const PanelConfig& config)
         listed.insert(listed.end(), stacking->begin(), stacking->end());
     const unsigned icon_box[] = {static_cast<unsigned>(std::max(1, taskbar_settings(config).icon_size))};
     client_table_read(listed, icon_box);
+    // The batch's replies are gone; glibc would keep their pages (megabytes in a busy session).
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void Docks::open_menu(::Time time)
