@@ -679,10 +679,13 @@ struct Fresh {
     IconWalk icon;
 };
 
+// `error` by reference: it is read here, after the call that fills it (an argument taken by value
+// could be read before that call, as the order of a call's arguments is the compiler's).
 template <class Reply>
-std::unique_ptr<Reply, decltype(&std::free)> owned_reply(Reply* reply, xcb_generic_error_t* error)
+std::unique_ptr<Reply, decltype(&std::free)> owned_reply(Reply* reply, xcb_generic_error_t*& error)
 {
     std::free(error);   // a window that vanished: its record is dropped, nothing to report
+    error = nullptr;
     return {reply, &std::free};
 }
 
@@ -854,8 +857,9 @@ void client_table_read(std::span<const unsigned long> windows, std::span<const u
                 position = owned_reply(xcb_translate_coordinates_reply(c, f.position, &error), error);
             }
             xcb_generic_error_t* selected = xcb_request_check(c, f.select);
+            const bool unselected = selected != nullptr;
             std::free(selected);
-            if (!geometry || selected) {
+            if (!geometry || unselected) {
                 forget_watch(client);
                 f.record.reset();
                 continue;
