@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,10 +87,10 @@ long rss_kib(pid_t pid)
 TEST_F(ExecParts, PeriodicAndStreamingCommandsShowTheirLastLine)
 {
     TempDir dir;
-    const std::string count = (dir.path() / "count").string();
-    // Each run prints one more '#' than the last.
-    const std::string periodic = "n=$(cat " + count + " 2>/dev/null || echo 0); n=$((n+1)); echo $n > " + count +
-                                 "; printf \"%${n}s\\n\" | tr \" \" \"#\"";
+    // Each run prints what the test last wrote to the file: first a width no line of the other part has.
+    const std::string word = (dir.path() / "word").string();
+    std::ofstream(word) << "##\n";
+    const std::string periodic = "cat " + word;
     // Lines of 1, 30 and 5 characters, then silence: the part shows the last, as wide as "#####".
     const std::string streaming = "echo \"#\"; echo \"##############################\"; echo \"#####\"; exec sleep 1000";
     // With the clock, whose loop waits otherwise (timed); the other tests run without it.
@@ -97,11 +98,13 @@ TEST_F(ExecParts, PeriodicAndStreamingCommandsShowTheirLastLine)
                                        exec_block(streaming, 0, kSecond)});
 
     ASSERT_TRUE(wait_until([&] { return part_width(panel.dock(), kSecond) > 0; }));
-    ASSERT_TRUE(wait_until([&] { return file_text(count) == "5\n"; }));
-    // The fifth run printed "#####": both parts are as wide.
+    ASSERT_TRUE(wait_until([&] { return part_width(panel.dock(), kFirst) > 0; }));
+    // A later run prints "#####": both parts are as wide.
+    std::ofstream(word, std::ios::trunc) << "#####\n";
     EXPECT_TRUE(wait_until([&] { return part_width(panel.dock(), kFirst) == part_width(panel.dock(), kSecond); }))
         << part_width(panel.dock(), kFirst) << " against " << part_width(panel.dock(), kSecond);
-    // And the next run widens it.
+    // And one after a longer line widens it.
+    std::ofstream(word, std::ios::trunc) << "########\n";
     EXPECT_TRUE(wait_until([&] { return part_width(panel.dock(), kFirst) > part_width(panel.dock(), kSecond); }));
     EXPECT_EQ(panel.process().stderr_text(), "");
 }
@@ -185,7 +188,11 @@ TEST_F(ExecParts, BrokenOutputShowsAndFailuresAreSaidOnce)
                               exec_block("echo run >> " + runs + "; exit 3", 1, kSecond) +
                               exec_block("echo run >> " + runs + "2", 1, 0x0000FF, "")});
     ASSERT_TRUE(wait_until([&] { return part_width(panel.dock(), kFirst) > 0; }));
-    ASSERT_TRUE(wait_until([&] { return file_text(runs) == "run\nrun\nrun\n"; }));
+    // Three runs at least (a fourth may come before a slow look at the file).
+    ASSERT_TRUE(wait_until([&] {
+        const std::string text = file_text(runs);
+        return std::count(text.begin(), text.end(), '\n') >= 3;
+    }));
     EXPECT_EQ(part(panel.dock(), kSecond), 0u);
     EXPECT_EQ(part(panel.dock(), 0x0000FF), 0u);
     EXPECT_TRUE(panel.process().running());
