@@ -18,6 +18,7 @@
 #include "panel/app_menu.h"
 #include "panel/menu_style.h"
 #include "panel/panel.h"
+#include "panel/part_order.h"
 #include "panel/tooltip.h"
 #include "menu/installed_apps.h"
 #include "settings/settings_window.h"
@@ -203,7 +204,13 @@ int check_configuration(const CommandLine& command_line)
     PanelConfig config;
     const ConfigReport report = config_load(*path, config);
     std::fputs(config_report_text(report, report.errors.size()).c_str(), stderr);
-    return report.unreadable ? 2 : report.clean() ? 0 : 1;
+    if (report.unreadable)
+        return 2;
+    // What only the whole file shows: a part named twice, more exec names than exec blocks.
+    const PartOrder order = part_order_resolve(config.parts, config.exec.size(), !config.battery.empty());
+    for (const std::string& mistake : order.mistakes)
+        std::fprintf(stderr, "vestrik: %s: %s\n", path->c_str(), mistake.c_str());
+    return report.clean() && order.mistakes.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(CommandLine, CheckConfigSaysEveryMistakeAndExitsByThem)
     TempDir home, files;
     const Environment env{{"DISPLAY", ":999"}, {"XDG_CONFIG_HOME", home.str()}};
     const std::filesystem::path good = files.path() / "good", bad = files.path() / "bad";
+    const std::filesystem::path twice = files.path() / "twice";
     std::ofstream(good) << "height 30\nposition top\n";
+    // Only the whole list shows it: the parser takes each name.
+    std::ofstream(twice) << "parts { clock taskbar Clock }\n";
     std::string text;
     for (int i = 0; i < 25; ++i)
         text += "colour" + std::to_string(i) + " 1\n";
@@ -86,6 +89,8 @@ TEST(CommandLine, CheckConfigSaysEveryMistakeAndExitsByThem)
         {{"--check-config=" + good.string()}, 0, ""},
         {{"--config", good.string(), "--check-config"}, 0, ""},
         {{"--check-config", bad.string()}, 1, bad_said},  // every mistake, not only the first twenty
+        {{"--check-config", twice.string()}, 1,
+         "vestrik: " + twice.string() + ": parts: 'clock' is named more than once; shown once\n"},
         {{"--check-config", (files.path() / "absent").string()}, 2,
          "vestrik: " + (files.path() / "absent").string() + ": No such file or directory\n"},
         {{"--check-config", files.str()}, 2, "vestrik: " + files.str() + ": not a regular file\n"},
