@@ -524,6 +524,8 @@ private:
         case ConfigKind::string_list: list<std::string>(row, at, key); break;
         case ConfigKind::record_list: {
             void* element = row.append(at);
+            if (row.placed)
+                row.placed(element, key.line, key.column);
             section(row, key, [&] { entry(row.sub, element); });
             if (row.size(at) > config_list_max)
                 row.drop_last(at);  // read for its syntax, not kept
@@ -693,10 +695,14 @@ ConfigReport config_load_text(std::string_view text, const std::string& name, Pa
             continue;
         ++report.count;
         if (report.errors.size() < config_errors_kept)
-            report.errors.push_back({name, 0, 0,
+            report.errors.push_back({name, config.exec[i].line, config.exec[i].column,
                                      "exec block " + std::to_string(i + 1) +
                                          " has no 'command': it shows nothing"});
     }
+    // Said in the order of the file, among the parser's.
+    std::stable_sort(report.errors.begin(), report.errors.end(), [](const ConfigError& x, const ConfigError& y) {
+        return x.line != y.line ? x.line < y.line : x.column < y.column;
+    });
     return report;
 }
 

@@ -57,6 +57,8 @@ struct ButtonSpec {
 // One exec block.
 struct ExecSpec {
     ConfigSlots<kExecKeys> keys;
+    int line = 0;     // where its `exec` stands in the file
+    int column = 0;
 };
 
 struct PanelConfig {

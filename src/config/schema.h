@@ -45,6 +45,8 @@ struct ConfigField {
     ConfigSlot* (*slots)(void* record) = nullptr;  // or else slot `slot` of the record's key slots
     std::size_t slot = 0;
     void* (*append)(void* list) = nullptr;         // record_list: adds a default element, returns it
+    // record_list of elements with `line` and `column` members: tells the new element where its key stands.
+    void (*placed)(void* element, int line, int column) = nullptr;
     void (*drop_last)(void* list) = nullptr;       // record_list: removes the last element
     std::size_t (*size)(void* list) = nullptr;     // record_list: the number of elements
     std::span<const ConfigField> sub;              // record and record_list: the nested record's table
@@ -118,6 +120,15 @@ constexpr ConfigField config_field(std::string_view name, std::span<const Config
         row.append = [](void* list) -> void* { return &static_cast<Value*>(list)->emplace_back(); };
         row.drop_last = [](void* list) { static_cast<Value*>(list)->pop_back(); };
         row.size = [](void* list) { return static_cast<Value*>(list)->size(); };
+        using Element = typename Value::value_type;
+        if constexpr (requires(Element e) {
+                          e.line = 0;
+                          e.column = 0;
+                      })
+            row.placed = [](void* element, int line, int column) {
+                static_cast<Element*>(element)->line = line;
+                static_cast<Element*>(element)->column = column;
+            };
     }
     row.sub = sub;
     row.constants = constants;

@@ -121,8 +121,8 @@ TEST(ExecConfig, ABlockWithoutCommandIsReportedAndKeepsItsPlace)
     const ConfigReport report =
         config_load_text("exec { interval 5 }\nexec { command '' }\nexec { command 'x' }\n", "cfg", config);
     ASSERT_EQ(report.count, 2u);
-    EXPECT_EQ(report.errors[0].text(), "cfg: exec block 1 has no 'command': it shows nothing");
-    EXPECT_EQ(report.errors[1].text(), "cfg: exec block 2 has no 'command': it shows nothing");
+    EXPECT_EQ(report.errors[0].text(), "cfg:1:1: exec block 1 has no 'command': it shows nothing");
+    EXPECT_EQ(report.errors[1].text(), "cfg:2:1: exec block 2 has no 'command': it shows nothing");
     const std::vector<ExecSettings> all = exec_settings(config);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].command, "");
